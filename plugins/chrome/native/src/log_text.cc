@@ -1,0 +1,40 @@
+#include "log_text.h"
+
+#include <algorithm>
+
+namespace docbridge {
+namespace {
+
+bool isControlCharacter(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x20 || byte == 0x7F;
+}
+
+}  // namespace
+
+std::string escapeControlCharacters(std::string_view text) {
+  if (std::ranges::none_of(text, isControlCharacter)) return std::string(text);
+
+  constexpr std::string_view hexDigits = "0123456789ABCDEF";
+  std::string escaped;
+  escaped.reserve(text.size() + 8);
+  for (char c : text) {
+    switch (c) {
+      case '\n': escaped += "\\n"; break;
+      case '\r': escaped += "\\r"; break;
+      case '\t': escaped += "\\t"; break;
+      default:
+        if (!isControlCharacter(c)) {
+          escaped += c;
+          break;
+        }
+        const auto byte = static_cast<unsigned char>(c);
+        escaped += "\\x";
+        escaped += hexDigits[byte >> 4];
+        escaped += hexDigits[byte & 0x0F];
+    }
+  }
+  return escaped;
+}
+
+}  // namespace docbridge

@@ -1,0 +1,123 @@
+// The operating-system services the host needs, kept thin. platform_posix.cc
+// and platform_windows.cc implement this header; nothing else in the host
+// includes a system header. All texts (paths, environment values) are UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "error.h"
+
+namespace docbridge::platform {
+
+// A file descriptor on POSIX, a HANDLE on Windows.
+using NativeHandle = std::intptr_t;
+
+// -1 on both systems (INVALID_HANDLE_VALUE on Windows).
+constexpr NativeHandle invalidHandle = -1;
+
+// Owns one native handle and closes it when destroyed. Every handle the
+// host opens is non-inheritable, so no started program gets it by accident.
+class File {
+ public:
+  File() = default;
+  explicit File(NativeHandle handle) : handle_(handle) {}
+  File(File&& other) noexcept : handle_(other.release()) {}
+  File& operator=(File&& other) noexcept {
+    if (this != &other) {
+      close();
+      handle_ = other.release();
+    }
+    return *this;
+  }
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File() { close(); }
+
+  bool isOpen() const { return handle_ != invalidHandle; }
+  NativeHandle handle() const { return handle_; }
+  NativeHandle release() {
+    NativeHandle h = handle_;
+    handle_ = invalidHandle;
+    return h;
+  }
+  void close();
+
+ private:
+  NativeHandle handle_ = invalidHandle;
+};
+
+// The three standard handles as the process received them (not owned).
+NativeHandle standardInput();
+NativeHandle standardOutput();
+NativeHandle standardError();
+
+// Reads at most dst.size() bytes. 0 means end of input, which includes a pipe
+// whose writing side has gone away.
+Result<std::size_t> readSome(NativeHandle handle, std::span<char> dst);
+// Writes all bytes (repeating short writes) or fails.
+Status writeAll(NativeHandle handle, std::span<const char> src);
+
+enum class OpenFlags : unsigned {
+  readWrite = 1U << 0,
+  create = 1U << 1,
+  append = 1U << 2,
+};
+constexpr OpenFlags operator|(OpenFlags a, OpenFlags b) {
+  return static_cast<OpenFlags>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
+constexpr bool hasFlag(OpenFlags set, OpenFlags flag) {
+  return (static_cast<unsigned>(set) & static_cast<unsigned>(flag)) != 0;
+}
+
+// Opens a file shared for reading and writing by other processes. A created
+// file is an ordinary, writable file.
+Result<File> openFile(const std::string& path, OpenFlags flags);
+
+enum class PathState { exists, notFound };
+// `notFound` only when the system says the file, the path or the network path
+// does not exist; any other failure to look is an error.
+Result<PathState> probePath(const std::string& path);
+Status makeDirectory(const std::string& path);
+
+// Empty optional when the variable is unset.
+std::optional<std::string> environmentVariable(const char* name);
+
+constexpr char pathSeparator =
+#ifdef _WIN32
+    '\\';
+#else
+    '/';
+#endif
+// On Windows a path starting with two separators names a network share.
+constexpr bool leadingSeparatorPairNamesShare =
+#ifdef _WIN32
+    true;
+#else
+    false;
+#endif
+constexpr bool isPathSeparator(char c) {
+#ifdef _WIN32
+  return c == '\\' || c == '/';
+#else
+  return c == '/';
+#endif
+}
+
+std::uint32_t currentProcessId();
+
+struct LocalTime {
+  int year, month, day, hour, minute, second;
+};
+LocalTime localTimeNow();
+
+// Process-wide settings made once before anything else (on POSIX: a write to
+// a closed pipe becomes an error instead of a signal).
+void prepareProcess();
+[[noreturn]] void exitProcess(int status);
+
+}  // namespace docbridge::platform

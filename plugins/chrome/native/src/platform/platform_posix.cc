@@ -1,0 +1,103 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace docbridge::platform {
+namespace {
+
+std::string systemText(int err) { return std::strerror(err); }
+
+Error systemError(const char* op, const std::string& path, int err) {
+  return Error::make(std::string(op) + " " + path + ": " + systemText(err));
+}
+
+int fd(NativeHandle h) { return static_cast<int>(h); }
+
+}  // namespace
+
+void File::close() {
+  if (isOpen()) ::close(fd(release()));
+}
+
+NativeHandle standardInput() { return STDIN_FILENO; }
+NativeHandle standardOutput() { return STDOUT_FILENO; }
+NativeHandle standardError() { return STDERR_FILENO; }
+
+Result<std::size_t> readSome(NativeHandle handle, std::span<char> dst) {
+  for (;;) {
+    ssize_t n = ::read(fd(handle), dst.data(), dst.size());
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno == EINTR) continue;
+    return fail("read: " + systemText(errno));
+  }
+}
+
+Status writeAll(NativeHandle handle, std::span<const char> src) {
+  while (!src.empty()) {
+    ssize_t n = ::write(fd(handle), src.data(), src.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail("write: " + systemText(errno));
+    }
+    src = src.subspan(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+Result<File> openFile(const std::string& path, OpenFlags flags) {
+  int oflags = O_CLOEXEC | O_NOCTTY;
+  oflags |= hasFlag(flags, OpenFlags::readWrite) ? O_RDWR : O_RDONLY;
+  if (hasFlag(flags, OpenFlags::create)) oflags |= O_CREAT;
+  if (hasFlag(flags, OpenFlags::append)) oflags |= O_APPEND;
+  int f;
+  do {
+    f = ::open(path.c_str(), oflags, 0644);
+  } while (f < 0 && errno == EINTR);
+  if (f < 0) return fail(systemError("open", path, errno));
+  return File(f);
+}
+
+Result<PathState> probePath(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) return PathState::exists;
+  if (errno == ENOENT) return PathState::notFound;
+  return fail(systemError("stat", path, errno));
+}
+
+Status makeDirectory(const std::string& path) {
+  if (::mkdir(path.c_str(), 0755) == 0) return {};
+  return fail(systemError("mkdir", path, errno));
+}
+
+std::optional<std::string> environmentVariable(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+std::uint32_t currentProcessId() { return static_cast<std::uint32_t>(::getpid()); }
+
+LocalTime localTimeNow() {
+  time_t now = ::time(nullptr);
+  struct tm tm {};
+  ::localtime_r(&now, &tm);
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+void prepareProcess() {
+  // A browser that closed our output must give Send a write error to log,
+  // not a SIGPIPE that kills the host without a word.
+  ::signal(SIGPIPE, SIG_IGN);
+}
+
+void exitProcess(int status) { ::_exit(status); }
+
+}  // namespace docbridge::platform

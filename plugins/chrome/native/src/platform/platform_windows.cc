@@ -1,0 +1,132 @@
+// Win32 only, through the wide-character APIs. The standard handles are used
+// with ReadFile/WriteFile directly, never through the C runtime's text-mode
+// streams, so no CR/LF translation and no end-of-file character apply.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/platform.h"
+#include "platform/windows_text.h"
+
+namespace docbridge::platform {
+namespace {
+
+HANDLE win(NativeHandle h) { return reinterpret_cast<HANDLE>(h); }
+
+Error pathError(const char* op, const std::string& path, DWORD err) {
+  return Error::make(std::string(op) + " " + path + ": " + windowsErrorText(err));
+}
+
+}  // namespace
+
+void File::close() {
+  if (isOpen()) ::CloseHandle(win(release()));
+}
+
+NativeHandle standardInput() { return reinterpret_cast<NativeHandle>(::GetStdHandle(STD_INPUT_HANDLE)); }
+NativeHandle standardOutput() { return reinterpret_cast<NativeHandle>(::GetStdHandle(STD_OUTPUT_HANDLE)); }
+NativeHandle standardError() { return reinterpret_cast<NativeHandle>(::GetStdHandle(STD_ERROR_HANDLE)); }
+
+Result<std::size_t> readSome(NativeHandle handle, std::span<char> dst) {
+  DWORD want = static_cast<DWORD>(std::min<std::size_t>(dst.size(), 1U << 30));
+  DWORD got = 0;
+  if (::ReadFile(win(handle), dst.data(), want, &got, nullptr)) return got;
+  DWORD err = ::GetLastError();
+  // The writing side closed the pipe: that is how the browser ends our input.
+  if (err == ERROR_BROKEN_PIPE || err == ERROR_HANDLE_EOF) return 0;
+  return fail("read: " + windowsErrorText(err));
+}
+
+Status writeAll(NativeHandle handle, std::span<const char> src) {
+  while (!src.empty()) {
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(src.size(), 1U << 30));
+    DWORD written = 0;
+    if (!::WriteFile(win(handle), src.data(), chunk, &written, nullptr)) {
+      return fail("write: " + windowsErrorText(::GetLastError()));
+    }
+    if (written == 0) return fail("write: no progress");
+    src = src.subspan(written);
+  }
+  return {};
+}
+
+Result<File> openFile(const std::string& path, OpenFlags flags) {
+  auto wide = toWide(path);
+  if (!wide) return fail(Error::wrap("open " + path + ": ", wide.error()));
+  DWORD access = GENERIC_READ;
+  if (hasFlag(flags, OpenFlags::readWrite)) {
+    // FILE_APPEND_DATA without FILE_WRITE_DATA: every write lands at the end
+    // of the file, so several hosts appending never overwrite each other.
+    access |= hasFlag(flags, OpenFlags::append) ? FILE_APPEND_DATA : GENERIC_WRITE;
+  }
+  DWORD disposition = hasFlag(flags, OpenFlags::create) ? OPEN_ALWAYS : OPEN_EXISTING;
+  SECURITY_ATTRIBUTES notInherited{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
+  HANDLE h = ::CreateFileW(wide->c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &notInherited,
+                           disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return fail(pathError("open", path, ::GetLastError()));
+  return File(reinterpret_cast<NativeHandle>(h));
+}
+
+Result<PathState> probePath(const std::string& path) {
+  auto wide = toWide(path);
+  if (!wide) return fail(Error::wrap("stat " + path + ": ", wide.error()));
+  if (::GetFileAttributesW(wide->c_str()) != INVALID_FILE_ATTRIBUTES) return PathState::exists;
+  DWORD err = ::GetLastError();
+  if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND || err == ERROR_BAD_NETPATH) {
+    return PathState::notFound;
+  }
+  return fail(pathError("stat", path, err));
+}
+
+Status makeDirectory(const std::string& path) {
+  auto wide = toWide(path);
+  if (!wide) return fail(Error::wrap("mkdir " + path + ": ", wide.error()));
+  if (::CreateDirectoryW(wide->c_str(), nullptr)) return {};
+  return fail(pathError("mkdir", path, ::GetLastError()));
+}
+
+std::optional<std::string> environmentVariable(const char* name) {
+  auto wideName = toWide(name);
+  if (!wideName) return std::nullopt;
+  std::wstring value(256, L'\0');
+  for (;;) {
+    ::SetLastError(ERROR_SUCCESS);
+    DWORD n = ::GetEnvironmentVariableW(wideName->c_str(), value.data(), static_cast<DWORD>(value.size()));
+    if (n == 0) {
+      if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+      return std::string();
+    }
+    if (n < value.size()) {
+      value.resize(n);
+      break;
+    }
+    value.resize(n);  // n includes the terminator when the buffer was short
+  }
+  auto utf8 = fromWide(value);
+  if (!utf8) return std::nullopt;
+  return *utf8;
+}
+
+std::uint32_t currentProcessId() { return ::GetCurrentProcessId(); }
+
+LocalTime localTimeNow() {
+  SYSTEMTIME t;
+  ::GetLocalTime(&t);
+  return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
+}
+
+void prepareProcess() {
+  // Keep a crash from stopping on an error dialog nobody can see.
+  ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+}
+
+void exitProcess(int status) { ::ExitProcess(static_cast<UINT>(status)); }
+
+}  // namespace docbridge::platform

@@ -1,0 +1,71 @@
+#include "writable_file.h"
+
+namespace docbridge {
+
+using platform::OpenFlags;
+using platform::PathState;
+
+std::string joinPath(std::string_view base, std::string_view name) {
+  std::string joined;
+  joined.reserve(base.size() + 1 + name.size());
+  std::size_t i = 0;
+  if (platform::leadingSeparatorPairNamesShare && base.size() >= 2 && platform::isPathSeparator(base[0]) && platform::isPathSeparator(base[1])) {
+    joined.append(2, platform::pathSeparator);
+    i = 2;
+  }
+  for (; i < base.size(); ++i) {
+    char c = base[i];
+    if (platform::isPathSeparator(c)) {
+      if (joined.empty() || !platform::isPathSeparator(joined.back())) joined.push_back(platform::pathSeparator);
+    } else {
+      joined.push_back(c);
+    }
+  }
+  if (!joined.empty() && !platform::isPathSeparator(joined.back())) joined.push_back(platform::pathSeparator);
+  joined.append(name);
+  return joined;
+}
+
+Result<platform::File> openWritableFile(Logger& logger, const std::string& filename, OpenFlags flag) {
+  if (auto file = platform::openFile(filename, flag)) return file;
+
+  auto nonEmpty = [](const char* name) {
+    auto value = platform::environmentVariable(name);
+    return value && !value->empty() ? value : std::nullopt;
+  };
+  auto home = nonEmpty("APPDATA");
+  if (!home) {
+    logger.log("APPDATA is not defined, trying to write log file to home folder");
+    home = nonEmpty("USERPROFILE");
+    if (!home) return fail("failed to get user home path: %userprofile% is not defined");
+  }
+
+  std::string base = *home;
+  const std::string newHome = joinPath(*home, "Zelvora");
+  if (auto state = platform::probePath(newHome)) {
+    if (*state == PathState::exists) {
+      base = newHome;
+    } else if (auto made = platform::makeDirectory(newHome)) {
+      base = newHome;
+    } else {
+      logger.log("Failed to create sub-folder in %APPDATA%, attempting to write to file instead: " +
+                 made.error().text() + "\n\n");
+    }
+  }
+
+  auto file = platform::openFile(joinPath(base, filename), flag);
+  if (!file) return fail("failed to open logging file: " + file.error().text());
+  return file;
+}
+
+void attachLogFile(Logger& logger) {
+  auto file = openWritableFile(logger, std::string(logFileName),
+                               OpenFlags::readWrite | OpenFlags::create | OpenFlags::append);
+  if (!file) {
+    logger.log("Failed to open log file: " + file.error().text() + "\nLogging will only be done to stderr\n");
+    return;
+  }
+  logger.attachFile(std::make_unique<HandleSink>(std::move(*file)));
+}
+
+}  // namespace docbridge
