@@ -44,8 +44,10 @@ class WritableFileTest : public ::testing::Test {
     testing::setEnv("USERPROFILE", home_.u8string());
   }
   void TearDown() override {
+    logger_.attachFile(nullptr);  // Windows does not delete a file that is still open
     state_.reset();
-    fs::remove_all(scratch_);
+    std::error_code ignored;
+    fs::remove_all(scratch_, ignored);
   }
 
   // The current directory cannot take the file: a folder stands in its place.

@@ -1,0 +1,68 @@
+// Starting programs with exactly the standard handles we choose, and waiting
+// for them. Nothing else the host has open reaches a started program.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "error.h"
+#include "platform/platform.h"
+
+namespace docbridge::platform {
+
+struct Pipe {
+  File read;
+  File write;
+};
+// Both ends are non-inheritable; startProcess hands on only what it is given.
+Result<Pipe> makePipe();
+
+Result<File> openNullDevice();
+
+struct StartRequest {
+  std::string program;                 // full path of the executable
+  std::vector<std::string> arguments;  // after the program name
+  NativeHandle input = invalidHandle;
+  NativeHandle output = invalidHandle;
+  NativeHandle error = invalidHandle;
+  std::optional<std::string> workingDirectory;  // the caller's when empty
+  // Keeps running on its own: a new session on POSIX; on Windows a process
+  // group of its own, out of the job the caller may run in.
+  bool detached = false;
+};
+
+class Process {
+ public:
+  Process() = default;
+  Process(NativeHandle handle, std::uint32_t id) : handle_(handle), id_(id) {}
+  Process(Process&& other) noexcept;
+  Process& operator=(Process&& other) noexcept;
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+  // Lets go of the process without stopping it.
+  ~Process();
+
+  std::uint32_t id() const { return id_; }
+  // Waits for the end; the 32-bit exit code.
+  Result<std::uint32_t> wait();
+  Status kill();
+
+ private:
+  NativeHandle handle_ = invalidHandle;  // a process handle on Windows, the pid on POSIX
+  std::uint32_t id_ = 0;
+  bool reaped_ = false;
+};
+
+Result<Process> startProcess(const StartRequest& request);
+
+// Looks `name` up in the directories of PATH only (with the executable
+// extensions on Windows); never in the current or the caller's own folder.
+Result<std::string> findInPath(std::string_view name);
+
+// The full path of the running program.
+Result<std::string> currentExecutablePath();
+
+}  // namespace docbridge::platform

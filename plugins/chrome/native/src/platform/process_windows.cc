@@ -1,0 +1,228 @@
+// Programs are started with CreateProcessW by full path, with an explicit
+// list of the handles they inherit (PROC_THREAD_ATTRIBUTE_HANDLE_LIST), so no
+// other handle of the host, above all the pipe to the browser, can leak.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <utility>
+
+#include "launch_command.h"
+#include "platform/process.h"
+#include "platform/windows_text.h"
+
+namespace docbridge::platform {
+namespace {
+
+HANDLE win(NativeHandle h) { return reinterpret_cast<HANDLE>(h); }
+NativeHandle native(HANDLE h) { return reinterpret_cast<NativeHandle>(h); }
+
+Error lastError(const std::string& what) { return Error::make(what + ": " + windowsErrorText(::GetLastError())); }
+
+bool isAbsolute(std::wstring_view dir) {
+  return (dir.size() >= 3 && dir[1] == L':' && (dir[2] == L'\\' || dir[2] == L'/')) ||
+         (dir.size() >= 2 && (dir[0] == L'\\' || dir[0] == L'/') && (dir[1] == L'\\' || dir[1] == L'/'));
+}
+
+std::wstring variable(const wchar_t* name) {
+  DWORD n = ::GetEnvironmentVariableW(name, nullptr, 0);
+  if (n == 0) return {};
+  std::wstring value(n, L'\0');
+  n = ::GetEnvironmentVariableW(name, value.data(), n);
+  value.resize(n);
+  return value;
+}
+
+std::vector<std::wstring> split(std::wstring_view list) {
+  std::vector<std::wstring> parts;
+  while (true) {
+    std::size_t semicolon = list.find(L';');
+    std::wstring part(list.substr(0, semicolon));
+    part.erase(std::remove(part.begin(), part.end(), L'"'), part.end());
+    if (!part.empty()) parts.push_back(part);
+    if (semicolon == std::wstring_view::npos) break;
+    list.remove_prefix(semicolon + 1);
+  }
+  return parts;
+}
+
+std::wstring lower(std::wstring text) {
+  for (wchar_t& c : text) {
+    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+  }
+  return text;
+}
+
+// An inheritable duplicate, closed when the start is over.
+struct InheritableCopy {
+  HANDLE handle = nullptr;
+  ~InheritableCopy() {
+    if (handle != nullptr) ::CloseHandle(handle);
+  }
+};
+
+}  // namespace
+
+Result<Pipe> makePipe() {
+  HANDLE readEnd = nullptr;
+  HANDLE writeEnd = nullptr;
+  if (!::CreatePipe(&readEnd, &writeEnd, nullptr, 0)) return fail(lastError("pipe"));
+  return Pipe{File(native(readEnd)), File(native(writeEnd))};
+}
+
+Result<File> openNullDevice() {
+  SECURITY_ATTRIBUTES notInherited{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
+  HANDLE h = ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &notInherited,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return fail(lastError("open NUL"));
+  return File(native(h));
+}
+
+Process::Process(Process&& other) noexcept
+    : handle_(std::exchange(other.handle_, invalidHandle)), id_(other.id_), reaped_(other.reaped_) {}
+
+Process& Process::operator=(Process&& other) noexcept {
+  if (this != &other) {
+    if (handle_ != invalidHandle) ::CloseHandle(win(handle_));
+    handle_ = std::exchange(other.handle_, invalidHandle);
+    id_ = other.id_;
+    reaped_ = other.reaped_;
+  }
+  return *this;
+}
+
+Process::~Process() {
+  if (handle_ != invalidHandle) ::CloseHandle(win(handle_));
+}
+
+Result<std::uint32_t> Process::wait() {
+  if (handle_ == invalidHandle) return fail("wait: no process");
+  if (::WaitForSingleObject(win(handle_), INFINITE) != WAIT_OBJECT_0) return fail(lastError("wait"));
+  DWORD code = 0;
+  if (!::GetExitCodeProcess(win(handle_), &code)) return fail(lastError("wait"));
+  reaped_ = true;
+  return static_cast<std::uint32_t>(code);
+}
+
+Status Process::kill() {
+  if (handle_ == invalidHandle || reaped_) return {};
+  if (!::TerminateProcess(win(handle_), 1)) return fail(lastError("kill"));
+  return {};
+}
+
+Result<Process> startProcess(const StartRequest& request) {
+  const std::string what = "start " + request.program;
+  auto program = toWide(request.program);
+  if (!program) return fail(Error::wrap(what + ": ", program.error()));
+  std::string line = "\"" + request.program + "\"";
+  for (const std::string& arg : request.arguments) line += " " + quoteWindowsArgument(arg);
+  auto commandLine = toWide(line);
+  if (!commandLine) return fail(Error::wrap(what + ": ", commandLine.error()));
+  std::optional<std::wstring> directory;
+  if (request.workingDirectory) {
+    auto wide = toWide(*request.workingDirectory);
+    if (!wide) return fail(Error::wrap(what + ": ", wide.error()));
+    directory = std::move(*wide);
+  }
+
+  // The handle list may name a handle once only; input, output and error
+  // are often the same file.
+  std::array<InheritableCopy, 3> copies;
+  std::array<HANDLE, 3> standard{};
+  std::vector<HANDLE> inherited;
+  const std::array<NativeHandle, 3> sources{request.input, request.output, request.error};
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    auto same = std::find(sources.begin(), sources.begin() + static_cast<std::ptrdiff_t>(i), sources[i]);
+    if (same != sources.begin() + static_cast<std::ptrdiff_t>(i)) {
+      standard[i] = standard[static_cast<std::size_t>(same - sources.begin())];
+      continue;
+    }
+    if (!::DuplicateHandle(::GetCurrentProcess(), win(sources[i]), ::GetCurrentProcess(), &copies[i].handle, 0, TRUE,
+                           DUPLICATE_SAME_ACCESS)) {
+      return fail(lastError(what));
+    }
+    standard[i] = copies[i].handle;
+    inherited.push_back(copies[i].handle);
+  }
+
+  SIZE_T size = 0;
+  ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+  auto storage = std::make_unique<unsigned char[]>(size);
+  auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.get());
+  if (!::InitializeProcThreadAttributeList(attributes, 1, 0, &size)) return fail(lastError(what));
+  struct ListCleanup {
+    LPPROC_THREAD_ATTRIBUTE_LIST list;
+    ~ListCleanup() { ::DeleteProcThreadAttributeList(list); }
+  } cleanup{attributes};
+  if (!::UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited.data(),
+                                   inherited.size() * sizeof(HANDLE), nullptr, nullptr)) {
+    return fail(lastError(what));
+  }
+
+  STARTUPINFOEXW info{};
+  info.StartupInfo.cb = sizeof(info);
+  info.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  info.StartupInfo.hStdInput = standard[0];
+  info.StartupInfo.hStdOutput = standard[1];
+  info.StartupInfo.hStdError = standard[2];
+  info.lpAttributeList = attributes;
+
+  DWORD flags = request.detached ? (CREATE_BREAKAWAY_FROM_JOB | CREATE_NEW_PROCESS_GROUP) : 0;
+  // Only says that the startup information carries the handle list.
+  flags |= EXTENDED_STARTUPINFO_PRESENT;
+
+  PROCESS_INFORMATION started{};
+  if (!::CreateProcessW(program->c_str(), commandLine->data(), nullptr, nullptr, TRUE, flags, nullptr,
+                        directory ? directory->c_str() : nullptr, &info.StartupInfo, &started)) {
+    return fail(lastError(what));
+  }
+  ::CloseHandle(started.hThread);
+  return Process(native(started.hProcess), started.dwProcessId);
+}
+
+Result<std::string> findInPath(std::string_view name) {
+  auto wideName = toWide(name);
+  if (!wideName || wideName->empty() || wideName->find_first_of(L"\\/:") != std::wstring::npos) {
+    return fail("look up " + std::string(name) + ": not a bare program name");
+  }
+  // Only real executables: CreateProcessW would run a .bat or .cmd through
+  // cmd.exe, which reads the command line by rules of its own.
+  std::vector<std::wstring> extensions;
+  std::wstring pathext = variable(L"PATHEXT");
+  for (const std::wstring& ext : split(pathext.empty() ? L".COM;.EXE" : pathext)) {
+    std::wstring l = lower(ext);
+    if (l == L".com" || l == L".exe") extensions.push_back(ext);
+  }
+  for (const std::wstring& dir : split(variable(L"PATH"))) {
+    if (!isAbsolute(dir)) continue;  // never the current directory
+    std::wstring base = dir;
+    if (base.back() != L'\\' && base.back() != L'/') base += L'\\';
+    base += *wideName;
+    for (const std::wstring& ext : extensions) {
+      std::wstring candidate = base + ext;
+      DWORD attributes = ::GetFileAttributesW(candidate.c_str());
+      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        auto utf8 = fromWide(candidate);
+        if (utf8) return *utf8;
+      }
+    }
+  }
+  return fail("exec: \"" + std::string(name) + "\": executable file not found in %PATH%");
+}
+
+Result<std::string> currentExecutablePath() {
+  std::wstring buffer(32768, L'\0');
+  DWORD n = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+  if (n == 0 || n >= buffer.size()) return fail(lastError("GetModuleFileNameW"));
+  buffer.resize(n);
+  return fromWide(buffer);
+}
+
+}  // namespace docbridge::platform

@@ -1,0 +1,146 @@
+// The built host, started with pipes the way a browser starts it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/host_process.h"
+
+namespace docbridge {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::frameOf;
+using testing::framesIn;
+using testing::HostOptions;
+using testing::logMessages;
+using testing::runHost;
+
+const std::string testReply = std::string("\x21\x00\x00\x00", 4) + R"({"type":"success","payload":"v1"})";
+
+std::string readAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class HostProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = testing::makeScratchDir(); }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  HostOptions options() const { return {testing::utf8(dir_), false}; }
+  std::string logFile() const { return readAll(dir_ / "zelvora-docbridge.log"); }
+
+  fs::path dir_;
+};
+
+TEST_F(HostProcessTest, TestMessagesAreAnsweredInOrder) {
+  auto run = runHost(frameOf(Message{"test", "ignored"}) + frameOf(Message{"test", ""}), options());
+  EXPECT_EQ(run.exitCode, 0U);
+  EXPECT_EQ(run.output, testReply + testReply);
+  std::vector<std::string> expected{"Received test message", "Received test message"};
+  EXPECT_EQ(logMessages(run.errors, run.processId), expected);
+  // The same lines, with the same process id, in the log file.
+  EXPECT_EQ(logMessages(logFile(), run.processId), expected);
+  EXPECT_EQ(logFile(), run.errors);
+}
+
+TEST_F(HostProcessTest, UnknownTypesAreIgnoredSilently) {
+  std::string input = frameOf(Message{"Test", ""}) + frameOf(Message{"", "x"}) + frameOf("null") +
+                      frameOf(R"({"payload":"no type"})") + frameOf(Message{"test ", ""}) +
+                      frameOf(Message{"test", ""});
+  auto run = runHost(input, options());
+  EXPECT_EQ(run.exitCode, 0U);
+  EXPECT_EQ(run.output, testReply);
+  EXPECT_EQ(logMessages(run.errors, run.processId), std::vector<std::string>{"Received test message"});
+}
+
+TEST_F(HostProcessTest, HowTheInputEnds) {
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string logged;  // empty: nothing logged
+  };
+  const std::string tenBytes("\x0a\x00\x00\x00", 4);
+  const std::vector<Case> cases = {
+      {"nothing at all", "", ""},
+      {"at a frame boundary", frameOf(Message{"x", ""}), ""},
+      {"right after a header", tenBytes, ""},
+      {"inside the header", std::string("\x0a\x00", 2),
+       "Failed to read message: error while reading JSON length (already read 2 bytes): unexpected EOF"},
+      {"inside the body", tenBytes + "{\"ty",
+       "Failed to read message: failed to read json (already read 4 bytes): unexpected EOF"},
+      {"a length over the limit", std::string("\xff\xff\xff\xff", 4) + "{}",
+       "Failed to read message: message length 4294967295 exceeds the limit of 67108864 bytes"},
+      {"a body that is not JSON", frameOf("{nope}") + frameOf(Message{"test", ""}),
+       "Failed to read message: failed to parse json: *"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto run = runHost(c.input, options());
+    EXPECT_EQ(run.exitCode, 0U);
+    EXPECT_EQ(run.output, "");
+    auto messages = logMessages(run.errors, run.processId);
+    if (c.logged.empty()) {
+      EXPECT_EQ(run.errors, "");
+      continue;
+    }
+    ASSERT_EQ(messages.size(), 1U) << run.errors;
+    if (c.logged.ends_with('*')) {
+      EXPECT_TRUE(messages[0].starts_with(c.logged.substr(0, c.logged.size() - 1))) << messages[0];
+    } else {
+      EXPECT_EQ(messages[0], c.logged);
+    }
+  }
+}
+
+TEST_F(HostProcessTest, ABrowserThatClosedTheOutputEndsTheHostWithALogLine) {
+  HostOptions closed = options();
+  closed.outputClosed = true;
+  auto run = runHost(frameOf(Message{"test", ""}) + frameOf(Message{"test", ""}), closed);
+  EXPECT_EQ(run.exitCode, 1U);
+  auto messages = logMessages(run.errors, run.processId);
+  ASSERT_EQ(messages.size(), 3U) << run.errors;
+  EXPECT_EQ(messages[0], "Received test message");
+  EXPECT_TRUE(messages[1].starts_with("Failed to send message: failed to flush writer: ")) << messages[1];
+  EXPECT_EQ(messages[2], "Terminating...");
+  // The second message is never read.
+  EXPECT_EQ(logFile(), run.errors);
+}
+
+TEST_F(HostProcessTest, LogFileThatCannotBeOpenedLeavesStandardError) {
+  fs::create_directories(dir_ / "zelvora-docbridge.log");
+  testing::ScopedProcessState restore{"APPDATA", "USERPROFILE"};
+  std::ofstream(dir_ / "Zelvora") << "a file, not a folder";
+  testing::setEnv("APPDATA", dir_.u8string());
+  auto run = runHost(frameOf(Message{"test", ""}), options());
+  EXPECT_EQ(run.output, testReply);
+  auto messages = logMessages(run.errors, run.processId);
+  ASSERT_EQ(messages.size(), 3U) << run.errors;
+  EXPECT_TRUE(messages[0].starts_with("Failed to open log file: failed to open logging file: ")) << messages[0];
+  EXPECT_EQ(messages[1], "Logging will only be done to stderr");
+  EXPECT_EQ(messages[2], "Received test message");
+}
+
+TEST_F(HostProcessTest, TwoHostsAppendToOneLogFile) {
+#ifdef _WIN32
+  // Wine does not make appends from two processes atomic; on Windows
+  // FILE_APPEND_DATA does.
+  GTEST_SKIP() << "concurrent appends are checked on POSIX";
+#endif
+  testing::HostRun runs[2];
+  std::thread second([&] { runs[1] = runHost(frameOf(Message{"test", ""}), options()); });
+  runs[0] = runHost(frameOf(Message{"test", ""}), options());
+  second.join();
+  const std::string log = logFile();
+  for (const auto& run : runs) {
+    EXPECT_EQ(run.output, testReply);
+    EXPECT_NE(log.find("[" + std::to_string(run.processId) + "]"), std::string::npos) << log;
+  }
+  EXPECT_EQ(log.size(), runs[0].errors.size() + runs[1].errors.size());
+}
+
+}  // namespace
+}  // namespace docbridge

@@ -1,0 +1,143 @@
+// Runs the built host as the browser would: pipes on its standard handles,
+// input written and closed, replies and log lines collected.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framing.h"
+#include "message.h"
+#include "platform/process.h"
+#include "support/scratch_dir.h"
+
+namespace docbridge::testing {
+
+inline std::string frameOf(const std::string& body) {
+  std::string framed(4, '\0');
+  auto length = static_cast<std::uint32_t>(body.size());
+  for (int i = 0; i < 4; ++i) framed[i] = static_cast<char>((length >> (8 * i)) & 0xFF);
+  return framed + body;
+}
+
+inline std::string frameOf(const Message& msg) { return frameOf(encodeMessage(msg)); }
+
+// A program built beside the running test binary.
+inline std::string siblingProgram(const std::string& name) {
+  auto self = platform::currentExecutablePath();
+  EXPECT_TRUE(self.has_value());
+  std::filesystem::path dir = std::filesystem::path(std::u8string(self->begin(), self->end())).parent_path();
+#ifdef _WIN32
+  return utf8(dir / (name + ".exe"));
+#else
+  return utf8(dir / name);
+#endif
+}
+
+inline std::string drain(platform::File file) {
+  std::string data;
+  char buffer[65536];
+  for (;;) {
+    auto n = platform::readSome(file.handle(), buffer);
+    if (!n || *n == 0) return data;
+    data.append(buffer, *n);
+  }
+}
+
+struct HostRun {
+  std::string output;  // raw bytes the host wrote to standard output
+  std::string errors;  // its standard error
+  std::uint32_t exitCode = 0;
+  std::uint32_t processId = 0;
+};
+
+struct HostOptions {
+  std::string workingDirectory;
+  // Closes the reading end of the host's output first, like a browser that
+  // went away.
+  bool outputClosed = false;
+};
+
+// Starts the host, writes `input`, closes the input and waits for the end.
+inline HostRun runHost(const std::string& input, const HostOptions& options) {
+  HostRun run;
+  auto in = platform::makePipe();
+  auto out = platform::makePipe();
+  auto err = platform::makePipe();
+  EXPECT_TRUE(in && out && err);
+  if (!in || !out || !err) return run;
+  platform::StartRequest request{siblingProgram("zelvora-docbridge"), {}, in->read.handle(), out->write.handle(),
+                                 err->write.handle(), options.workingDirectory};
+  auto host = platform::startProcess(request);
+  EXPECT_TRUE(host.has_value()) << (host ? "" : host.error().text());
+  if (!host) return run;
+  run.processId = host->id();
+  in->read.close();
+  out->write.close();
+  err->write.close();
+  if (options.outputClosed) out->read.close();
+
+  std::string output, errors;
+  std::thread outReader([&] {
+    if (out->read.isOpen()) output = drain(std::move(out->read));
+  });
+  std::thread errReader([&] { errors = drain(std::move(err->read)); });
+  // The host may end before it read everything (a closed output); a failed
+  // write here is then expected.
+  (void)platform::writeAll(in->write.handle(), input);
+  in->write.close();
+  auto code = host->wait();
+  outReader.join();
+  errReader.join();
+  EXPECT_TRUE(code.has_value());
+  run.exitCode = code.value_or(0xFFFFFFFF);
+  run.output = std::move(output);
+  run.errors = std::move(errors);
+  return run;
+}
+
+// Splits the output into frames; a broken frame fails the test.
+inline std::vector<std::string> framesIn(const std::string& output) {
+  std::vector<std::string> bodies;
+  std::size_t pos = 0;
+  while (pos < output.size()) {
+    EXPECT_GE(output.size() - pos, 4U) << "truncated header";
+    if (output.size() - pos < 4) break;
+    std::uint32_t length = 0;
+    for (int i = 3; i >= 0; --i) length = (length << 8) | static_cast<unsigned char>(output[pos + i]);
+    pos += 4;
+    EXPECT_LE(length, output.size() - pos) << "truncated body";
+    bodies.push_back(output.substr(pos, length));
+    pos += length;
+  }
+  return bodies;
+}
+
+// Log lines without their "[pid]date time " head; each line's pid checked.
+inline std::vector<std::string> logMessages(const std::string& log, std::uint32_t processId) {
+  std::vector<std::string> messages;
+  const std::string prefix = "[" + std::to_string(processId) + "]";
+  std::size_t pos = 0;
+  while (pos < log.size()) {
+    std::size_t end = log.find('\n', pos);
+    if (end == std::string::npos) end = log.size();
+    std::string line = log.substr(pos, end - pos);
+    pos = end + 1;
+    if (!line.starts_with('[')) {
+      messages.push_back(line);  // a continuation line of a multi-line message
+      continue;
+    }
+    // "[pid]" then "YYYY/MM/DD HH:MM:SS " (20 bytes).
+    EXPECT_TRUE(line.starts_with(prefix)) << line;
+    bool stamped = line.starts_with(prefix) && line.size() >= prefix.size() + 20 && line[prefix.size() + 4] == '/' &&
+                   line[prefix.size() + 13] == ':';
+    EXPECT_TRUE(stamped) << line;
+    messages.push_back(stamped ? line.substr(prefix.size() + 20) : line);
+  }
+  return messages;
+}
+
+}  // namespace docbridge::testing
