@@ -62,6 +62,10 @@ Result<Process> startProcess(const StartRequest& request);
 // extensions on Windows); never in the current or the caller's own folder.
 Result<std::string> findInPath(std::string_view name);
 
+// The program's arguments after its name, in UTF-8 (on Windows read from
+// the wide command line, not the ANSI argv).
+std::vector<std::string> commandLineArguments(int argc, char** argv);
+
 // The full path of the running program.
 Result<std::string> currentExecutablePath();
 

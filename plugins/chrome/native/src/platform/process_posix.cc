@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -147,6 +148,10 @@ Result<std::string> findInPath(std::string_view name) {
     dirs.remove_prefix(colon + 1);
   }
   return fail("exec: \"" + std::string(name) + "\": executable file not found in PATH");
+}
+
+std::vector<std::string> commandLineArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
 }
 
 Result<std::string> currentExecutablePath() {

@@ -8,6 +8,7 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <array>
@@ -215,6 +216,18 @@ Result<std::string> findInPath(std::string_view name) {
     }
   }
   return fail("exec: \"" + std::string(name) + "\": executable file not found in %PATH%");
+}
+
+std::vector<std::string> commandLineArguments(int, char**) {
+  std::vector<std::string> args;
+  int count = 0;
+  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (wide == nullptr) return args;
+  for (int i = 1; i < count; ++i) {
+    if (auto utf8 = fromWide(wide[i])) args.push_back(std::move(*utf8));
+  }
+  ::LocalFree(wide);
+  return args;
 }
 
 Result<std::string> currentExecutablePath() {
