@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "framing.h"
+#include "open_link_handler.h"
 #include "writable_file.h"
 
 namespace docbridge {
@@ -13,8 +14,9 @@ namespace {
 using Handler = void (*)(Host&, const Message&);
 
 // Types are compared byte for byte; any other type is ignored silently.
-constexpr std::array<std::pair<std::string_view, Handler>, 1> dispatchTable{{
+constexpr std::array<std::pair<std::string_view, Handler>, 2> dispatchTable{{
     {"test", handleTestMsg},
+    {"open-ms-link", handleOpenMsLinkMsg},
 }};
 
 Handler handlerFor(std::string_view type) {

@@ -90,4 +90,19 @@ std::string windowsCommandLine(std::string_view programPath, std::string_view co
   return line;
 }
 
+Result<platform::StartRequest> open(std::string_view officeApplication, std::string_view input) {
+  auto executable = officeToApp(officeApplication);
+  if (!executable) return fail("no application for \"" + std::string(officeApplication) + "\"");
+  auto commandText = powerShellCommandText(*executable, input);
+  if (!commandText) return fail(commandText.error());
+  // By full path, so a file planted in the current folder never runs.
+  auto program = platform::findInPath("powershell");
+  if (!program) return fail(program.error());
+  platform::StartRequest request;
+  request.program = std::move(*program);
+  request.arguments = {std::move(*commandText)};
+  request.detached = true;
+  return request;
+}
+
 }  // namespace docbridge

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "error.h"
+#include "platform/process.h"
 
 namespace docbridge {
 
@@ -37,5 +38,10 @@ Result<std::string> powerShellCommandText(std::string_view executable, std::stri
 // argument. Windows paths never contain a double quote, so the program path is
 // simply wrapped in quotes (the program name is not parsed with escapes).
 std::string windowsCommandLine(std::string_view programPath, std::string_view commandText);
+
+// The launch of PowerShell for one file URL, prepared but not started: the
+// program found through PATH, the command text as its one argument, and
+// detached from the host. The standard handles are the caller's to set.
+Result<platform::StartRequest> open(std::string_view officeApplication, std::string_view input);
 
 }  // namespace docbridge

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "launch_command.h"
+#include "support/fake_powershell_record.h"
 #include "support/host_process.h"
 
 namespace docbridge {
@@ -140,6 +142,76 @@ TEST_F(HostProcessTest, TwoHostsAppendToOneLogFile) {
     EXPECT_NE(log.find("[" + std::to_string(run.processId) + "]"), std::string::npos) << log;
   }
   EXPECT_EQ(log.size(), runs[0].errors.size() + runs[1].errors.size());
+}
+
+class OpenLinkProcessTest : public HostProcessTest {
+ protected:
+  void SetUp() override {
+    HostProcessTest::SetUp();
+    fake_ = std::make_unique<testing::FakePowerShell>(dir_ / "record");
+  }
+  void TearDown() override {
+    fake_.reset();
+    HostProcessTest::TearDown();
+  }
+  std::unique_ptr<testing::FakePowerShell> fake_;
+};
+
+std::string reply(const std::string& type, const std::string& payload) {
+  return frameOf(Message{type, payload});
+}
+
+const std::string link = "ms-word:ofe|u|file:///C:/Docs/J\xC3\xBCrgen's report.docx";
+const std::string fileUrl = "file:///C:/Docs/J\xC3\xBCrgen's report.docx";
+
+TEST_F(OpenLinkProcessTest, ValidLinkIsOpened) {
+  auto run = runHost(frameOf(Message{"open-ms-link", link}), options());
+  EXPECT_EQ(run.exitCode, 0U);
+  EXPECT_EQ(run.output, reply("success", "Office file opened successfully"));
+  EXPECT_EQ(logMessages(run.errors, run.processId),
+            (std::vector<std::string>{"Received open-ms-link message", "Successfully handled link"}));
+  auto record = fake_->record();
+  EXPECT_EQ(record.args, std::vector<std::string>{powerShellCommandText("winword", fileUrl).value()});
+  EXPECT_TRUE(fs::exists(dir_ / "cmd.log"));
+}
+
+TEST_F(OpenLinkProcessTest, InvalidLinkStartsNothing) {
+  // A line feed in the link stays inside one escaped log line.
+  auto run = runHost(frameOf(Message{"open-ms-link", "file\n[1]forged:x"}), options());
+  EXPECT_EQ(run.output, reply("error", "Link is invalid"));
+  EXPECT_EQ(logMessages(run.errors, run.processId),
+            (std::vector<std::string>{"Received open-ms-link message",
+                                      "Failed to validate url: received invalid protocol: file\\n[1]forged"}));
+  EXPECT_FALSE(fake_->record().present);
+  EXPECT_FALSE(fs::exists(dir_ / "cmd.log"));
+}
+
+TEST_F(OpenLinkProcessTest, FailedStartIsAnError) {
+  fake_->exitWith(1);
+  auto run = runHost(frameOf(Message{"open-ms-link", link}), options());
+  EXPECT_EQ(run.output, reply("error", "Failed to start application"));
+  EXPECT_EQ(logMessages(run.errors, run.processId),
+            (std::vector<std::string>{"Received open-ms-link message",
+                                      "Failed to start process. Please read cmd.log for more information",
+                                      "Failed to start office: exit status 1"}));
+}
+
+TEST_F(OpenLinkProcessTest, SlowStartTimesOutAndTheNextMessageWaitsForTheReply) {
+  fake_->sleepMs(6000);
+  auto before = std::chrono::steady_clock::now();
+  auto run = runHost(frameOf(Message{"open-ms-link", link}) + frameOf(Message{"test", ""}), options());
+  auto took = std::chrono::steady_clock::now() - before;
+  EXPECT_EQ(run.output, reply("timeout", "The timeout was reached while waiting for termination") + testReply);
+  EXPECT_EQ(logMessages(run.errors, run.processId),
+            (std::vector<std::string>{"Received open-ms-link message",
+                                      "Reached timeout for command, assume command is running fine",
+                                      "Received test message"}));
+  // About two seconds, and the host ended long before the command: the
+  // command never held the host's output open.
+  EXPECT_GE(took, std::chrono::milliseconds(1900));
+  EXPECT_LT(took, std::chrono::milliseconds(5500));
+  EXPECT_FALSE(fs::exists(dir_ / "record.done"));
+  EXPECT_TRUE(fake_->waitUntilDone());
 }
 
 }  // namespace

@@ -100,6 +100,8 @@ Result<Process> startProcess(const StartRequest& request) {
     if (sources[i] == invalidHandle) return fail("start " + request.program + ": missing standard handle");
     posix_spawn_file_actions_adddup2(&setup.actions, static_cast<int>(sources[i]), targets[i]);
   }
+  // Whatever the host itself inherited without close-on-exec stops here too.
+  posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
   if (request.workingDirectory) {
     posix_spawn_file_actions_addchdir_np(&setup.actions, request.workingDirectory->c_str());
   }

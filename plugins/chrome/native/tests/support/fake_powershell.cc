@@ -1,0 +1,102 @@
+// Stands in for PowerShell in tests, on Linux and under Wine. It writes down
+// what it was given, then behaves as asked through the environment:
+//   DOCBRIDGE_FAKE_PS_RECORD   file to write the record to
+//   DOCBRIDGE_FAKE_PS_OUTPUT   text to write to standard output and error
+//   DOCBRIDGE_FAKE_PS_SLEEP_MS how long to take
+//   DOCBRIDGE_FAKE_PS_EXIT     exit status
+// The record is a series of "key <length>\n<bytes>\n" entries; see
+// fake_powershell_record.h. "<record>.done" appears when it is about to exit.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+void entry(std::ofstream& out, const std::string& key, const std::string& value) {
+  out << key << ' ' << value.size() << '\n' << value << '\n';
+}
+
+std::string env(const char* name) {
+#ifdef _WIN32
+  wchar_t buffer[32768];
+  std::wstring wname(name, name + std::char_traits<char>::length(name));
+  DWORD n = GetEnvironmentVariableW(wname.c_str(), buffer, 32768);
+  if (n == 0 || n >= 32768) return {};
+  auto u8 = std::filesystem::path(std::wstring(buffer, n)).u8string();
+  return std::string(u8.begin(), u8.end());
+#else
+  const char* v = std::getenv(name);
+  return v ? v : "";
+#endif
+}
+
+#ifdef _WIN32
+std::string utf8(const wchar_t* text) {
+  auto u8 = std::filesystem::path(text).u8string();
+  return std::string(u8.begin(), u8.end());
+}
+#endif
+
+std::filesystem::path pathOf(const std::string& text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#ifndef _WIN32
+  // Listed before anything is opened here: the listing's own descriptor is
+  // the only one beyond what the program was given.
+  std::string open;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) open += e.path().filename().string() + " ";
+#endif
+  const std::string record = env("DOCBRIDGE_FAKE_PS_RECORD");
+  if (!record.empty()) {
+    std::ofstream out(pathOf(record), std::ios::binary);
+#ifdef _WIN32
+    (void)argc;
+    (void)argv;
+    entry(out, "commandline", utf8(GetCommandLineW()));
+    int count = 0;
+    wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
+    for (int i = 1; i < count; ++i) entry(out, "arg", utf8(args[i]));
+    LocalFree(args);
+    DWORD type = GetFileType(GetStdHandle(STD_INPUT_HANDLE));
+    entry(out, "stdin", type == FILE_TYPE_CHAR ? "char" : type == FILE_TYPE_DISK ? "disk" : "other");
+#else
+    for (int i = 1; i < argc; ++i) entry(out, "arg", argv[i]);
+    for (int fd : {0, 1, 2}) {
+      std::error_code ec;
+      auto target = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+      entry(out, "fd" + std::to_string(fd), target.string());
+    }
+    entry(out, "open", open);
+    entry(out, "session", std::to_string(getsid(0)));
+    entry(out, "pid", std::to_string(getpid()));
+#endif
+  }
+
+  const std::string output = env("DOCBRIDGE_FAKE_PS_OUTPUT");
+  if (!output.empty()) {
+    std::fputs(output.c_str(), stdout);
+    std::fflush(stdout);
+    std::fputs(("err:" + output).c_str(), stderr);
+    std::fflush(stderr);
+  }
+  const std::string sleep = env("DOCBRIDGE_FAKE_PS_SLEEP_MS");
+  if (!sleep.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(sleep)));
+  if (!record.empty()) std::ofstream(pathOf(record + ".done")) << "done";
+  const std::string status = env("DOCBRIDGE_FAKE_PS_EXIT");
+  return status.empty() ? 0 : static_cast<int>(std::stoul(status));
+}

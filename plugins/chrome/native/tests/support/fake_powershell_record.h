@@ -1,0 +1,84 @@
+// Reads what the stand-in PowerShell wrote down, and points PATH at it.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/host_process.h"
+#include "support/scratch_dir.h"
+
+namespace docbridge::testing {
+
+struct FakePowerShellRecord {
+  std::vector<std::string> args;
+  std::map<std::string, std::string> values;  // every other key, last one wins
+  bool present = false;
+};
+
+inline FakePowerShellRecord readFakePowerShellRecord(const std::filesystem::path& file) {
+  FakePowerShellRecord record;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return record;
+  record.present = true;
+  std::string key;
+  std::size_t length = 0;
+  while (in >> key >> length) {
+    in.get();  // the line feed after the length
+    std::string value(length, '\0');
+    in.read(value.data(), static_cast<std::streamsize>(length));
+    in.get();
+    if (key == "arg") {
+      record.args.push_back(value);
+    } else {
+      record.values[key] = value;
+    }
+  }
+  return record;
+}
+
+// Waits (up to a generous bound) for the stand-in to have finished.
+inline bool waitForFile(const std::filesystem::path& file, std::chrono::seconds bound = std::chrono::seconds(30)) {
+  auto until = std::chrono::steady_clock::now() + bound;
+  while (!std::filesystem::exists(file)) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// The folder with the stand-in "powershell", built beside the tests.
+inline std::filesystem::path fakePowerShellDir() {
+  auto self = platform::currentExecutablePath();
+  return std::filesystem::path(std::u8string(self->begin(), self->end())).parent_path() / "fake-bin";
+}
+
+// PATH holds only the stand-in's folder; the record goes to `record`.
+class FakePowerShell {
+ public:
+  explicit FakePowerShell(const std::filesystem::path& record)
+      : restore_{"PATH", "DOCBRIDGE_FAKE_PS_RECORD", "DOCBRIDGE_FAKE_PS_OUTPUT", "DOCBRIDGE_FAKE_PS_SLEEP_MS",
+                 "DOCBRIDGE_FAKE_PS_EXIT"},
+        record_(record) {
+    setEnv("PATH", fakePowerShellDir().u8string());
+    setEnv("DOCBRIDGE_FAKE_PS_RECORD", record.u8string());
+  }
+  void output(const std::string& text) { setEnv("DOCBRIDGE_FAKE_PS_OUTPUT", u8(text)); }
+  void sleepMs(int ms) { setEnv("DOCBRIDGE_FAKE_PS_SLEEP_MS", u8(std::to_string(ms))); }
+  void exitWith(int status) { setEnv("DOCBRIDGE_FAKE_PS_EXIT", u8(std::to_string(status))); }
+  void removeFromPath(const std::filesystem::path& elsewhere) { setEnv("PATH", elsewhere.u8string()); }
+
+  FakePowerShellRecord record() const { return readFakePowerShellRecord(record_); }
+  bool waitUntilDone() const { return waitForFile(std::filesystem::path(record_) += ".done"); }
+
+ private:
+  static std::u8string u8(const std::string& s) { return std::u8string(s.begin(), s.end()); }
+  ScopedProcessState restore_;
+  std::filesystem::path record_;
+};
+
+}  // namespace docbridge::testing
