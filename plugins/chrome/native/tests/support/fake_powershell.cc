@@ -15,6 +15,8 @@
 #include <thread>
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 #include <shellapi.h>
 #else
@@ -89,6 +91,10 @@ int main(int argc, char** argv) {
 
   const std::string output = env("DOCBRIDGE_FAKE_PS_OUTPUT");
   if (!output.empty()) {
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
     std::fputs(output.c_str(), stdout);
     std::fflush(stdout);
     std::fputs(("err:" + output).c_str(), stderr);
