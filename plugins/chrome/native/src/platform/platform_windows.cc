@@ -1,24 +1,17 @@
 // Win32 only, through the wide-character APIs. The standard handles are used
 // with ReadFile/WriteFile directly, never through the C runtime's text-mode
 // streams, so no CR/LF translation and no end-of-file character apply.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "platform/platform.h"
-#include "platform/windows_text.h"
+#include "platform/win32.h"
 
 namespace docbridge::platform {
 namespace {
 
-HANDLE win(NativeHandle h) { return reinterpret_cast<HANDLE>(h); }
 
 Error pathError(const char* op, const std::string& path, DWORD err) {
   return Error::make(std::string(op) + " " + path + ": " + windowsErrorText(err));
@@ -27,17 +20,17 @@ Error pathError(const char* op, const std::string& path, DWORD err) {
 }  // namespace
 
 void File::close() {
-  if (isOpen()) ::CloseHandle(win(release()));
+  if (isOpen()) ::CloseHandle(asHandle(release()));
 }
 
-NativeHandle standardInput() { return reinterpret_cast<NativeHandle>(::GetStdHandle(STD_INPUT_HANDLE)); }
-NativeHandle standardOutput() { return reinterpret_cast<NativeHandle>(::GetStdHandle(STD_OUTPUT_HANDLE)); }
-NativeHandle standardError() { return reinterpret_cast<NativeHandle>(::GetStdHandle(STD_ERROR_HANDLE)); }
+NativeHandle standardInput() { return asNative(::GetStdHandle(STD_INPUT_HANDLE)); }
+NativeHandle standardOutput() { return asNative(::GetStdHandle(STD_OUTPUT_HANDLE)); }
+NativeHandle standardError() { return asNative(::GetStdHandle(STD_ERROR_HANDLE)); }
 
 Result<std::size_t> readSome(NativeHandle handle, std::span<char> dst) {
   DWORD want = static_cast<DWORD>(std::min<std::size_t>(dst.size(), 1U << 30));
   DWORD got = 0;
-  if (::ReadFile(win(handle), dst.data(), want, &got, nullptr)) return got;
+  if (::ReadFile(asHandle(handle), dst.data(), want, &got, nullptr)) return got;
   DWORD err = ::GetLastError();
   // The writing side closed the pipe: that is how the browser ends our input.
   if (err == ERROR_BROKEN_PIPE || err == ERROR_HANDLE_EOF) return 0;
@@ -48,7 +41,7 @@ Status writeAll(NativeHandle handle, std::span<const char> src) {
   while (!src.empty()) {
     DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(src.size(), 1U << 30));
     DWORD written = 0;
-    if (!::WriteFile(win(handle), src.data(), chunk, &written, nullptr)) {
+    if (!::WriteFile(asHandle(handle), src.data(), chunk, &written, nullptr)) {
       return fail("write: " + windowsErrorText(::GetLastError()));
     }
     if (written == 0) return fail("write: no progress");
@@ -71,7 +64,7 @@ Result<File> openFile(const std::string& path, OpenFlags flags) {
   HANDLE h = ::CreateFileW(wide->c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &notInherited,
                            disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return fail(pathError("open", path, ::GetLastError()));
-  return File(reinterpret_cast<NativeHandle>(h));
+  return File(asNative(h));
 }
 
 Result<PathState> probePath(const std::string& path) {

@@ -1,12 +1,6 @@
 // Programs are started with CreateProcessW by full path, with an explicit
 // list of the handles they inherit (PROC_THREAD_ATTRIBUTE_HANDLE_LIST), so no
 // other handle of the host, above all the pipe to the browser, can leak.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 #include <shellapi.h>
 
@@ -17,13 +11,11 @@
 
 #include "launch_command.h"
 #include "platform/process.h"
-#include "platform/windows_text.h"
+#include "platform/win32.h"
 
 namespace docbridge::platform {
 namespace {
 
-HANDLE win(NativeHandle h) { return reinterpret_cast<HANDLE>(h); }
-NativeHandle native(HANDLE h) { return reinterpret_cast<NativeHandle>(h); }
 
 Error lastError(const std::string& what) { return Error::make(what + ": " + windowsErrorText(::GetLastError())); }
 
@@ -75,7 +67,7 @@ Result<Pipe> makePipe() {
   HANDLE readEnd = nullptr;
   HANDLE writeEnd = nullptr;
   if (!::CreatePipe(&readEnd, &writeEnd, nullptr, 0)) return fail(lastError("pipe"));
-  return Pipe{File(native(readEnd)), File(native(writeEnd))};
+  return Pipe{File(asNative(readEnd)), File(asNative(writeEnd))};
 }
 
 Result<File> openNullDevice() {
@@ -83,7 +75,7 @@ Result<File> openNullDevice() {
   HANDLE h = ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &notInherited,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return fail(lastError("open NUL"));
-  return File(native(h));
+  return File(asNative(h));
 }
 
 Process::Process(Process&& other) noexcept
@@ -91,7 +83,7 @@ Process::Process(Process&& other) noexcept
 
 Process& Process::operator=(Process&& other) noexcept {
   if (this != &other) {
-    if (handle_ != invalidHandle) ::CloseHandle(win(handle_));
+    if (handle_ != invalidHandle) ::CloseHandle(asHandle(handle_));
     handle_ = std::exchange(other.handle_, invalidHandle);
     id_ = other.id_;
     reaped_ = other.reaped_;
@@ -100,21 +92,21 @@ Process& Process::operator=(Process&& other) noexcept {
 }
 
 Process::~Process() {
-  if (handle_ != invalidHandle) ::CloseHandle(win(handle_));
+  if (handle_ != invalidHandle) ::CloseHandle(asHandle(handle_));
 }
 
 Result<std::uint32_t> Process::wait() {
   if (handle_ == invalidHandle) return fail("wait: no process");
-  if (::WaitForSingleObject(win(handle_), INFINITE) != WAIT_OBJECT_0) return fail(lastError("wait"));
+  if (::WaitForSingleObject(asHandle(handle_), INFINITE) != WAIT_OBJECT_0) return fail(lastError("wait"));
   DWORD code = 0;
-  if (!::GetExitCodeProcess(win(handle_), &code)) return fail(lastError("wait"));
+  if (!::GetExitCodeProcess(asHandle(handle_), &code)) return fail(lastError("wait"));
   reaped_ = true;
   return static_cast<std::uint32_t>(code);
 }
 
 Status Process::kill() {
   if (handle_ == invalidHandle || reaped_) return {};
-  if (!::TerminateProcess(win(handle_), 1)) return fail(lastError("kill"));
+  if (!::TerminateProcess(asHandle(handle_), 1)) return fail(lastError("kill"));
   return {};
 }
 
@@ -145,7 +137,13 @@ Result<Process> startProcess(const StartRequest& request) {
       standard[i] = standard[static_cast<std::size_t>(same - sources.begin())];
       continue;
     }
-    if (!::DuplicateHandle(::GetCurrentProcess(), win(sources[i]), ::GetCurrentProcess(), &copies[i].handle, 0, TRUE,
+    // A host started without a standard error has none to pass on; the
+    // program then goes without one too.
+    if (sources[i] == 0 || sources[i] == invalidHandle) {
+      standard[i] = nullptr;
+      continue;
+    }
+    if (!::DuplicateHandle(::GetCurrentProcess(), asHandle(sources[i]), ::GetCurrentProcess(), &copies[i].handle, 0, TRUE,
                            DUPLICATE_SAME_ACCESS)) {
       return fail(lastError(what));
     }
@@ -153,6 +151,7 @@ Result<Process> startProcess(const StartRequest& request) {
     inherited.push_back(copies[i].handle);
   }
 
+  const bool inherits = !inherited.empty();
   SIZE_T size = 0;
   ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
   auto storage = std::make_unique<unsigned char[]>(size);
@@ -162,8 +161,8 @@ Result<Process> startProcess(const StartRequest& request) {
     LPPROC_THREAD_ATTRIBUTE_LIST list;
     ~ListCleanup() { ::DeleteProcThreadAttributeList(list); }
   } cleanup{attributes};
-  if (!::UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited.data(),
-                                   inherited.size() * sizeof(HANDLE), nullptr, nullptr)) {
+  if (inherits && !::UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited.data(),
+                                               inherited.size() * sizeof(HANDLE), nullptr, nullptr)) {
     return fail(lastError(what));
   }
 
@@ -180,12 +179,12 @@ Result<Process> startProcess(const StartRequest& request) {
   flags |= EXTENDED_STARTUPINFO_PRESENT;
 
   PROCESS_INFORMATION started{};
-  if (!::CreateProcessW(program->c_str(), commandLine->data(), nullptr, nullptr, TRUE, flags, nullptr,
+  if (!::CreateProcessW(program->c_str(), commandLine->data(), nullptr, nullptr, inherits ? TRUE : FALSE, flags, nullptr,
                         directory ? directory->c_str() : nullptr, &info.StartupInfo, &started)) {
     return fail(lastError(what));
   }
   ::CloseHandle(started.hThread);
-  return Process(native(started.hProcess), started.dwProcessId);
+  return Process(asNative(started.hProcess), started.dwProcessId);
 }
 
 Result<std::string> findInPath(std::string_view name) {

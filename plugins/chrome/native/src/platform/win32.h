@@ -1,12 +1,20 @@
-// UTF-8 <-> UTF-16 at the Win32 edge, and system error texts.
+// Shared by the Win32 implementations: handle casts, UTF-8 <-> UTF-16 at
+// the API edge, and system error texts. The build defines NOMINMAX and
+// WIN32_LEAN_AND_MEAN for every Windows source.
 #pragma once
+
+#include <windows.h>
 
 #include <string>
 #include <string_view>
 
 #include "error.h"
+#include "platform/platform.h"
 
 namespace docbridge::platform {
+
+inline HANDLE asHandle(NativeHandle h) { return reinterpret_cast<HANDLE>(h); }
+inline NativeHandle asNative(HANDLE h) { return reinterpret_cast<NativeHandle>(h); }
 
 // Fails on invalid UTF-8 rather than passing a replacement character on,
 // so a path or argument never silently names something else.
