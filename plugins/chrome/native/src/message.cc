@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
+#include "json_text.h"
+
 namespace docbridge {
 namespace {
 
@@ -109,11 +111,6 @@ class MessageDecoder final : public nlohmann::json_sax<Json> {
   std::string error_;
 };
 
-std::string quoted(const std::string& text) {
-  // Invalid UTF-8 becomes U+FFFD instead of failing the reply.
-  return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
 }  // namespace
 
 Result<Message> decodeMessage(std::string_view body) {
@@ -128,7 +125,7 @@ Result<Message> decodeMessage(std::string_view body) {
 }
 
 std::string encodeMessage(const Message& msg) {
-  return "{\"type\":" + quoted(msg.Type) + ",\"payload\":" + quoted(msg.Payload) + "}";
+  return "{\"type\":" + jsonString(msg.Type) + ",\"payload\":" + jsonString(msg.Payload) + "}";
 }
 
 }  // namespace docbridge

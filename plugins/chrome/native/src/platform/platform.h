@@ -83,6 +83,8 @@ enum class PathState { exists, notFound };
 // does not exist; any other failure to look is an error.
 Result<PathState> probePath(const std::string& path);
 Status makeDirectory(const std::string& path);
+// Renames `from` to `to`, replacing `to` in one step.
+Status replaceFile(const std::string& from, const std::string& to);
 
 // Empty optional when the variable is unset.
 std::optional<std::string> environmentVariable(const char* name);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -75,6 +76,11 @@ Result<PathState> probePath(const std::string& path) {
 Status makeDirectory(const std::string& path) {
   if (::mkdir(path.c_str(), 0755) == 0) return {};
   return fail(systemError("mkdir", path, errno));
+}
+
+Status replaceFile(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) == 0) return {};
+  return fail(systemError("rename", from, errno));
 }
 
 std::optional<std::string> environmentVariable(const char* name) {

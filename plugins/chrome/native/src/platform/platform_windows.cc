@@ -85,6 +85,14 @@ Status makeDirectory(const std::string& path) {
   return fail(pathError("mkdir", path, ::GetLastError()));
 }
 
+Status replaceFile(const std::string& from, const std::string& to) {
+  auto wideFrom = toWide(from);
+  auto wideTo = toWide(to);
+  if (!wideFrom || !wideTo) return fail("rename " + from + ": text is not valid UTF-8");
+  if (::MoveFileExW(wideFrom->c_str(), wideTo->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return {};
+  return fail(pathError("rename", from, ::GetLastError()));
+}
+
 std::optional<std::string> environmentVariable(const char* name) {
   auto wideName = toWide(name);
   if (!wideName) return std::nullopt;

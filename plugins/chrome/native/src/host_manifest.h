@@ -1,0 +1,34 @@
+// The manifest that tells a browser where the host is and which extensions
+// may talk to it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "error.h"
+
+namespace docbridge {
+
+inline constexpr std::string_view hostName = "com.zelvora.docbridge";
+inline constexpr std::string_view hostDescription = "Zelvora DocBridge: opens Office document links in the desktop applications";
+
+// Chromium, Chrome and Edge list "allowed_origins"; Firefox lists
+// "allowed_extensions".
+enum class ManifestKind { chromium, firefox };
+
+// Lower-case letters, digits, "_" and "." with no leading, trailing or
+// doubled dot: what browsers accept as a host name.
+Status checkHostName(std::string_view name);
+// 32 letters from a to p.
+Status checkChromiumExtensionId(std::string_view id);
+// "name@domain" or a braced GUID.
+Status checkFirefoxExtensionId(std::string_view id);
+
+std::string hostManifest(ManifestKind kind, std::string_view name, std::string_view hostPath,
+                         const std::vector<std::string>& extensionIds);
+
+// A manifest this installer wrote (for `name`): JSON with that "name".
+bool isOurManifest(std::string_view text, std::string_view name);
+
+}  // namespace docbridge

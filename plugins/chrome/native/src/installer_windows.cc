@@ -1,0 +1,136 @@
+// Windows: each browser reads the path of the host's manifest from the
+// default value of a registry key; the manifests sit beside the host.
+#include <windows.h>
+
+#include <filesystem>
+
+#include "installer.h"
+#include "platform/win32.h"
+
+namespace docbridge {
+namespace {
+
+using platform::fromWide;
+using platform::toWide;
+using platform::windowsErrorText;
+
+const wchar_t* registryBase(Browser browser) {
+  switch (browser) {
+    case Browser::chrome: return L"Software\\Google\\Chrome\\NativeMessagingHosts\\";
+    case Browser::edge: return L"Software\\Microsoft\\Edge\\NativeMessagingHosts\\";
+    case Browser::chromium: return L"Software\\Chromium\\NativeMessagingHosts\\";
+    case Browser::firefox: return L"Software\\Mozilla\\NativeMessagingHosts\\";
+  }
+  return L"";
+}
+
+std::string manifestPath(const InstallRequest& request, Browser browser) {
+  if (request.directory) return *request.directory + "\\" + request.name + ".json";
+  auto host = std::filesystem::path(std::u8string(request.hostPath.begin(), request.hostPath.end()));
+  auto folder = host.parent_path().u8string();
+  std::string path(folder.begin(), folder.end());
+  // Chromium browsers and Firefox want different members: one file each.
+  path += "\\" + request.name + (browser == Browser::firefox ? ".firefox.json" : ".json");
+  return path;
+}
+
+HKEY rootFor(const InstallRequest& request) { return request.machineWide ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
+std::string rootName(const InstallRequest& request) { return request.machineWide ? "HKLM\\" : "HKCU\\"; }
+
+Result<std::wstring> keyFor(const InstallRequest& request, Browser browser) {
+  auto name = toWide(request.name);
+  if (!name) return fail(name.error());
+  return std::wstring(registryBase(browser)) + *name;
+}
+
+std::string keyText(const InstallRequest& request, const std::wstring& key) {
+  return rootName(request) + fromWide(key).value_or("?");
+}
+
+Status setDefaultValue(const InstallRequest& request, const std::wstring& key, const std::string& value) {
+  auto wide = toWide(value);
+  if (!wide) return fail(wide.error());
+  HKEY handle = nullptr;
+  LSTATUS status = ::RegCreateKeyExW(rootFor(request), key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                     KEY_SET_VALUE, nullptr, &handle, nullptr);
+  if (status != ERROR_SUCCESS) return fail("create " + keyText(request, key) + ": " + windowsErrorText(status));
+  status = ::RegSetValueExW(handle, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(wide->c_str()),
+                            static_cast<DWORD>((wide->size() + 1) * sizeof(wchar_t)));
+  ::RegCloseKey(handle);
+  if (status != ERROR_SUCCESS) return fail("set " + keyText(request, key) + ": " + windowsErrorText(status));
+  return {};
+}
+
+std::optional<std::string> defaultValue(const InstallRequest& request, const std::wstring& key) {
+  DWORD size = 0;
+  if (::RegGetValueW(rootFor(request), key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, nullptr, &size) !=
+      ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  std::wstring value(size / sizeof(wchar_t) + 1, L'\0');
+  if (::RegGetValueW(rootFor(request), key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, value.data(), &size) !=
+      ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  value.resize(wcsnlen(value.c_str(), value.size()));
+  auto utf8 = fromWide(value);
+  if (!utf8) return std::nullopt;
+  return *utf8;
+}
+
+// Chrome, Edge and Chromium share one manifest: it stays while a key that
+// was not uninstalled still points at it.
+bool stillReferenced(const InstallRequest& request, const std::string& path) {
+  for (Browser browser : {Browser::chrome, Browser::chromium, Browser::edge, Browser::firefox}) {
+    auto key = keyFor(request, browser);
+    if (key && defaultValue(request, *key) == path) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Result<std::vector<std::string>> install(const InstallRequest& request) {
+  std::vector<std::string> done;
+  for (Browser browser : request.browsers) {
+    const bool firefox = browser == Browser::firefox;
+    const std::string path = manifestPath(request, browser);
+    auto text = hostManifest(manifestKindFor(browser), request.name, request.hostPath,
+                             firefox ? request.addonIds : request.extensionIds);
+    if (auto ok = writeManifestFile(path, text, request.name, request.force); !ok) return fail(ok.error());
+    done.push_back(std::string(browserName(browser)) + ": wrote " + path);
+    if (request.directory) break;  // a folder only, no registry
+    auto key = keyFor(request, browser);
+    if (!key) return fail(key.error());
+    if (auto ok = setDefaultValue(request, *key, path); !ok) return fail(ok.error());
+    done.push_back(std::string(browserName(browser)) + ": set " + keyText(request, *key));
+  }
+  return done;
+}
+
+Result<std::vector<std::string>> uninstall(const InstallRequest& request) {
+  std::vector<std::string> done;
+  for (Browser browser : request.browsers) {
+    const std::string path = manifestPath(request, browser);
+    if (!request.directory) {
+      auto key = keyFor(request, browser);
+      if (!key) return fail(key.error());
+      // Only a key that points at our manifest is ours to remove.
+      if (defaultValue(request, *key) == path) {
+        LSTATUS status = ::RegDeleteKeyW(rootFor(request), key->c_str());
+        if (status != ERROR_SUCCESS) {
+          return fail("delete " + keyText(request, *key) + ": " + windowsErrorText(status));
+        }
+        done.push_back(std::string(browserName(browser)) + ": removed " + keyText(request, *key));
+      }
+    }
+    if (!request.directory && stillReferenced(request, path)) continue;
+    auto removed = removeManifestFile(path, request.name);
+    if (!removed) return fail(removed.error());
+    if (*removed) done.push_back(std::string(browserName(browser)) + ": removed " + path);
+    if (request.directory) break;
+  }
+  return done;
+}
+
+}  // namespace docbridge

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The Windows installer under Wine: install, read the registry keys and the
+# manifests back, uninstall, and check that everything it added is gone.
+# usage: installer_wine_test.sh INSTALLER_EXE HOST_EXE
+set -u
+export WINEDEBUG=-all
+export WINEPREFIX="${WINEPREFIX:-${DOCBRIDGE_WINEPREFIX:-$HOME/.local/share/zelvora-docbridge/wineprefix}}"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$1" "$work/zelvora-docbridge-install.exe"
+cp "$2" "$work/zelvora-docbridge.exe"
+installer="$work/zelvora-docbridge-install.exe"
+winwork=$(winepath -w "$work" 2>/dev/null)
+
+passed=0
+failed=0
+check() {  # check DESCRIPTION COMMAND...
+  local what=$1
+  shift
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED: $what"
+  fi
+}
+
+keys=(
+  'HKCU\Software\Google\Chrome\NativeMessagingHosts\com.zelvora.docbridge'
+  'HKCU\Software\Microsoft\Edge\NativeMessagingHosts\com.zelvora.docbridge'
+  'HKCU\Software\Chromium\NativeMessagingHosts\com.zelvora.docbridge'
+  'HKCU\Software\Mozilla\NativeMessagingHosts\com.zelvora.docbridge'
+)
+manifest_for() {
+  case "$1" in *Mozilla*) echo "$winwork\\com.zelvora.docbridge.firefox.json" ;; *) echo "$winwork\\com.zelvora.docbridge.json" ;; esac
+}
+default_value() { wine reg query "$1" /ve 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ[[:space:]]*//p'; }
+
+# Refusals come before anything is written.
+wine "$installer" install --extension-id not-an-id >/dev/null 2>&1
+check "a bad extension id is refused" test $? -eq 2
+check "nothing was registered for it" test -z "$(default_value "${keys[0]}")"
+
+out=$(wine "$installer" install --extension-id abcdefghijklmnopabcdefghijklmnop \
+  --extension-id ponmlkjihgfedcbaponmlkjihgfedcba --firefox-id docbridge@zelvora.com 2>&1)
+check "install succeeds: $out" test $? -eq 0
+for key in "${keys[@]}"; do
+  check "$key points at its manifest" test "$(default_value "$key")" = "$(manifest_for "$key")"
+done
+chromium_manifest="$work/com.zelvora.docbridge.json"
+firefox_manifest="$work/com.zelvora.docbridge.firefox.json"
+host_json=$(printf '%s' "$winwork\\zelvora-docbridge.exe" | sed 's/\\/\\\\/g')
+check "the Chromium manifest names the host" grep -qF "\"path\": \"$host_json\"" "$chromium_manifest"
+check "the Chromium manifest lists both stores' ids" \
+  grep -qF 'chrome-extension://ponmlkjihgfedcbaponmlkjihgfedcba/' "$chromium_manifest"
+check "the Firefox manifest lists the add-on" grep -qF '"docbridge@zelvora.com"' "$firefox_manifest"
+
+# A key of somebody else's is left alone by uninstall.
+wine reg add 'HKCU\Software\Google\Chrome\NativeMessagingHosts\com.other.host' /ve /d 'C:\other.json' /f >/dev/null 2>&1
+
+out=$(wine "$installer" uninstall 2>&1)
+check "uninstall succeeds: $out" test $? -eq 0
+for key in "${keys[@]}"; do
+  wine reg query "$key" >/dev/null 2>&1
+  check "$key is gone" test $? -ne 0
+done
+check "the Chromium manifest is gone" test ! -e "$chromium_manifest"
+check "the Firefox manifest is gone" test ! -e "$firefox_manifest"
+check "the other host's key stays" \
+  test "$(default_value 'HKCU\Software\Google\Chrome\NativeMessagingHosts\com.other.host')" = 'C:\other.json'
+wine reg delete 'HKCU\Software\Google\Chrome\NativeMessagingHosts\com.other.host' /f >/dev/null 2>&1
+
+echo "installer under Wine: $passed passed, $failed failed"
+test "$failed" -eq 0
