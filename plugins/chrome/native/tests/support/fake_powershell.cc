@@ -4,6 +4,9 @@
 //   DOCBRIDGE_FAKE_PS_OUTPUT   text to write to standard output and error
 //   DOCBRIDGE_FAKE_PS_SLEEP_MS how long to take
 //   DOCBRIDGE_FAKE_PS_EXIT     exit status
+//   DOCBRIDGE_FAKE_PS_CONTROL  a file of "sleep_ms=N" / "exit=N" lines read at
+//                              each start, for callers that cannot change the
+//                              environment between launches (a browser)
 // The record is a series of "key <length>\n<bytes>\n" entries; see
 // fake_powershell_record.h. "<record>.done" appears when it is about to exit.
 #include <chrono>
@@ -100,9 +103,16 @@ int main(int argc, char** argv) {
     std::fputs(("err:" + output).c_str(), stderr);
     std::fflush(stderr);
   }
-  const std::string sleep = env("DOCBRIDGE_FAKE_PS_SLEEP_MS");
+  std::string sleep = env("DOCBRIDGE_FAKE_PS_SLEEP_MS");
+  std::string status = env("DOCBRIDGE_FAKE_PS_EXIT");
+  if (const std::string control = env("DOCBRIDGE_FAKE_PS_CONTROL"); !control.empty()) {
+    std::ifstream in(pathOf(control));
+    for (std::string line; std::getline(in, line);) {
+      if (line.starts_with("sleep_ms=")) sleep = line.substr(9);
+      if (line.starts_with("exit=")) status = line.substr(5);
+    }
+  }
   if (!sleep.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(sleep)));
   if (!record.empty()) std::ofstream(pathOf(record + ".done")) << "done";
-  const std::string status = env("DOCBRIDGE_FAKE_PS_EXIT");
   return status.empty() ? 0 : static_cast<int>(std::stoul(status));
 }
