@@ -123,4 +123,39 @@ Result<bool> removeManifestFile(const std::string& path, std::string_view name) 
   return true;
 }
 
+Result<std::vector<std::string>> install(const InstallRequest& request) {
+  std::vector<std::string> done;
+  for (Browser browser : request.browsers) {
+    auto path = installer_platform::manifestPath(request, browser);
+    if (!path) return fail(path.error());
+    const bool firefox = browser == Browser::firefox;
+    auto text = hostManifest(manifestKindFor(browser), request.name, request.hostPath,
+                             firefox ? request.addonIds : request.extensionIds);
+    if (auto ok = writeManifestFile(*path, text, request.name, request.force); !ok) return fail(ok.error());
+    done.push_back(std::string(browserName(browser)) + ": wrote " + *path);
+    if (request.directory) break;  // one manifest in the one folder, nothing else
+    if (auto ok = installer_platform::registerManifest(request, browser, *path, done); !ok) return fail(ok.error());
+  }
+  return done;
+}
+
+Result<std::vector<std::string>> uninstall(const InstallRequest& request) {
+  std::vector<std::string> done;
+  for (Browser browser : request.browsers) {
+    auto path = installer_platform::manifestPath(request, browser);
+    if (!path) return fail(path.error());
+    if (!request.directory) {
+      if (auto ok = installer_platform::unregisterManifest(request, browser, *path, done); !ok) {
+        return fail(ok.error());
+      }
+      if (installer_platform::manifestStillUsed(request, *path)) continue;
+    }
+    auto removed = removeManifestFile(*path, request.name);
+    if (!removed) return fail(removed.error());
+    if (*removed) done.push_back(std::string(browserName(browser)) + ": removed " + *path);
+    if (request.directory) break;
+  }
+  return done;
+}
+
 }  // namespace docbridge

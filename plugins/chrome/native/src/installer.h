@@ -46,4 +46,19 @@ Result<bool> removeManifestFile(const std::string& path, std::string_view name);
 Result<std::vector<std::string>> install(const InstallRequest& request);
 Result<std::vector<std::string>> uninstall(const InstallRequest& request);
 
+// Where browsers look, one implementation per system (installer_posix.cc,
+// installer_windows.cc).
+namespace installer_platform {
+// Where the manifest for `browser` goes (the request's folder if it names one).
+Result<std::string> manifestPath(const InstallRequest& request, Browser browser);
+// Points `browser` at the manifest beyond its being in place (the registry on
+// Windows), and undoes that; each adds what it did to `done`.
+Status registerManifest(const InstallRequest& request, Browser browser, const std::string& manifest,
+                        std::vector<std::string>& done);
+Status unregisterManifest(const InstallRequest& request, Browser browser, const std::string& manifest,
+                          std::vector<std::string>& done);
+// Whether a browser that was not uninstalled still uses the manifest.
+bool manifestStillUsed(const InstallRequest& request, const std::string& manifest);
+}  // namespace installer_platform
+
 }  // namespace docbridge

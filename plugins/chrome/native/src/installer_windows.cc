@@ -24,16 +24,6 @@ const wchar_t* registryBase(Browser browser) {
   return L"";
 }
 
-std::string manifestPath(const InstallRequest& request, Browser browser) {
-  if (request.directory) return *request.directory + "\\" + request.name + ".json";
-  auto host = std::filesystem::path(std::u8string(request.hostPath.begin(), request.hostPath.end()));
-  auto folder = host.parent_path().u8string();
-  std::string path(folder.begin(), folder.end());
-  // Chromium browsers and Firefox want different members: one file each.
-  path += "\\" + request.name + (browser == Browser::firefox ? ".firefox.json" : ".json");
-  return path;
-}
-
 HKEY rootFor(const InstallRequest& request) { return request.machineWide ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
 std::string rootName(const InstallRequest& request) { return request.machineWide ? "HKLM\\" : "HKCU\\"; }
 
@@ -78,59 +68,50 @@ std::optional<std::string> defaultValue(const InstallRequest& request, const std
   return *utf8;
 }
 
+}  // namespace
+
+namespace installer_platform {
+
+Result<std::string> manifestPath(const InstallRequest& request, Browser browser) {
+  if (request.directory) return *request.directory + "\\" + request.name + ".json";
+  auto host = std::filesystem::path(std::u8string(request.hostPath.begin(), request.hostPath.end()));
+  auto folder = host.parent_path().u8string();
+  std::string path(folder.begin(), folder.end());
+  // Chromium browsers and Firefox want different members: one file each.
+  path += "\\" + request.name + (browser == Browser::firefox ? ".firefox.json" : ".json");
+  return path;
+}
+
+Status registerManifest(const InstallRequest& request, Browser browser, const std::string& manifest,
+                        std::vector<std::string>& done) {
+  auto key = keyFor(request, browser);
+  if (!key) return fail(key.error());
+  if (auto ok = setDefaultValue(request, *key, manifest); !ok) return ok;
+  done.push_back(std::string(browserName(browser)) + ": set " + keyText(request, *key));
+  return {};
+}
+
+Status unregisterManifest(const InstallRequest& request, Browser browser, const std::string& manifest,
+                          std::vector<std::string>& done) {
+  auto key = keyFor(request, browser);
+  if (!key) return fail(key.error());
+  // Only a key that points at our manifest is ours to remove.
+  if (defaultValue(request, *key) != manifest) return {};
+  LSTATUS status = ::RegDeleteKeyW(rootFor(request), key->c_str());
+  if (status != ERROR_SUCCESS) return fail("delete " + keyText(request, *key) + ": " + windowsErrorText(status));
+  done.push_back(std::string(browserName(browser)) + ": removed " + keyText(request, *key));
+  return {};
+}
+
 // Chrome, Edge and Chromium share one manifest: it stays while a key that
 // was not uninstalled still points at it.
-bool stillReferenced(const InstallRequest& request, const std::string& path) {
+bool manifestStillUsed(const InstallRequest& request, const std::string& manifest) {
   for (Browser browser : {Browser::chrome, Browser::chromium, Browser::edge, Browser::firefox}) {
     auto key = keyFor(request, browser);
-    if (key && defaultValue(request, *key) == path) return true;
+    if (key && defaultValue(request, *key) == manifest) return true;
   }
   return false;
 }
 
-}  // namespace
-
-Result<std::vector<std::string>> install(const InstallRequest& request) {
-  std::vector<std::string> done;
-  for (Browser browser : request.browsers) {
-    const bool firefox = browser == Browser::firefox;
-    const std::string path = manifestPath(request, browser);
-    auto text = hostManifest(manifestKindFor(browser), request.name, request.hostPath,
-                             firefox ? request.addonIds : request.extensionIds);
-    if (auto ok = writeManifestFile(path, text, request.name, request.force); !ok) return fail(ok.error());
-    done.push_back(std::string(browserName(browser)) + ": wrote " + path);
-    if (request.directory) break;  // a folder only, no registry
-    auto key = keyFor(request, browser);
-    if (!key) return fail(key.error());
-    if (auto ok = setDefaultValue(request, *key, path); !ok) return fail(ok.error());
-    done.push_back(std::string(browserName(browser)) + ": set " + keyText(request, *key));
-  }
-  return done;
-}
-
-Result<std::vector<std::string>> uninstall(const InstallRequest& request) {
-  std::vector<std::string> done;
-  for (Browser browser : request.browsers) {
-    const std::string path = manifestPath(request, browser);
-    if (!request.directory) {
-      auto key = keyFor(request, browser);
-      if (!key) return fail(key.error());
-      // Only a key that points at our manifest is ours to remove.
-      if (defaultValue(request, *key) == path) {
-        LSTATUS status = ::RegDeleteKeyW(rootFor(request), key->c_str());
-        if (status != ERROR_SUCCESS) {
-          return fail("delete " + keyText(request, *key) + ": " + windowsErrorText(status));
-        }
-        done.push_back(std::string(browserName(browser)) + ": removed " + keyText(request, *key));
-      }
-    }
-    if (!request.directory && stillReferenced(request, path)) continue;
-    auto removed = removeManifestFile(path, request.name);
-    if (!removed) return fail(removed.error());
-    if (*removed) done.push_back(std::string(browserName(browser)) + ": removed " + path);
-    if (request.directory) break;
-  }
-  return done;
-}
-
+}  // namespace installer_platform
 }  // namespace docbridge

@@ -56,6 +56,13 @@ check "the Chromium manifest lists both stores' ids" \
   grep -qF 'chrome-extension://ponmlkjihgfedcbaponmlkjihgfedcba/' "$chromium_manifest"
 check "the Firefox manifest lists the add-on" grep -qF '"docbridge@zelvora.com"' "$firefox_manifest"
 
+# Uninstalling one browser keeps the manifest the others still read.
+wine "$installer" uninstall --browser chrome >/dev/null 2>&1
+check "uninstall for Chrome alone succeeds" test $? -eq 0
+check "Chrome's key is gone" test -z "$(default_value "${keys[0]}")"
+check "Edge's key stays" test "$(default_value "${keys[1]}")" = "$(manifest_for "${keys[1]}")"
+check "the shared manifest stays for Edge" test -e "$chromium_manifest"
+
 # A key of somebody else's is left alone by uninstall.
 wine reg add 'HKCU\Software\Google\Chrome\NativeMessagingHosts\com.other.host' /ve /d 'C:\other.json' /f >/dev/null 2>&1
 
