@@ -1,0 +1,99 @@
+// decodeMessage on arbitrary bytes, checked against a second reading of the
+// same text built from nlohmann's DOM parser and the message rules applied
+// to its parse events in order: both accept the same bodies and give the same
+// message. An accepted message also survives encoding and decoding again.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "fuzz_check.h"
+#include "message.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+bool sameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// The message rules, written from their description rather than from the
+// decoder: one JSON value; null is an empty message; an object fills Type and
+// Payload from its own members named "type"/"payload" in any letter case, the
+// later one winning, whose values must be strings or null; a byte order mark
+// is not allowed.
+std::optional<docbridge::Message> referenceDecode(std::string_view body) {
+  if (body.starts_with("\xEF\xBB\xBF")) return std::nullopt;
+  docbridge::Message msg;
+  bool broken = false;
+  bool topIsObject = false;
+  std::string* field = nullptr;
+  auto events = [&](int depth, Json::parse_event_t event, Json& parsed) {
+    using E = Json::parse_event_t;
+    if (depth == 0) {
+      if (event == E::object_start) topIsObject = true;
+      if (event == E::array_start) broken = true;
+      if (event == E::value && !parsed.is_null()) broken = true;
+      return true;
+    }
+    if (depth != 1 || !topIsObject) return true;
+    switch (event) {
+      case E::key: {
+        const std::string& name = parsed.get_ref<const std::string&>();
+        field = sameIgnoringAsciiCase(name, "type") ? &msg.Type
+                : sameIgnoringAsciiCase(name, "payload") ? &msg.Payload
+                                                         : nullptr;
+        break;
+      }
+      case E::value:
+        if (field != nullptr) {
+          if (parsed.is_string()) *field = parsed.get<std::string>();
+          else if (!parsed.is_null()) broken = true;
+        }
+        break;
+      case E::object_start:
+      case E::array_start:
+        if (field != nullptr) broken = true;
+        break;
+      default:
+        break;
+    }
+    return true;
+  };
+  Json parsed = Json::parse(body.begin(), body.end(), events, /*allow_exceptions=*/false);
+  if (parsed.is_discarded() || broken) return std::nullopt;
+  return msg;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view body(reinterpret_cast<const char*>(data), size);
+  const auto decoded = docbridge::decodeMessage(body);
+  const auto expected = referenceDecode(body);
+
+  FUZZ_CHECK(decoded.has_value() == expected.has_value());
+  if (!decoded) {
+    FUZZ_CHECK(!decoded.error().text().empty());
+    return 0;
+  }
+  FUZZ_CHECK(*decoded == *expected);
+
+  // Decoded strings are valid UTF-8, so the reply encoding keeps them whole.
+  const std::string encoded = docbridge::encodeMessage(*decoded);
+  const auto again = docbridge::decodeMessage(encoded);
+  FUZZ_CHECK(again.has_value());
+  FUZZ_CHECK(*again == *decoded);
+  return 0;
+}
