@@ -550,6 +550,11 @@ int main(int argc, char** argv) {
     else if (protocol == "browserpass") c.protocol = Protocol::browserpass;
     else die("unknown protocol " + protocol);
     while (i < argc && std::string(argv[i]) != "--") c.argv.push_back(argv[i++]);
+    // Started in its own directory: a relative program or script path would
+    // no longer name the same file there.
+    for (auto& a : c.argv) {
+      if (a.find('/') != std::string::npos && std::filesystem::exists(a)) a = std::filesystem::absolute(a).string();
+    }
     if (i < argc) ++i;
     c.workDir = work + "/" + c.name;
     std::filesystem::create_directories(c.workDir);
