@@ -33,6 +33,7 @@
 #include <iostream>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -572,12 +573,17 @@ int main(int argc, char** argv) {
   std::vector<Row> rows;
 
   if (wanted("cold")) {
-  // Cold start: round-robin over the contenders so that a noisy moment hits
-  // all of them alike.
+  // Cold start: rounds over all contenders, so that a noisy moment hits all
+  // of them alike, in a new order each round, so that none always follows
+  // the same (heavy or light) neighbour.
   progress(fmt("cold start, %d runs each", runs));
   std::vector<std::vector<double>> cold(n);
+  std::vector<std::size_t> order(n);
+  for (std::size_t k = 0; k < n; ++k) order[k] = k;
+  std::mt19937 shuffler(12345);
   for (int r = 0; r < runs + 5; ++r) {
-    for (std::size_t k = 0; k < n; ++k) {
+    std::shuffle(order.begin(), order.end(), shuffler);
+    for (std::size_t k : order) {
       double t = coldStart(contenders[k]);
       if (r >= 5) cold[k].push_back(t);
     }
