@@ -47,6 +47,25 @@ ReadOutcome readBody(BufferedReader& reader, std::string& body, std::size_t leng
 
 }  // namespace
 
+std::array<char, 4> encodeLength(std::uint32_t length) {
+  std::array<char, 4> header{};
+  for (std::size_t i = 0; i < header.size(); ++i) header[i] = static_cast<char>((length >> (8 * i)) & 0xFF);
+  return header;
+}
+
+std::uint32_t decodeLength(const std::array<char, 4>& header) {
+  std::uint32_t length = 0;
+  for (std::size_t i = header.size(); i-- > 0;) length = (length << 8) | static_cast<unsigned char>(header[i]);
+  return length;
+}
+
+std::string frame(std::string_view body) {
+  const auto header = encodeLength(static_cast<std::uint32_t>(body.size()));
+  std::string framed(header.begin(), header.end());
+  framed.append(body);
+  return framed;
+}
+
 const Error& endOfInput() {
   static const Error err = Error::make("EOF");
   return err;
@@ -65,8 +84,7 @@ Result<Message> ReadMessage(BufferedReader& reader) {
         "error while reading JSON length (already read " + std::to_string(header.count) + " bytes): ",
         header.status.error()));
   }
-  std::uint32_t length = 0;
-  for (int i = 3; i >= 0; --i) length = (length << 8) | static_cast<unsigned char>(lengthBuf[i]);
+  const std::uint32_t length = decodeLength(lengthBuf);
   if (length > maxMessageLength) {
     return fail("message length " + std::to_string(length) + " exceeds the limit of " +
                 std::to_string(maxMessageLength) + " bytes");
@@ -87,8 +105,7 @@ Result<Message> ReadMessage(BufferedReader& reader) {
 Status Message::Send(BufferedWriter& writer) const {
   const std::string body = encodeMessage(*this);
   const auto length = static_cast<std::uint32_t>(body.size());
-  std::array<char, 4> lengthBuf{};
-  for (int i = 0; i < 4; ++i) lengthBuf[i] = static_cast<char>((length >> (8 * i)) & 0xFF);
+  const std::array<char, 4> lengthBuf = encodeLength(length);
   if (auto ok = writer.write(lengthBuf); !ok) return fail(Error::wrap("failed to send length of json: ", ok.error()));
   if (auto ok = writer.write(body); !ok) return fail(Error::wrap("failed to send json: ", ok.error()));
   if (auto ok = writer.flush(); !ok) return fail("failed to flush writer: " + ok.error().text());

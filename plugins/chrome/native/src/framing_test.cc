@@ -14,12 +14,9 @@ using testing::ChunkSource;
 using testing::StringSink;
 
 std::string header(std::uint32_t length) {
-  std::string h(4, '\0');
-  for (int i = 0; i < 4; ++i) h[i] = static_cast<char>((length >> (8 * i)) & 0xFF);
-  return h;
+  const auto h = encodeLength(length);
+  return std::string(h.begin(), h.end());
 }
-
-std::string frame(const std::string& body) { return header(static_cast<std::uint32_t>(body.size())) + body; }
 
 enum class Cause { none, endOfInput, unexpectedEnd, other };
 

@@ -34,25 +34,6 @@ std::string bodyFor(std::string_view spec) {
   return encodeMessage(Message{std::string(spec.substr(0, eq)), std::string(spec.substr(eq + 1))});
 }
 
-std::string frame(const std::string& body) {
-  std::string framed(4, '\0');
-  auto length = static_cast<std::uint32_t>(body.size());
-  for (int i = 0; i < 4; ++i) framed[i] = static_cast<char>((length >> (8 * i)) & 0xFF);
-  return framed + body;
-}
-
-Result<std::string> defaultHost() {
-  auto self = platform::currentExecutablePath();
-  if (!self) return self;
-  std::size_t slash = self->find_last_of(platform::pathSeparator);
-  std::string dir = slash == std::string::npos ? "." : self->substr(0, slash + 1);
-#ifdef _WIN32
-  return dir + "zelvora-docbridge.exe";
-#else
-  return dir + "zelvora-docbridge";
-#endif
-}
-
 Result<std::string> resolveProgram(const std::string& program) {
   bool bare = program.find_first_of("/\\") == std::string::npos;
   return bare ? platform::findInPath(program) : Result<std::string>(program);
@@ -77,7 +58,7 @@ int run(const std::vector<std::string>& args) {
     std::fputs(usage, stderr);
     return 2;
   }
-  auto resolved = program.empty() ? defaultHost() : resolveProgram(program);
+  auto resolved = program.empty() ? platform::programBesideThisOne("zelvora-docbridge") : resolveProgram(program);
   if (!resolved) {
     std::fprintf(stderr, "docbridge-client: %s\n", resolved.error().text().c_str());
     return 1;

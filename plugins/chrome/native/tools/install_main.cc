@@ -31,18 +31,6 @@ std::string absolute(const std::string& path) {
   return std::string(text.begin(), text.end());
 }
 
-Result<std::string> defaultHost() {
-  auto self = platform::currentExecutablePath();
-  if (!self) return self;
-  auto dir = std::filesystem::path(std::u8string(self->begin(), self->end())).parent_path();
-#ifdef _WIN32
-  auto host = (dir / "zelvora-docbridge.exe").u8string();
-#else
-  auto host = (dir / "zelvora-docbridge").u8string();
-#endif
-  return std::string(host.begin(), host.end());
-}
-
 int run(const std::vector<std::string>& args) {
   if (args.empty() || (args[0] != "install" && args[0] != "uninstall")) {
     std::fputs(usage, stderr);
@@ -87,7 +75,7 @@ int run(const std::vector<std::string>& args) {
     }
   }
   if (!host) {
-    auto found = defaultHost();
+    auto found = platform::programBesideThisOne("zelvora-docbridge");
     if (!found) {
       std::fprintf(stderr, "zelvora-docbridge-install: %s\n", found.error().text().c_str());
       return 1;

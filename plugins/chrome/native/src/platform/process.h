@@ -68,5 +68,7 @@ std::vector<std::string> commandLineArguments(int argc, char** argv);
 
 // The full path of the running program.
 Result<std::string> currentExecutablePath();
+// The program `name` (with ".exe" on Windows) in the running program's folder.
+Result<std::string> programBesideThisOne(std::string_view name);
 
 }  // namespace docbridge::platform

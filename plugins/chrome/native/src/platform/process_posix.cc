@@ -164,4 +164,10 @@ Result<std::string> currentExecutablePath() {
   return buffer;
 }
 
+Result<std::string> programBesideThisOne(std::string_view name) {
+  auto self = currentExecutablePath();
+  if (!self) return self;
+  return self->substr(0, self->find_last_of('/') + 1) + std::string(name) + "";
+}
+
 }  // namespace docbridge::platform

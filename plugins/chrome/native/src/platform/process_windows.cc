@@ -237,4 +237,10 @@ Result<std::string> currentExecutablePath() {
   return fromWide(buffer);
 }
 
+Result<std::string> programBesideThisOne(std::string_view name) {
+  auto self = currentExecutablePath();
+  if (!self) return self;
+  return self->substr(0, self->find_last_of('\\') + 1) + std::string(name) + ".exe";
+}
+
 }  // namespace docbridge::platform

@@ -16,26 +16,10 @@
 
 namespace docbridge::testing {
 
-inline std::string frameOf(const std::string& body) {
-  std::string framed(4, '\0');
-  auto length = static_cast<std::uint32_t>(body.size());
-  for (int i = 0; i < 4; ++i) framed[i] = static_cast<char>((length >> (8 * i)) & 0xFF);
-  return framed + body;
-}
+inline std::string frameOf(const std::string& body) { return frame(body); }
 
 inline std::string frameOf(const Message& msg) { return frameOf(encodeMessage(msg)); }
 
-// A program built beside the running test binary.
-inline std::string siblingProgram(const std::string& name) {
-  auto self = platform::currentExecutablePath();
-  EXPECT_TRUE(self.has_value());
-  std::filesystem::path dir = std::filesystem::path(std::u8string(self->begin(), self->end())).parent_path();
-#ifdef _WIN32
-  return utf8(dir / (name + ".exe"));
-#else
-  return utf8(dir / name);
-#endif
-}
 
 inline std::string drain(platform::File file) {
   std::string data;
@@ -69,7 +53,7 @@ inline HostRun runHost(const std::string& input, const HostOptions& options) {
   auto err = platform::makePipe();
   EXPECT_TRUE(in && out && err);
   if (!in || !out || !err) return run;
-  platform::StartRequest request{siblingProgram("zelvora-docbridge"), {}, in->read.handle(), out->write.handle(),
+  platform::StartRequest request{platform::programBesideThisOne("zelvora-docbridge").value(), {}, in->read.handle(), out->write.handle(),
                                  err->write.handle(), options.workingDirectory};
   auto host = platform::startProcess(request);
   EXPECT_TRUE(host.has_value()) << (host ? "" : host.error().text());
@@ -106,8 +90,9 @@ inline std::vector<std::string> framesIn(const std::string& output) {
   while (pos < output.size()) {
     EXPECT_GE(output.size() - pos, 4U) << "truncated header";
     if (output.size() - pos < 4) break;
-    std::uint32_t length = 0;
-    for (int i = 3; i >= 0; --i) length = (length << 8) | static_cast<unsigned char>(output[pos + i]);
+    std::array<char, 4> header{};
+    output.copy(header.data(), 4, pos);
+    const std::uint32_t length = decodeLength(header);
     pos += 4;
     EXPECT_LE(length, output.size() - pos) << "truncated body";
     bodies.push_back(output.substr(pos, length));
