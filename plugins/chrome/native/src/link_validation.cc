@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <optional>
 
+#include "ascii.h"
+
 namespace docbridge {
 namespace {
 
@@ -51,14 +53,6 @@ std::string urlForErr(std::string_view url) {
 template <std::size_t N>
 bool isOneOf(const std::array<std::string_view, N>& allowed, std::string_view value) {
   return std::ranges::find(allowed, value) != allowed.end();
-}
-
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool startsWithIgnoringAsciiCase(std::string_view text, std::string_view lowerCasePrefix) {
-  if (text.size() < lowerCasePrefix.size()) return false;
-  return std::ranges::equal(text.substr(0, lowerCasePrefix.size()), lowerCasePrefix,
-                            [](char a, char b) { return asciiLower(a) == b; });
 }
 
 // The file URL after the argument marker, or nothing when no marker follows the command.

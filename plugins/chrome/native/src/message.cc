@@ -3,21 +3,13 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
+#include "ascii.h"
 #include "json_text.h"
 
 namespace docbridge {
 namespace {
 
 using Json = nlohmann::json;
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 // Streams the body through the parser without building a document, so a
 // deeply nested value in an ignored member costs a counter, not a tree.

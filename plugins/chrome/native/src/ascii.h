@@ -1,0 +1,19 @@
+// ASCII-only letter case: the wire formats here fold A-Z and nothing else.
+#pragma once
+
+#include <algorithm>
+#include <string_view>
+
+namespace docbridge {
+
+constexpr char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+constexpr bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) { return asciiLower(x) == asciiLower(y); });
+}
+
+constexpr bool startsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && equalsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
+}
+
+}  // namespace docbridge
