@@ -15,11 +15,6 @@ using testing::utf8;
 
 const std::string extensionId = "abcdefghijklmnopabcdefghijklmnop";
 
-std::string readAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST(InstallRequestTest, CheckedAndCompleted) {
   struct Case {
     const char* name;
@@ -81,7 +76,7 @@ class InstallerTest : public ::testing::Test {
 TEST_F(InstallerTest, InstallsIntoAFolderAndUninstallsAgain) {
   auto installed = install(request(true));
   ASSERT_TRUE(installed.has_value()) << installed.error().text();
-  EXPECT_EQ(readAll(manifest()),
+  EXPECT_EQ(testing::readAll(manifest()),
             hostManifest(ManifestKind::chromium, "com.zelvora.docbridge", utf8(dir_ / "zelvora-docbridge"),
                          {extensionId}));
   // Nothing but the manifest: the temporary file was renamed into place.
@@ -109,10 +104,10 @@ TEST_F(InstallerTest, AManifestThatIsNotOursIsKept) {
   auto kept = uninstall(request(false));
   ASSERT_TRUE(kept.has_value());
   EXPECT_TRUE(kept->empty());
-  EXPECT_EQ(readAll(manifest()), R"({"name":"com.other.host"})");
+  EXPECT_EQ(testing::readAll(manifest()), R"({"name":"com.other.host"})");
 
   ASSERT_TRUE(install(request(true, true)).has_value());
-  EXPECT_TRUE(isOurManifest(readAll(manifest()), "com.zelvora.docbridge"));
+  EXPECT_TRUE(isOurManifest(testing::readAll(manifest()), "com.zelvora.docbridge"));
 }
 
 #ifndef _WIN32
@@ -130,7 +125,7 @@ TEST_F(InstallerTest, EveryBrowsersUserFolder) {
       {".mozilla/native-messaging-hosts", "allowed_extensions"},
   };
   for (const auto& [folder, member] : expected) {
-    auto text = readAll(dir_ / folder / "com.zelvora.docbridge.json");
+    auto text = testing::readAll(dir_ / folder / "com.zelvora.docbridge.json");
     EXPECT_NE(text.find(member), std::string::npos) << folder;
   }
   auto removed = uninstall(completeRequest(InstallRequest{}, false).value());

@@ -23,11 +23,6 @@ using testing::StringSink;
 platform::LocalTime fixedTime() { return {2020, 3, 5, 14, 7, 9}; }
 const std::string stamp = "[1]2020/03/05 14:07:09 ";
 
-std::string readAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 #ifndef _WIN32
 // Whether this process still has a descriptor open on `file`.
 bool holdsOpen(const fs::path& file) {
@@ -75,7 +70,7 @@ TEST_F(LauncherTest, StartsPowerShellWithTheCommandTextAsItsOnlyArgument) {
   EXPECT_EQ(record.args, std::vector<std::string>{expectedCommandText("file:///C:/Docs/report.docx")});
   EXPECT_EQ(err_.data, "");
   EXPECT_TRUE(fake_->waitUntilDone());
-  EXPECT_EQ(readAll(dir_ / "cmd.log"), "started\nerr:started\n");
+  EXPECT_EQ(testing::readAll(dir_ / "cmd.log"), "started\nerr:started\n");
 #ifdef _WIN32
   EXPECT_EQ(record.values["stdin"], "char");  // the NUL device
   auto split = test_support::splitWindowsCommandLine(record.values["commandline"]);
@@ -154,7 +149,7 @@ TEST_F(LauncherTest, CommandLogIsWrittenFromItsStartOverTheOldText) {
   fake_->output("new");
   ASSERT_TRUE(run());
   ASSERT_TRUE(fake_->waitUntilDone());
-  EXPECT_EQ(readAll(dir_ / "cmd.log"), "newerr:newABCDEFGHIJ");
+  EXPECT_EQ(testing::readAll(dir_ / "cmd.log"), "newerr:newABCDEFGHIJ");
 }
 
 TEST_F(LauncherTest, CommandLogThatCannotBeOpenedSendsOutputToStandardError) {

@@ -20,11 +20,6 @@ platform::LocalTime fixedTime() { return {2020, 3, 5, 14, 7, 9}; }
 
 constexpr OpenFlags logFlags = OpenFlags::readWrite | OpenFlags::create | OpenFlags::append;
 
-std::string readAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 void writeThrough(platform::File& file, const std::string& text) {
   ASSERT_TRUE(platform::writeAll(file.handle(), text));
 }
@@ -68,7 +63,7 @@ TEST_F(WritableFileTest, CurrentDirectoryFirst) {
   auto file = open();
   ASSERT_TRUE(file.has_value()) << file.error().text();
   writeThrough(*file, "x");
-  EXPECT_EQ(readAll(cwd_ / "zelvora-docbridge.log"), "x");
+  EXPECT_EQ(testing::readAll(cwd_ / "zelvora-docbridge.log"), "x");
   EXPECT_FALSE(fs::exists(appData_ / "Zelvora"));
   EXPECT_EQ(err_.data, "");
 }
@@ -79,7 +74,7 @@ TEST_F(WritableFileTest, ZelvoraFolderUnderAppDataIsMadeAndUsed) {
   ASSERT_TRUE(file.has_value()) << file.error().text();
   writeThrough(*file, "x");
   EXPECT_TRUE(fs::is_directory(appData_ / "Zelvora"));
-  EXPECT_EQ(readAll(appData_ / "Zelvora" / "zelvora-docbridge.log"), "x");
+  EXPECT_EQ(testing::readAll(appData_ / "Zelvora" / "zelvora-docbridge.log"), "x");
   EXPECT_EQ(err_.data, "");
 }
 
@@ -129,7 +124,7 @@ TEST_F(WritableFileTest, AppendsNeverTruncate) {
     ASSERT_TRUE(file.has_value()) << file.error().text();
     writeThrough(*file, text);
   }
-  EXPECT_EQ(readAll(cwd_ / "zelvora-docbridge.log"), "one\ntwo\n");
+  EXPECT_EQ(testing::readAll(cwd_ / "zelvora-docbridge.log"), "one\ntwo\n");
 }
 
 #ifndef _WIN32
@@ -158,7 +153,7 @@ TEST_F(WritableFileTest, CreatedFilesAreOrdinaryAndWritable) {
 TEST_F(WritableFileTest, AttachedLogFileGetsEveryLine) {
   attachLogFile(logger_);
   logger_.log("Received test message");
-  EXPECT_EQ(readAll(cwd_ / "zelvora-docbridge.log"), "[1]2020/03/05 14:07:09 Received test message\n");
+  EXPECT_EQ(testing::readAll(cwd_ / "zelvora-docbridge.log"), "[1]2020/03/05 14:07:09 Received test message\n");
 }
 
 TEST_F(WritableFileTest, LogFileThatCannotBeOpenedLeavesStandardErrorOnly) {

@@ -20,11 +20,6 @@ using testing::runHost;
 
 const std::string testReply = std::string("\x21\x00\x00\x00", 4) + R"({"type":"success","payload":"v1"})";
 
-std::string readAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class HostProcessTest : public ::testing::Test {
  protected:
   void SetUp() override { dir_ = testing::makeScratchDir(); }
@@ -33,7 +28,7 @@ class HostProcessTest : public ::testing::Test {
     fs::remove_all(dir_, ignored);
   }
   HostOptions options() const { return {testing::utf8(dir_), false}; }
-  std::string logFile() const { return readAll(dir_ / "zelvora-docbridge.log"); }
+  std::string logFile() const { return testing::readAll(dir_ / "zelvora-docbridge.log"); }
 
   fs::path dir_;
 };

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -53,6 +55,12 @@ inline std::optional<std::u8string> getEnv(const char* name) {
   if (v == nullptr) return std::nullopt;
   return std::u8string(reinterpret_cast<const char8_t*>(v));
 #endif
+}
+
+// The whole file, or "" when it cannot be read.
+inline std::string readAll(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 inline std::string utf8(const std::filesystem::path& p) {
