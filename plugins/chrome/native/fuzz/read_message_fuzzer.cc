@@ -24,7 +24,7 @@
 namespace {
 
 using docbridge::BufferedReader;
-using docbridge::testing::ChunkSource;
+using docbridge::test_support::ChunkSource;
 
 constexpr std::size_t bufferSizes[4] = {4096, 1, 3, 64};
 const std::string injectedFailure = "read: injected failure";

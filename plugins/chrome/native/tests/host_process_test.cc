@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "launch_command.h"
+#include "support/command_oracle.h"
 #include "support/fake_powershell_record.h"
 #include "support/host_process.h"
 
@@ -12,23 +12,23 @@ namespace docbridge {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::frameOf;
-using testing::framesIn;
-using testing::HostOptions;
-using testing::logMessages;
-using testing::runHost;
+using test_support::frameOf;
+using test_support::framesIn;
+using test_support::HostOptions;
+using test_support::logMessages;
+using test_support::runHost;
 
 const std::string testReply = std::string("\x21\x00\x00\x00", 4) + R"({"type":"success","payload":"v1"})";
 
 class HostProcessTest : public ::testing::Test {
  protected:
-  void SetUp() override { dir_ = testing::makeScratchDir(); }
+  void SetUp() override { dir_ = test_support::makeScratchDir(); }
   void TearDown() override {
     std::error_code ignored;
     fs::remove_all(dir_, ignored);
   }
-  HostOptions options() const { return {testing::utf8(dir_), false}; }
-  std::string logFile() const { return testing::readAll(dir_ / "zelvora-docbridge.log"); }
+  HostOptions options() const { return {utf8FromPath(dir_), false}; }
+  std::string logFile() const { return test_support::readAll(dir_ / "zelvora-docbridge.log"); }
 
   fs::path dir_;
 };
@@ -45,8 +45,8 @@ TEST_F(HostProcessTest, TestMessagesAreAnsweredInOrder) {
 }
 
 TEST_F(HostProcessTest, UnknownTypesAreIgnoredSilently) {
-  std::string input = frameOf(Message{"Test", ""}) + frameOf(Message{"", "x"}) + frameOf("null") +
-                      frameOf(R"({"payload":"no type"})") + frameOf(Message{"test ", ""}) +
+  std::string input = frameOf(Message{"Test", ""}) + frameOf(Message{"", "x"}) + frame("null") +
+                      frame(R"({"payload":"no type"})") + frameOf(Message{"test ", ""}) +
                       frameOf(Message{"test", ""});
   auto run = runHost(input, options());
   EXPECT_EQ(run.exitCode, 0U);
@@ -71,7 +71,7 @@ TEST_F(HostProcessTest, HowTheInputEnds) {
        "Failed to read message: failed to read json (already read 4 bytes): unexpected EOF"},
       {"a length over the limit", std::string("\xff\xff\xff\xff", 4) + "{}",
        "Failed to read message: message length 4294967295 exceeds the limit of 67108864 bytes"},
-      {"a body that is not JSON", frameOf("{nope}") + frameOf(Message{"test", ""}),
+      {"a body that is not JSON", frame("{nope}") + frameOf(Message{"test", ""}),
        "Failed to read message: failed to parse json: *"},
   };
   for (const auto& c : cases) {
@@ -109,9 +109,9 @@ TEST_F(HostProcessTest, ABrowserThatClosedTheOutputEndsTheHostWithALogLine) {
 
 TEST_F(HostProcessTest, LogFileThatCannotBeOpenedLeavesStandardError) {
   fs::create_directories(dir_ / "zelvora-docbridge.log");
-  testing::ScopedProcessState restore{"APPDATA", "USERPROFILE"};
+  test_support::ScopedProcessState restore{"APPDATA", "USERPROFILE"};
   std::ofstream(dir_ / "Zelvora") << "a file, not a folder";
-  testing::setEnv("APPDATA", dir_.u8string());
+  test_support::setEnv("APPDATA", utf8FromPath(dir_));
   auto run = runHost(frameOf(Message{"test", ""}), options());
   EXPECT_EQ(run.output, testReply);
   auto messages = logMessages(run.errors, run.processId);
@@ -127,7 +127,7 @@ TEST_F(HostProcessTest, TwoHostsAppendToOneLogFile) {
   // FILE_APPEND_DATA does.
   GTEST_SKIP() << "concurrent appends are checked on POSIX";
 #endif
-  testing::HostRun runs[2];
+  test_support::HostRun runs[2];
   std::thread second([&] { runs[1] = runHost(frameOf(Message{"test", ""}), options()); });
   runs[0] = runHost(frameOf(Message{"test", ""}), options());
   second.join();
@@ -143,13 +143,13 @@ class OpenLinkProcessTest : public HostProcessTest {
  protected:
   void SetUp() override {
     HostProcessTest::SetUp();
-    fake_ = std::make_unique<testing::FakePowerShell>(dir_ / "record");
+    fake_ = std::make_unique<test_support::FakePowerShell>(dir_ / "record");
   }
   void TearDown() override {
     fake_.reset();
     HostProcessTest::TearDown();
   }
-  std::unique_ptr<testing::FakePowerShell> fake_;
+  std::unique_ptr<test_support::FakePowerShell> fake_;
 };
 
 std::string reply(const std::string& type, const std::string& payload) {
@@ -166,7 +166,8 @@ TEST_F(OpenLinkProcessTest, ValidLinkIsOpened) {
   EXPECT_EQ(logMessages(run.errors, run.processId),
             (std::vector<std::string>{"Received open-ms-link message", "Successfully handled link"}));
   auto record = fake_->record();
-  EXPECT_EQ(record.args, std::vector<std::string>{powerShellCommandText("winword", fileUrl).value()});
+  ASSERT_EQ(record.args.size(), 1U);
+  EXPECT_EQ(test_support::startProcessCommandProblem(record.args[0], "winword", fileUrl), "");
   EXPECT_TRUE(fs::exists(dir_ / "cmd.log"));
 }
 
@@ -189,6 +190,18 @@ TEST_F(OpenLinkProcessTest, FailedStartIsAnError) {
             (std::vector<std::string>{"Received open-ms-link message",
                                       "Failed to start process. Please read cmd.log for more information",
                                       "Failed to start office: exit status 1"}));
+}
+
+TEST_F(OpenLinkProcessTest, PowerShellThatCannotBeStartedIsAnError) {
+  fake_->removeFromPath(dir_);
+  auto run = runHost(frameOf(Message{"open-ms-link", link}), options());
+  EXPECT_EQ(run.output, reply("error", "Failed to start application"));
+  auto messages = logMessages(run.errors, run.processId);
+  ASSERT_EQ(messages.size(), 2U) << run.errors;
+  EXPECT_EQ(messages[0], "Received open-ms-link message");
+  EXPECT_TRUE(messages[1].starts_with("Failed to start office: exec: \"powershell\": executable file not found"))
+      << messages[1];
+  EXPECT_FALSE(fs::exists(dir_ / "cmd.log"));
 }
 
 TEST_F(OpenLinkProcessTest, SlowStartTimesOutAndTheNextMessageWaitsForTheReply) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "error.h"
@@ -101,6 +102,13 @@ constexpr bool leadingSeparatorPairNamesShare =
     true;
 #else
     false;
+#endif
+// What the file name of a program ends in.
+constexpr std::string_view executableSuffix =
+#ifdef _WIN32
+    ".exe";
+#else
+    "";
 #endif
 constexpr bool isPathSeparator(char c) {
 #ifdef _WIN32

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform.h"
 
 namespace docbridge::platform {
 namespace {

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/platform.h"
-#include "platform/win32.h"
+#include "platform.h"
+#include "win32.h"
 
 namespace docbridge::platform {
 namespace {

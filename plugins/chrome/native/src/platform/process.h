@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "error.h"
-#include "platform/platform.h"
+#include "platform.h"
 
 namespace docbridge::platform {
 
@@ -48,12 +48,10 @@ class Process {
   std::uint32_t id() const { return id_; }
   // Waits for the end; the 32-bit exit code.
   Result<std::uint32_t> wait();
-  Status kill();
 
  private:
   NativeHandle handle_ = invalidHandle;  // a process handle on Windows, the pid on POSIX
   std::uint32_t id_ = 0;
-  bool reaped_ = false;
 };
 
 Result<Process> startProcess(const StartRequest& request);
@@ -69,6 +67,7 @@ std::vector<std::string> commandLineArguments(int argc, char** argv);
 // The full path of the running program.
 Result<std::string> currentExecutablePath();
 // The program `name` (with ".exe" on Windows) in the running program's folder.
+// Written once for both systems, in process.cc.
 Result<std::string> programBesideThisOne(std::string_view name);
 
 }  // namespace docbridge::platform

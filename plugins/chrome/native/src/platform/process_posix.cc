@@ -10,7 +10,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/process.h"
+#include "process.h"
 
 extern char** environ;
 
@@ -57,13 +57,12 @@ Result<File> openNullDevice() {
 }
 
 Process::Process(Process&& other) noexcept
-    : handle_(std::exchange(other.handle_, invalidHandle)), id_(other.id_), reaped_(other.reaped_) {}
+    : handle_(std::exchange(other.handle_, invalidHandle)), id_(other.id_) {}
 
 Process& Process::operator=(Process&& other) noexcept {
   if (this != &other) {
     handle_ = std::exchange(other.handle_, invalidHandle);
     id_ = other.id_;
-    reaped_ = other.reaped_;
   }
   return *this;
 }
@@ -77,17 +76,10 @@ Result<std::uint32_t> Process::wait() {
     if (::waitpid(pid(handle_), &status, 0) >= 0) break;
     if (errno != EINTR) return fail("wait: " + systemText(errno));
   }
-  reaped_ = true;
   handle_ = invalidHandle;
   if (WIFEXITED(status)) return static_cast<std::uint32_t>(WEXITSTATUS(status));
   if (WIFSIGNALED(status)) return fail("terminated by signal " + std::to_string(WTERMSIG(status)));
   return fail("ended in an unknown way");
-}
-
-Status Process::kill() {
-  if (handle_ == invalidHandle) return {};
-  if (::kill(pid(handle_), SIGKILL) != 0) return fail("kill: " + systemText(errno));
-  return {};
 }
 
 Result<Process> startProcess(const StartRequest& request) {
@@ -162,12 +154,6 @@ Result<std::string> currentExecutablePath() {
   if (n < 0) return fail("readlink /proc/self/exe: " + systemText(errno));
   buffer.resize(static_cast<std::size_t>(n));
   return buffer;
-}
-
-Result<std::string> programBesideThisOne(std::string_view name) {
-  auto self = currentExecutablePath();
-  if (!self) return self;
-  return self->substr(0, self->find_last_of('/') + 1) + std::string(name) + "";
 }
 
 }  // namespace docbridge::platform

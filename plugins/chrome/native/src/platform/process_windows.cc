@@ -9,13 +9,12 @@
 #include <memory>
 #include <utility>
 
-#include "launch_command.h"
-#include "platform/process.h"
-#include "platform/win32.h"
+#include "process.h"
+#include "win32.h"
+#include "windows_command_line.h"
 
 namespace docbridge::platform {
 namespace {
-
 
 Error lastError(const std::string& what) { return Error::make(what + ": " + windowsErrorText(::GetLastError())); }
 
@@ -79,14 +78,13 @@ Result<File> openNullDevice() {
 }
 
 Process::Process(Process&& other) noexcept
-    : handle_(std::exchange(other.handle_, invalidHandle)), id_(other.id_), reaped_(other.reaped_) {}
+    : handle_(std::exchange(other.handle_, invalidHandle)), id_(other.id_) {}
 
 Process& Process::operator=(Process&& other) noexcept {
   if (this != &other) {
     if (handle_ != invalidHandle) ::CloseHandle(asHandle(handle_));
     handle_ = std::exchange(other.handle_, invalidHandle);
     id_ = other.id_;
-    reaped_ = other.reaped_;
   }
   return *this;
 }
@@ -100,23 +98,14 @@ Result<std::uint32_t> Process::wait() {
   if (::WaitForSingleObject(asHandle(handle_), INFINITE) != WAIT_OBJECT_0) return fail(lastError("wait"));
   DWORD code = 0;
   if (!::GetExitCodeProcess(asHandle(handle_), &code)) return fail(lastError("wait"));
-  reaped_ = true;
   return static_cast<std::uint32_t>(code);
-}
-
-Status Process::kill() {
-  if (handle_ == invalidHandle || reaped_) return {};
-  if (!::TerminateProcess(asHandle(handle_), 1)) return fail(lastError("kill"));
-  return {};
 }
 
 Result<Process> startProcess(const StartRequest& request) {
   const std::string what = "start " + request.program;
   auto program = toWide(request.program);
   if (!program) return fail(Error::wrap(what + ": ", program.error()));
-  std::string line = "\"" + request.program + "\"";
-  for (const std::string& arg : request.arguments) line += " " + quoteWindowsArgument(arg);
-  auto commandLine = toWide(line);
+  auto commandLine = toWide(windowsCommandLine(request.program, request.arguments));
   if (!commandLine) return fail(Error::wrap(what + ": ", commandLine.error()));
   std::optional<std::wstring> directory;
   if (request.workingDirectory) {
@@ -235,12 +224,6 @@ Result<std::string> currentExecutablePath() {
   if (n == 0 || n >= buffer.size()) return fail(lastError("GetModuleFileNameW"));
   buffer.resize(n);
   return fromWide(buffer);
-}
-
-Result<std::string> programBesideThisOne(std::string_view name) {
-  auto self = currentExecutablePath();
-  if (!self) return self;
-  return self->substr(0, self->find_last_of('\\') + 1) + std::string(name) + ".exe";
 }
 
 }  // namespace docbridge::platform

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "platform/win32.h"
+#include "win32.h"
 
 namespace docbridge::platform {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "error.h"
-#include "platform/platform.h"
+#include "platform.h"
 
 namespace docbridge::platform {
 

@@ -26,6 +26,8 @@
 #include <unistd.h>
 #endif
 
+#include "utf8_path.h"
+
 namespace {
 
 void entry(std::ofstream& out, const std::string& key, const std::string& value) {
@@ -38,24 +40,15 @@ std::string env(const char* name) {
   std::wstring wname(name, name + std::char_traits<char>::length(name));
   DWORD n = GetEnvironmentVariableW(wname.c_str(), buffer, 32768);
   if (n == 0 || n >= 32768) return {};
-  auto u8 = std::filesystem::path(std::wstring(buffer, n)).u8string();
-  return std::string(u8.begin(), u8.end());
+  return docbridge::utf8FromPath(std::wstring(buffer, n));
 #else
   const char* v = std::getenv(name);
   return v ? v : "";
 #endif
 }
 
-#ifdef _WIN32
-std::string utf8(const wchar_t* text) {
-  auto u8 = std::filesystem::path(text).u8string();
-  return std::string(u8.begin(), u8.end());
-}
-#endif
-
-std::filesystem::path pathOf(const std::string& text) {
-  return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
+using docbridge::pathFromUtf8;
+using docbridge::utf8FromPath;
 
 }  // namespace
 
@@ -68,14 +61,14 @@ int main(int argc, char** argv) {
 #endif
   const std::string record = env("DOCBRIDGE_FAKE_PS_RECORD");
   if (!record.empty()) {
-    std::ofstream out(pathOf(record), std::ios::binary);
+    std::ofstream out(pathFromUtf8(record), std::ios::binary);
 #ifdef _WIN32
     (void)argc;
     (void)argv;
-    entry(out, "commandline", utf8(GetCommandLineW()));
+    entry(out, "commandline", utf8FromPath(GetCommandLineW()));
     int count = 0;
     wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
-    for (int i = 1; i < count; ++i) entry(out, "arg", utf8(args[i]));
+    for (int i = 1; i < count; ++i) entry(out, "arg", utf8FromPath(args[i]));
     LocalFree(args);
     DWORD type = GetFileType(GetStdHandle(STD_INPUT_HANDLE));
     entry(out, "stdin", type == FILE_TYPE_CHAR ? "char" : type == FILE_TYPE_DISK ? "disk" : "other");
@@ -106,13 +99,13 @@ int main(int argc, char** argv) {
   std::string sleep = env("DOCBRIDGE_FAKE_PS_SLEEP_MS");
   std::string status = env("DOCBRIDGE_FAKE_PS_EXIT");
   if (const std::string control = env("DOCBRIDGE_FAKE_PS_CONTROL"); !control.empty()) {
-    std::ifstream in(pathOf(control));
+    std::ifstream in(pathFromUtf8(control));
     for (std::string line; std::getline(in, line);) {
       if (line.starts_with("sleep_ms=")) sleep = line.substr(9);
       if (line.starts_with("exit=")) status = line.substr(5);
     }
   }
   if (!sleep.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(sleep)));
-  if (!record.empty()) std::ofstream(pathOf(record + ".done")) << "done";
+  if (!record.empty()) std::ofstream(pathFromUtf8(record + ".done")) << "done";
   return status.empty() ? 0 : static_cast<int>(std::stoul(status));
 }

@@ -12,7 +12,7 @@
 #include "support/host_process.h"
 #include "support/scratch_dir.h"
 
-namespace docbridge::testing {
+namespace docbridge::test_support {
 
 struct FakePowerShellRecord {
   std::vector<std::string> args;
@@ -54,7 +54,7 @@ inline bool waitForFile(const std::filesystem::path& file, std::chrono::seconds 
 // The folder with the stand-in "powershell", built beside the tests.
 inline std::filesystem::path fakePowerShellDir() {
   auto self = platform::currentExecutablePath();
-  return std::filesystem::path(std::u8string(self->begin(), self->end())).parent_path() / "fake-bin";
+  return pathFromUtf8(*self).parent_path() / "fake-bin";
 }
 
 // PATH holds only the stand-in's folder; the record goes to `record`.
@@ -64,21 +64,20 @@ class FakePowerShell {
       : restore_{"PATH", "DOCBRIDGE_FAKE_PS_RECORD", "DOCBRIDGE_FAKE_PS_OUTPUT", "DOCBRIDGE_FAKE_PS_SLEEP_MS",
                  "DOCBRIDGE_FAKE_PS_EXIT"},
         record_(record) {
-    setEnv("PATH", fakePowerShellDir().u8string());
-    setEnv("DOCBRIDGE_FAKE_PS_RECORD", record.u8string());
+    setEnv("PATH", utf8FromPath(fakePowerShellDir()));
+    setEnv("DOCBRIDGE_FAKE_PS_RECORD", utf8FromPath(record));
   }
-  void output(const std::string& text) { setEnv("DOCBRIDGE_FAKE_PS_OUTPUT", u8(text)); }
-  void sleepMs(int ms) { setEnv("DOCBRIDGE_FAKE_PS_SLEEP_MS", u8(std::to_string(ms))); }
-  void exitWith(int status) { setEnv("DOCBRIDGE_FAKE_PS_EXIT", u8(std::to_string(status))); }
-  void removeFromPath(const std::filesystem::path& elsewhere) { setEnv("PATH", elsewhere.u8string()); }
+  void output(const std::string& text) { setEnv("DOCBRIDGE_FAKE_PS_OUTPUT", text); }
+  void sleepMs(int ms) { setEnv("DOCBRIDGE_FAKE_PS_SLEEP_MS", std::to_string(ms)); }
+  void exitWith(int status) { setEnv("DOCBRIDGE_FAKE_PS_EXIT", std::to_string(status)); }
+  void removeFromPath(const std::filesystem::path& elsewhere) { setEnv("PATH", utf8FromPath(elsewhere)); }
 
   FakePowerShellRecord record() const { return readFakePowerShellRecord(record_); }
   bool waitUntilDone() const { return waitForFile(std::filesystem::path(record_) += ".done"); }
 
  private:
-  static std::u8string u8(const std::string& s) { return std::u8string(s.begin(), s.end()); }
   ScopedProcessState restore_;
   std::filesystem::path record_;
 };
 
-}  // namespace docbridge::testing
+}  // namespace docbridge::test_support

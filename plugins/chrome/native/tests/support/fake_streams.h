@@ -7,7 +7,7 @@
 
 #include "byte_stream.h"
 
-namespace docbridge::testing {
+namespace docbridge::test_support {
 
 // Hands out the given chunks one read at a time (never more than asked),
 // then end of input, or `failure` if one is set.
@@ -52,4 +52,4 @@ class StringSink final : public ByteSink {
   std::optional<std::string> failing;
 };
 
-}  // namespace docbridge::testing
+}  // namespace docbridge::test_support

@@ -11,15 +11,12 @@
 
 #include "framing.h"
 #include "message.h"
-#include "platform/process.h"
+#include "process.h"
 #include "support/scratch_dir.h"
 
-namespace docbridge::testing {
+namespace docbridge::test_support {
 
-inline std::string frameOf(const std::string& body) { return frame(body); }
-
-inline std::string frameOf(const Message& msg) { return frameOf(encodeMessage(msg)); }
-
+inline std::string frameOf(const Message& msg) { return frame(encodeMessage(msg)); }
 
 inline std::string drain(platform::File file) {
   std::string data;
@@ -125,4 +122,4 @@ inline std::vector<std::string> logMessages(const std::string& log, std::uint32_
   return messages;
 }
 
-}  // namespace docbridge::testing
+}  // namespace docbridge::test_support

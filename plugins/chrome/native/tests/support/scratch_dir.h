@@ -16,7 +16,9 @@
 #include <windows.h>
 #endif
 
-namespace docbridge::testing {
+#include "utf8_path.h"
+
+namespace docbridge::test_support {
 
 inline std::filesystem::path makeScratchDir() {
   std::random_device rd;
@@ -25,35 +27,31 @@ inline std::filesystem::path makeScratchDir() {
   return dir;
 }
 
-inline void setEnv(const char* name, const std::optional<std::u8string>& value) {
+// Values are UTF-8; nothing unsets the variable.
+inline void setEnv(const char* name, const std::optional<std::string>& value) {
 #ifdef _WIN32
-  std::wstring wname(name, name + std::char_traits<char>::length(name));
-  if (value) {
-    std::filesystem::path p(*value);  // UTF-8 to UTF-16
-    SetEnvironmentVariableW(wname.c_str(), p.wstring().c_str());
-  } else {
-    SetEnvironmentVariableW(wname.c_str(), nullptr);
-  }
+  const std::wstring wideName = pathFromUtf8(name).wstring();
+  SetEnvironmentVariableW(wideName.c_str(), value ? pathFromUtf8(*value).wstring().c_str() : nullptr);
 #else
   if (value) {
-    setenv(name, reinterpret_cast<const char*>(value->c_str()), 1);
+    setenv(name, value->c_str(), 1);
   } else {
     unsetenv(name);
   }
 #endif
 }
 
-inline std::optional<std::u8string> getEnv(const char* name) {
+inline std::optional<std::string> getEnv(const char* name) {
 #ifdef _WIN32
-  std::wstring wname(name, name + std::char_traits<char>::length(name));
+  const std::wstring wideName = pathFromUtf8(name).wstring();
   wchar_t buffer[32768];
-  DWORD n = GetEnvironmentVariableW(wname.c_str(), buffer, 32768);
+  DWORD n = GetEnvironmentVariableW(wideName.c_str(), buffer, 32768);
   if (n == 0) return std::nullopt;
-  return std::filesystem::path(std::wstring(buffer, n)).u8string();
+  return utf8FromPath(std::filesystem::path(std::wstring(buffer, n)));
 #else
   const char* v = std::getenv(name);
   if (v == nullptr) return std::nullopt;
-  return std::u8string(reinterpret_cast<const char8_t*>(v));
+  return std::string(v);
 #endif
 }
 
@@ -61,11 +59,6 @@ inline std::optional<std::u8string> getEnv(const char* name) {
 inline std::string readAll(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline std::string utf8(const std::filesystem::path& p) {
-  auto s = p.u8string();
-  return std::string(s.begin(), s.end());
 }
 
 // Restores the named variables and the current directory on destruction.
@@ -81,7 +74,7 @@ class ScopedProcessState {
 
  private:
   std::filesystem::path cwd_;
-  std::vector<std::pair<const char*, std::optional<std::u8string>>> saved_;
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };
 
-}  // namespace docbridge::testing
+}  // namespace docbridge::test_support

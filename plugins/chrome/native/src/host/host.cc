@@ -1,0 +1,64 @@
+#include "host.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "framing.h"
+#include "open_link_handler.h"
+#include "platform.h"
+#include "session.h"
+#include "test_handler.h"
+#include "writable_file.h"
+
+namespace docbridge {
+namespace {
+
+using Handler = void (*)(Session&, const Message&);
+
+// Types are compared byte for byte; any other type is ignored silently.
+constexpr std::array<std::pair<std::string_view, Handler>, 2> dispatchTable{{
+    {"test", handleTestMsg},
+    {"open-ms-link", handleOpenMsLinkMsg},
+}};
+
+Handler handlerFor(std::string_view type) {
+  for (const auto& [name, handler] : dispatchTable) {
+    if (name == type) return handler;
+  }
+  return nullptr;
+}
+
+// Reads and dispatches messages until the input ends or cannot be read.
+void runMainLoop(Session& session) {
+  for (;;) {
+    auto msg = ReadMessage(session.reader);
+    if (!msg) {
+      if (!isError(msg.error(), endOfInput())) {
+        session.logger.log("Failed to read message: " + msg.error().text() + "\n");
+      }
+      return;
+    }
+    if (Handler handler = handlerFor(msg->Type)) handler(session, *msg);
+  }
+}
+
+}  // namespace
+
+int runHost() {
+  platform::prepareProcess();
+  HandleSource input(platform::standardInput());
+  HandleSink output(platform::standardOutput());
+  HandleSink errorOutput(platform::standardError());
+  BufferedReader reader(input);
+  BufferedWriter writer(output);
+  Logger logger(errorOutput, "[" + std::to_string(platform::currentProcessId()) + "]");
+  Session session{reader, writer, logger};
+
+  attachLogFile(logger);
+  runMainLoop(session);
+  return 0;
+}
+
+}  // namespace docbridge

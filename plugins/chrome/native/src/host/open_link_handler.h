@@ -1,0 +1,17 @@
+// The host's main job: an "open-ms-link" message opens the linked Office
+// document and is answered with "success", "error" or "timeout".
+#pragma once
+
+#include <chrono>
+
+#include "message.h"
+#include "session.h"
+
+namespace docbridge {
+
+// How long the browser waits at most for the answer to a launch.
+inline constexpr std::chrono::seconds openLinkWaitLimit{2};
+
+void handleOpenMsLinkMsg(Session& session, const Message& msg);
+
+}  // namespace docbridge

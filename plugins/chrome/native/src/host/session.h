@@ -1,0 +1,22 @@
+// What a message handler works with: the streams to the browser, the logger,
+// and the one way to reply.
+#pragma once
+
+#include "byte_stream.h"
+#include "logger.h"
+#include "message.h"
+
+namespace docbridge {
+
+// The process-wide objects, made once at start-up and used by the main
+// thread (the logger by any thread).
+struct Session {
+  BufferedReader& reader;
+  BufferedWriter& writer;
+  Logger& logger;
+};
+
+// Sends a reply; when that fails, logs why and ends the process.
+void Send(Session& session, const Message& msg);
+
+}  // namespace docbridge

@@ -1,0 +1,158 @@
+#include "installer.h"
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+
+#include "platform.h"
+#include "utf8_path.h"
+
+namespace docbridge {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::array<std::pair<std::string_view, Browser>, 4> browserNames{{
+    {"chrome", Browser::chrome},
+    {"chromium", Browser::chromium},
+    {"edge", Browser::edge},
+    {"firefox", Browser::firefox},
+}};
+
+
+std::optional<std::string> readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+std::optional<Browser> browserNamed(std::string_view name) {
+  for (const auto& [text, browser] : browserNames) {
+    if (text == name) return browser;
+  }
+  return std::nullopt;
+}
+
+std::string_view browserName(Browser browser) {
+  for (const auto& [text, b] : browserNames) {
+    if (b == browser) return text;
+  }
+  return "?";
+}
+
+Result<InstallRequest> completeRequest(InstallRequest request, InstallAction action) {
+  const bool installing = action == InstallAction::install;
+  if (auto ok = checkHostName(request.name); !ok) return fail(ok.error());
+  for (const auto& id : request.extensionIds) {
+    if (auto ok = checkChromiumExtensionId(id); !ok) return fail(ok.error());
+  }
+  for (const auto& id : request.addonIds) {
+    if (auto ok = checkFirefoxExtensionId(id); !ok) return fail(ok.error());
+  }
+  if (installing && request.extensionIds.empty() && request.addonIds.empty()) {
+    return fail("give at least one extension id (--extension-id) or Firefox add-on id (--firefox-id)");
+  }
+  if (request.browsers.empty()) {
+    if (!installing) {
+      request.browsers = {Browser::chrome, Browser::chromium, Browser::edge, Browser::firefox};
+    } else {
+      if (!request.extensionIds.empty()) request.browsers = {Browser::chrome, Browser::chromium, Browser::edge};
+      if (!request.addonIds.empty()) request.browsers.push_back(Browser::firefox);
+    }
+  } else if (installing) {
+    for (Browser browser : request.browsers) {
+      bool firefox = browser == Browser::firefox;
+      if (firefox ? request.addonIds.empty() : request.extensionIds.empty()) {
+        return fail(std::string(browserName(browser)) + " needs " + (firefox ? "--firefox-id" : "--extension-id"));
+      }
+    }
+  }
+  if (installing && request.directory) {
+    bool anyFirefox = false, anyChromium = false;
+    for (Browser browser : request.browsers) (browser == Browser::firefox ? anyFirefox : anyChromium) = true;
+    if (anyFirefox && anyChromium) {
+      return fail("--dir holds one manifest: choose Firefox or the Chromium browsers with --browser");
+    }
+  }
+  if (installing && !pathFromUtf8(request.hostPath).is_absolute()) {
+    return fail("the host path must be absolute: " + request.hostPath);
+  }
+  return request;
+}
+
+Status writeManifestFile(const std::string& path, const std::string& text, std::string_view name, bool force) {
+  const fs::path target = pathFromUtf8(path);
+  if (auto existing = readFile(target); existing && !force && !isOurManifest(*existing, name)) {
+    return fail(path + " exists and is not a manifest of " + std::string(name) + "; use --force to replace it");
+  }
+  std::error_code ec;
+  fs::create_directories(target.parent_path(), ec);
+  if (ec) return fail("create " + target.parent_path().string() + ": " + ec.message());
+
+  fs::path temporary = target;
+  temporary += ".tmp-" + std::to_string(platform::currentProcessId());
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.flush();
+    if (!out) {
+      fs::remove(temporary, ec);
+      return fail("write " + temporary.string() + ": failed");
+    }
+  }
+  auto replaced = platform::replaceFile(utf8FromPath(temporary), utf8FromPath(target));
+  if (!replaced) {
+    fs::remove(temporary, ec);
+    return fail(replaced.error());
+  }
+  return {};
+}
+
+Result<bool> removeManifestFile(const std::string& path, std::string_view name) {
+  const fs::path target = pathFromUtf8(path);
+  auto existing = readFile(target);
+  if (!existing) return false;
+  if (!isOurManifest(*existing, name)) return false;
+  std::error_code ec;
+  if (!fs::remove(target, ec) && ec) return fail("remove " + path + ": " + ec.message());
+  return true;
+}
+
+Result<std::vector<std::string>> install(const InstallRequest& request) {
+  std::vector<std::string> done;
+  for (Browser browser : request.browsers) {
+    auto path = installer_platform::manifestPath(request, browser);
+    if (!path) return fail(path.error());
+    const bool firefox = browser == Browser::firefox;
+    auto text = hostManifest(manifestKindFor(browser), request.name, request.hostPath,
+                             firefox ? request.addonIds : request.extensionIds);
+    if (auto ok = writeManifestFile(*path, text, request.name, request.force); !ok) return fail(ok.error());
+    done.push_back(std::string(browserName(browser)) + ": wrote " + *path);
+    if (request.directory) break;  // one manifest in the one folder, nothing else
+    if (auto ok = installer_platform::registerManifest(request, browser, *path, done); !ok) return fail(ok.error());
+  }
+  return done;
+}
+
+Result<std::vector<std::string>> uninstall(const InstallRequest& request) {
+  std::vector<std::string> done;
+  for (Browser browser : request.browsers) {
+    auto path = installer_platform::manifestPath(request, browser);
+    if (!path) return fail(path.error());
+    if (!request.directory) {
+      if (auto ok = installer_platform::unregisterManifest(request, browser, *path, done); !ok) {
+        return fail(ok.error());
+      }
+      if (installer_platform::manifestStillUsed(request, *path)) continue;
+    }
+    auto removed = removeManifestFile(*path, request.name);
+    if (!removed) return fail(removed.error());
+    if (*removed) done.push_back(std::string(browserName(browser)) + ": removed " + *path);
+    if (request.directory) break;
+  }
+  return done;
+}
+
+}  // namespace docbridge

@@ -1,0 +1,138 @@
+#include "installer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/scratch_dir.h"
+
+namespace docbridge {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string extensionId = "abcdefghijklmnopabcdefghijklmnop";
+
+TEST(InstallRequestTest, CheckedAndCompleted) {
+  struct Case {
+    const char* name;
+    InstallRequest request;
+    InstallAction action;
+    std::string error;  // empty: accepted
+    std::vector<Browser> browsers = {};
+  };
+  const std::string host = utf8FromPath(fs::absolute("host"));
+  const std::vector<Case> cases = {
+      {"chromium ids give the three Chromium browsers", {.hostPath = host, .extensionIds = {extensionId}}, InstallAction::install, "",
+       {Browser::chrome, Browser::chromium, Browser::edge}},
+      {"add-on ids give Firefox", {.hostPath = host, .addonIds = {"a@b.c"}}, InstallAction::install, "", {Browser::firefox}},
+      {"no ids", {.hostPath = host}, InstallAction::install, "give at least one extension id *"},
+      {"bad id", {.hostPath = host, .extensionIds = {"xyz"}}, InstallAction::install, "extension id \"xyz\" must be *"},
+      {"bad name", {.name = "Bad..Name", .hostPath = host, .extensionIds = {extensionId}}, InstallAction::install, "host name *"},
+      {"firefox without add-on ids",
+       {.hostPath = host, .extensionIds = {extensionId}, .browsers = {Browser::firefox}}, InstallAction::install,
+       "firefox needs --firefox-id"},
+      {"one folder, two families",
+       {.hostPath = host, .extensionIds = {extensionId}, .addonIds = {"a@b.c"}, .directory = "x"}, InstallAction::install,
+       "--dir holds one manifest*"},
+      {"relative host", {.hostPath = "host", .extensionIds = {extensionId}}, InstallAction::install, "the host path must be absolute*"},
+      {"uninstall needs no ids", {}, InstallAction::uninstall, "", {Browser::chrome, Browser::chromium, Browser::edge, Browser::firefox}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto got = completeRequest(c.request, c.action);
+    if (c.error.empty()) {
+      ASSERT_TRUE(got.has_value()) << got.error().text();
+      EXPECT_EQ(got->browsers, c.browsers);
+    } else {
+      ASSERT_FALSE(got.has_value());
+      if (c.error.ends_with('*')) {
+        EXPECT_TRUE(got.error().text().starts_with(c.error.substr(0, c.error.size() - 1))) << got.error().text();
+      } else {
+        EXPECT_EQ(got.error().text(), c.error);
+      }
+    }
+  }
+}
+
+class InstallerTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  InstallRequest request(InstallAction action, bool force = false) {
+    InstallRequest r{.hostPath = utf8FromPath(dir_ / "zelvora-docbridge"), .extensionIds = {extensionId},
+                     .directory = utf8FromPath(dir_ / "profile" / "NativeMessagingHosts"), .force = force};
+    return completeRequest(r, action).value();
+  }
+  fs::path manifest() const { return dir_ / "profile" / "NativeMessagingHosts" / "com.zelvora.docbridge.json"; }
+
+  fs::path dir_ = test_support::makeScratchDir();
+};
+
+TEST_F(InstallerTest, InstallsIntoAFolderAndUninstallsAgain) {
+  auto installed = install(request(InstallAction::install));
+  ASSERT_TRUE(installed.has_value()) << installed.error().text();
+  EXPECT_EQ(test_support::readAll(manifest()),
+            hostManifest(ManifestKind::chromium, "com.zelvora.docbridge", utf8FromPath(dir_ / "zelvora-docbridge"),
+                         {extensionId}));
+  // Nothing but the manifest: the temporary file was renamed into place.
+  EXPECT_EQ(std::distance(fs::directory_iterator(manifest().parent_path()), fs::directory_iterator()), 1);
+
+  // Installing again replaces our own manifest.
+  ASSERT_TRUE(install(request(InstallAction::install)).has_value());
+
+  auto removed = uninstall(request(InstallAction::uninstall));
+  ASSERT_TRUE(removed.has_value()) << removed.error().text();
+  EXPECT_EQ(removed->size(), 1U);
+  EXPECT_FALSE(fs::exists(manifest()));
+  auto again = uninstall(request(InstallAction::uninstall));
+  ASSERT_TRUE(again.has_value());
+  EXPECT_TRUE(again->empty());
+}
+
+TEST_F(InstallerTest, AManifestThatIsNotOursIsKept) {
+  fs::create_directories(manifest().parent_path());
+  std::ofstream(manifest()) << R"({"name":"com.other.host"})";
+
+  auto refused = install(request(InstallAction::install));
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_NE(refused.error().text().find("use --force"), std::string::npos) << refused.error().text();
+  auto kept = uninstall(request(InstallAction::uninstall));
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_TRUE(kept->empty());
+  EXPECT_EQ(test_support::readAll(manifest()), R"({"name":"com.other.host"})");
+
+  ASSERT_TRUE(install(request(InstallAction::install, true)).has_value());
+  EXPECT_TRUE(isOurManifest(test_support::readAll(manifest()), "com.zelvora.docbridge"));
+}
+
+#ifndef _WIN32
+TEST_F(InstallerTest, EveryBrowsersUserFolder) {
+  test_support::ScopedProcessState restore{"HOME"};
+  test_support::setEnv("HOME", utf8FromPath(dir_));
+  InstallRequest r{.hostPath = "/opt/zelvora/zelvora-docbridge", .extensionIds = {extensionId},
+                   .addonIds = {"docbridge@zelvora.com"}};
+  auto done = install(completeRequest(r, InstallAction::install).value());
+  ASSERT_TRUE(done.has_value()) << done.error().text();
+  const std::vector<std::pair<const char*, const char*>> expected = {
+      {".config/google-chrome/NativeMessagingHosts", "allowed_origins"},
+      {".config/chromium/NativeMessagingHosts", "allowed_origins"},
+      {".config/microsoft-edge/NativeMessagingHosts", "allowed_origins"},
+      {".mozilla/native-messaging-hosts", "allowed_extensions"},
+  };
+  for (const auto& [folder, member] : expected) {
+    auto text = test_support::readAll(dir_ / folder / "com.zelvora.docbridge.json");
+    EXPECT_NE(text.find(member), std::string::npos) << folder;
+  }
+  auto removed = uninstall(completeRequest(InstallRequest{}, InstallAction::uninstall).value());
+  ASSERT_TRUE(removed.has_value());
+  EXPECT_EQ(removed->size(), 4U);
+  for (const auto& [folder, member] : expected) EXPECT_FALSE(fs::exists(dir_ / folder / "com.zelvora.docbridge.json"));
+}
+#endif
+
+}  // namespace
+}  // namespace docbridge

@@ -1,0 +1,70 @@
+// Windows: each browser reads the path of the host's manifest from the
+// default value of a registry key; the manifests sit beside the host.
+#include "installer.h"
+#include "registry.h"
+#include "utf8_path.h"
+
+namespace docbridge {
+namespace {
+
+using platform::RegistryRoot;
+
+std::string_view registryBase(Browser browser) {
+  switch (browser) {
+    case Browser::chrome: return "Software\\Google\\Chrome\\NativeMessagingHosts\\";
+    case Browser::edge: return "Software\\Microsoft\\Edge\\NativeMessagingHosts\\";
+    case Browser::chromium: return "Software\\Chromium\\NativeMessagingHosts\\";
+    case Browser::firefox: return "Software\\Mozilla\\NativeMessagingHosts\\";
+  }
+  return "";
+}
+
+RegistryRoot rootFor(const InstallRequest& request) {
+  return request.machineWide ? RegistryRoot::localMachine : RegistryRoot::currentUser;
+}
+
+std::string keyFor(const InstallRequest& request, Browser browser) {
+  return std::string(registryBase(browser)) + request.name;
+}
+
+}  // namespace
+
+namespace installer_platform {
+
+Result<std::string> manifestPath(const InstallRequest& request, Browser browser) {
+  if (request.directory) return *request.directory + "\\" + request.name + ".json";
+  std::string path = utf8FromPath(pathFromUtf8(request.hostPath).parent_path());
+  // Chromium browsers and Firefox want different members: one file each.
+  path += "\\" + request.name + (browser == Browser::firefox ? ".firefox.json" : ".json");
+  return path;
+}
+
+Status registerManifest(const InstallRequest& request, Browser browser, const std::string& manifest,
+                        std::vector<std::string>& done) {
+  const std::string key = keyFor(request, browser);
+  if (auto ok = platform::setRegistryDefaultValue(rootFor(request), key, manifest); !ok) return ok;
+  done.push_back(std::string(browserName(browser)) + ": set " + platform::registryKeyText(rootFor(request), key));
+  return {};
+}
+
+Status unregisterManifest(const InstallRequest& request, Browser browser, const std::string& manifest,
+                          std::vector<std::string>& done) {
+  const std::string key = keyFor(request, browser);
+  // Only a key that points at our manifest is ours to remove.
+  if (platform::registryDefaultValue(rootFor(request), key) != manifest) return {};
+  if (auto ok = platform::deleteRegistryKey(rootFor(request), key); !ok) return ok;
+  done.push_back(std::string(browserName(browser)) + ": removed " + platform::registryKeyText(rootFor(request), key));
+  return {};
+}
+
+// Chrome, Edge and Chromium share one manifest: it stays while a key that
+// was not uninstalled still points at it.
+bool manifestStillUsed(const InstallRequest& request, const std::string& manifest) {
+  for (Browser browser : {Browser::chrome, Browser::chromium, Browser::edge, Browser::firefox}) {
+    if (platform::registryDefaultValue(rootFor(request), keyFor(request, browser)) == manifest) return true;
+  }
+  return false;
+}
+
+}  // namespace installer_platform
+}  // namespace docbridge

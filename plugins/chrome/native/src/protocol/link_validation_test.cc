@@ -1,0 +1,101 @@
+#include "link_validation.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace docbridge {
+namespace {
+
+struct LinkCase {
+  std::string link;
+  // Expected on acceptance.
+  OfficeApplication officeApplication;
+  std::string fileUrl;
+  // Expected on refusal; empty when the link must be accepted.
+  std::string error;
+};
+
+LinkCase accepted(std::string link, OfficeApplication officeApplication, std::string fileUrl) {
+  return {std::move(link), std::move(officeApplication), std::move(fileUrl), ""};
+}
+LinkCase refused(std::string link, std::string error) {
+  return {std::move(link), OfficeApplication::word, "", std::move(error)};
+}
+
+const std::string badExtension = "URL must end with a valid office file extension";
+
+TEST(ValidateMsLink, AcceptsOfficeLinksAndRefusesEverythingElseWithItsReason) {
+  const std::vector<LinkCase> cases = {
+      accepted("ms-word:ofe|u|file:///C:/Docs/report.docx", OfficeApplication::word, "file:///C:/Docs/report.docx"),
+      accepted("ms-excel:ofv%7Cu%7Cfile://server/share/book.xlsm", OfficeApplication::excel, "file://server/share/book.xlsm"),
+      accepted("ms-word:ofe%7cu%7cfile:///C:/a.doc", OfficeApplication::word, "file:///C:/a.doc"),
+      accepted("ms-word:ofe%7CU%7Cfile:///C:/a.dotm", OfficeApplication::word, "file:///C:/a.dotm"),
+      // The extension decides the application, not the scheme; every command goes with every extension.
+      accepted("ms-word:ofe|u|file:///C:/Docs/sheet.xlsx", OfficeApplication::excel, "file:///C:/Docs/sheet.xlsx"),
+      accepted("ms-powerpoint:nft|u|file:///C:/T/deck.potx", OfficeApplication::powerpoint, "file:///C:/T/deck.potx"),
+      accepted("ms-excel:ofv|u|file:///C:/T/slide.sldm", OfficeApplication::powerpoint, "file:///C:/T/slide.sldm"),
+      // The file URL is passed on as it stands: no decoding, no case change, colons after the first are data.
+      accepted("ms-word:ofe|u|file:///C:/My%20Docs/Caf%C3%A9.Draft.docb", OfficeApplication::word,
+               "file:///C:/My%20Docs/Caf%C3%A9.Draft.docb"),
+      accepted("ms-word:ofe|u|file:///C:/R\xC3\xA9sum\xC3\xA9/A:B.dotx", OfficeApplication::word,
+               "file:///C:/R\xC3\xA9sum\xC3\xA9/A:B.dotx"),
+      accepted("ms-excel:ofe|u|file:///C:/dir.v2/a..xlsb", OfficeApplication::excel, "file:///C:/dir.v2/a..xlsb"),
+
+      refused("", "url must not be empty"),
+      refused("file:///C:/a.docx", "received invalid protocol: file"),
+      refused("MS-WORD:ofe|u|file:///C:/a.docx", "received invalid protocol: MS-WORD"),
+      refused(":ofe|u|file:///C:/a.docx", "received invalid protocol: "),
+      // The protocol is shown in full, not shortened like the link.
+      refused("ms-word-but-longer-than-twenty-bytes:ofe|u|file:///C:/a.docx",
+              "received invalid protocol: ms-word-but-longer-than-twenty-bytes"),
+      refused("ms-word:", "no url after the protocol"),
+      refused("ms-word:ofe", "no url after the protocol"),
+      refused("ms-word:OFE|u|file:///C:/a.docx", "missing protocol arguments in URL: ms-word:OFE|u|file:/[...]"),
+      refused("ms-word:abcd", "missing protocol arguments in URL: ms-word:abcd"),
+      refused("ms-word:ofe|U|file:///C:/a.docx",
+              "received invalid protocol arguments: ms-word:ofe|U|file:/[...]"),
+      refused("ms-word:ofe|", "received invalid protocol arguments: ms-word:ofe|"),
+      refused("ms-word:ofe%7cu%7", "received invalid protocol arguments: ms-word:ofe%7cu%7"),
+      refused("ms-word:ofe|u|", "no url after protocol arguments"),
+      refused("ms-word:ofe%7Cu%7C", "no url after protocol arguments"),
+      refused("ms-word:ofe|u|file:///C:/a.docx?x=1", "URL must not contain GET parameters"),
+      refused("ms-word:ofe|u|file:///C:/a.docx#page", "URL must not contain a fragment identifier"),
+      refused("ms-word:ofe|u|file:///C:/a#b.docx?x", "URL must not contain GET parameters"),
+      refused("ms-word:ofe|u|File:///C:/a.docx", "URL to file to open must start with \"file://\""),
+      // The bar marker is tried first, so a percent marker after it belongs to the file URL.
+      refused("ms-word:ofe|u|%7cu%7cfile:///C:/a.docx", "URL to file to open must start with \"file://\""),
+      refused("ms-word:ofe|u|file:///C:/a.DOCX", badExtension),
+      refused("ms-word:ofe|u|file:///C:/dir.v2/readme", badExtension),
+      refused("ms-word:ofe|u|file:///C:/a.docx.", badExtension),
+      refused("ms-word:ofe|u|file:///C:/readme", badExtension),
+      refused("ms-word:ofe|u|file:///C:/a.docx ", badExtension),
+      refused("ms-word:ofe|u|file:///C:/a.docx\n", badExtension),
+      refused("ms-word:ofe|u|file:///C:/a.exe", badExtension),
+      // The shortened link: 20 bytes are shown whole, 21 are cut to 20 bytes, even inside a UTF-8 sequence.
+      refused("abcdefghijklmnopqrst", "missing protocol in URL for open-ms-link command: abcdefghijklmnopqrst"),
+      refused("abcdefghijklmnopqrstu",
+              "missing protocol in URL for open-ms-link command: abcdefghijklmnopqrst[...]"),
+      refused("abcdefghijklmnopqrs\xC3\xA9",
+              "missing protocol in URL for open-ms-link command: abcdefghijklmnopqrs\xC3[...]"),
+  };
+
+  for (const LinkCase& c : cases) {
+    SCOPED_TRACE("link: " + c.link);
+    const Result<ValidatedLink> result = validateMsLink(c.link);
+    if (c.error.empty()) {
+      ASSERT_TRUE(result.has_value()) << result.error().text();
+      EXPECT_EQ(result->officeApplication, c.officeApplication);
+      EXPECT_EQ(result->fileUrl, c.fileUrl);
+    } else {
+      ASSERT_FALSE(result.has_value()) << "accepted as " << executableName(result->officeApplication) << " "
+                                        << result->fileUrl;
+      EXPECT_EQ(result.error().text(), c.error);
+      EXPECT_EQ(result.error().cause(), nullptr);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace docbridge

@@ -1,0 +1,42 @@
+// Starts the Office application for a validated link through PowerShell and
+// tells, within a time limit, what became of the start. The launch goes on
+// when the limit passes or the host ends.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string_view>
+#include <variant>
+
+#include "error.h"
+#include "logger.h"
+#include "office_application.h"
+#include "process.h"
+
+namespace docbridge {
+
+// Where PowerShell's output goes, written from its start by each launch.
+inline constexpr std::string_view commandLogName = "cmd.log";
+
+// What became of a launch within its limit.
+struct TimeoutReached {};  // still running when the limit passed
+struct Exited {
+  std::uint32_t status;  // the 32-bit exit code
+};
+struct LaunchFailed {
+  Error error;  // PowerShell not found, the system refused to start it, or its end could not be read
+};
+using LaunchOutcome = std::variant<TimeoutReached, Exited, LaunchFailed>;
+
+// The launch of PowerShell for one file URL, prepared but not started:
+// PowerShell found through PATH and started by its full path, the command
+// text as its one argument, detached from the host. The standard handles are
+// the caller's to set.
+Result<platform::StartRequest> open(OfficeApplication officeApplication, std::string_view input);
+
+// Output of the command goes to the command log (or, when that cannot be
+// opened, to the host's standard error).
+LaunchOutcome runUrl(Logger& logger, OfficeApplication officeApplication, std::string_view url,
+                     std::chrono::milliseconds waitFor);
+
+}  // namespace docbridge

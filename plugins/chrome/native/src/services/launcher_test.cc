@@ -1,0 +1,189 @@
+#include "launcher.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "support/command_oracle.h"
+#include "support/fake_powershell_record.h"
+#include "support/fake_streams.h"
+#include "support/fixed_clock.h"
+#include "support/hostile_urls.h"
+#include "support/scratch_dir.h"
+
+namespace docbridge {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test_support::FakePowerShell;
+using test_support::StringSink;
+
+using test_support::fixedTime;
+using test_support::fixedStamp;
+
+#ifndef _WIN32
+// Whether this process still has a descriptor open on `file`.
+bool holdsOpen(const fs::path& file) {
+  for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    if (fs::read_symlink(e.path(), ec) == file) return true;
+  }
+  return false;
+}
+#endif
+
+class LauncherTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::current_path(dir_);
+    test_support::setEnv("APPDATA", utf8FromPath(dir_ / "appdata"));
+  }
+  void TearDown() override {
+    fake_.reset();
+    state_.reset();
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  LaunchOutcome run(std::string_view url = "file:///C:/Docs/report.docx", std::chrono::milliseconds limit = 5s) {
+    return runUrl(logger_, OfficeApplication::word, url, limit);
+  }
+
+  fs::path dir_ = test_support::makeScratchDir();
+  std::unique_ptr<test_support::ScopedProcessState> state_ =
+      std::make_unique<test_support::ScopedProcessState>(std::initializer_list<const char*>{"APPDATA", "USERPROFILE"});
+  std::unique_ptr<FakePowerShell> fake_ = std::make_unique<FakePowerShell>(dir_ / "record");
+  StringSink err_;
+  Logger logger_{err_, "[1]", fixedTime};
+};
+
+TEST_F(LauncherTest, StartsPowerShellWithTheCommandTextAsItsOnlyArgument) {
+  fake_->output("started\n");
+  auto ran = run();
+  auto* exited = std::get_if<Exited>(&ran);
+  ASSERT_TRUE(exited != nullptr) << err_.data;
+  EXPECT_EQ(exited->status, 0U);
+  auto record = fake_->record();
+  ASSERT_TRUE(record.present);
+  ASSERT_EQ(record.args.size(), 1U);
+  EXPECT_EQ(test_support::startProcessCommandProblem(record.args[0], "winword", "file:///C:/Docs/report.docx"), "");
+  EXPECT_EQ(err_.data, "");
+  EXPECT_TRUE(fake_->waitUntilDone());
+  EXPECT_EQ(test_support::readAll(dir_ / "cmd.log"), "started\nerr:started\n");
+#ifdef _WIN32
+  EXPECT_EQ(record.values["stdin"], "char");  // the NUL device
+  // Started by its full path, the command text as its one argument.
+  const std::string program = platform::findInPath("powershell").value();
+  EXPECT_EQ(test_support::commandLineProblem(record.values["commandline"], {program, record.args[0]}), "");
+#else
+  EXPECT_EQ(record.values["fd0"], "/dev/null");
+  EXPECT_EQ(record.values["fd1"], (dir_ / "cmd.log").string());
+  EXPECT_EQ(record.values["fd2"], (dir_ / "cmd.log").string());
+  // Only the three standard descriptors (and the one that listed them).
+  EXPECT_EQ(std::count(record.values["open"].begin(), record.values["open"].end(), ' '), 4) << record.values["open"];
+  // A session of its own: it outlives the host's.
+  EXPECT_EQ(record.values["session"], record.values["pid"]);
+#endif
+}
+
+TEST_F(LauncherTest, HostileUrlsArriveAsOneUnchangedArgument) {
+  for (const auto& url : test_support::hostileFileUrls) {
+    SCOPED_TRACE(url);
+    auto ran = run(url);
+    ASSERT_TRUE(std::holds_alternative<Exited>(ran)) << err_.data;
+    auto record = fake_->record();
+    ASSERT_EQ(record.args.size(), 1U);
+    EXPECT_EQ(test_support::startProcessCommandProblem(record.args[0], "winword", url), "");
+    ASSERT_TRUE(fake_->waitUntilDone());
+    fs::remove(dir_ / "record.done");
+  }
+}
+
+TEST_F(LauncherTest, NonZeroExitStatus) {
+  std::vector<std::uint32_t> statuses = {1, 255};
+#ifdef _WIN32
+  statuses.push_back(0xC0000005U);  // all 32 bits, as Windows reports it
+#endif
+  for (std::uint32_t status : statuses) {
+    SCOPED_TRACE(status);
+    fake_->exitWith(static_cast<int>(status));
+    auto ran = run();
+    auto* exited = std::get_if<Exited>(&ran);
+    ASSERT_TRUE(exited != nullptr);
+    EXPECT_EQ(exited->status, status);
+    EXPECT_EQ(err_.data, "");  // the handler tells the log
+  }
+}
+
+TEST_F(LauncherTest, PowerShellMissingFromPath) {
+  fs::create_directories(dir_ / "empty");
+  fake_->removeFromPath(dir_ / "empty");
+  auto ran = run();
+  auto* failed = std::get_if<LaunchFailed>(&ran);
+  ASSERT_TRUE(failed != nullptr);
+  EXPECT_TRUE(failed->error.text().contains("executable file not found")) << failed->error.text();
+  EXPECT_EQ(err_.data, "");
+  EXPECT_FALSE(fs::exists(dir_ / "cmd.log"));
+}
+
+TEST_F(LauncherTest, APowerShellInTheCurrentFolderNeverRuns) {
+  // Relative and empty PATH entries name the current folder; a program
+  // planted there must not be taken.
+  fs::copy_file(test_support::fakePowerShellDir() / fs::path(platform::findInPath("powershell").value()).filename(),
+                dir_ / fs::path(platform::findInPath("powershell").value()).filename());
+  for (const char* path : {".", "", "fake-bin"}) {
+    SCOPED_TRACE(path);
+    test_support::setEnv("PATH", std::string(path));
+    EXPECT_TRUE(std::holds_alternative<LaunchFailed>(run()));
+    EXPECT_FALSE(fake_->record().present);
+  }
+}
+
+TEST_F(LauncherTest, CommandLogIsWrittenFromItsStartOverTheOldText) {
+  std::ofstream(dir_ / "cmd.log") << "0123456789ABCDEFGHIJ";
+  fake_->output("new");
+  ASSERT_TRUE(std::holds_alternative<Exited>(run()));
+  ASSERT_TRUE(fake_->waitUntilDone());
+  EXPECT_EQ(test_support::readAll(dir_ / "cmd.log"), "newerr:newABCDEFGHIJ");
+}
+
+TEST_F(LauncherTest, CommandLogThatCannotBeOpenedSendsOutputToStandardError) {
+  fs::create_directories(dir_ / "cmd.log");
+  fs::create_directories(dir_ / "appdata");
+  std::ofstream(dir_ / "appdata" / "Zelvora") << "a file, not a folder";
+  ASSERT_TRUE(std::holds_alternative<Exited>(run()));
+  EXPECT_TRUE(err_.data.starts_with(fixedStamp + "Failed to create log file for command: failed to open logging file: "))
+      << err_.data;
+  auto record = fake_->record();
+  EXPECT_TRUE(record.present);  // the launch still happened
+#ifndef _WIN32
+  std::error_code ec;
+  EXPECT_EQ(record.values["fd1"], fs::read_symlink("/proc/self/fd/2", ec).string());
+#endif
+}
+
+TEST_F(LauncherTest, TimeOutLeavesTheCommandRunningAndItClosesTheLogWhenDone) {
+  fake_->sleepMs(1500);
+  auto before = std::chrono::steady_clock::now();
+  auto ran = run("file:///C:/Docs/report.docx", 300ms);
+  auto waited = std::chrono::steady_clock::now() - before;
+  EXPECT_TRUE(std::holds_alternative<TimeoutReached>(ran));
+  EXPECT_GE(waited, 300ms);
+  EXPECT_FALSE(fs::exists(dir_ / "record.done"));  // returned well before the command ended
+  EXPECT_EQ(err_.data, "");
+#ifndef _WIN32
+  EXPECT_TRUE(holdsOpen(dir_ / "cmd.log"));
+#endif
+  ASSERT_TRUE(fake_->waitUntilDone());
+#ifndef _WIN32
+  auto until = std::chrono::steady_clock::now() + 10s;
+  while (holdsOpen(dir_ / "cmd.log") && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
+  EXPECT_FALSE(holdsOpen(dir_ / "cmd.log"));
+#endif
+}
+
+}  // namespace
+}  // namespace docbridge

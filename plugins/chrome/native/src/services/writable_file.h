@@ -1,0 +1,28 @@
+// Where the host may write its files: the current directory if it can,
+// otherwise a "Zelvora" folder under APPDATA (or the user's home folder).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "error.h"
+#include "logger.h"
+#include "platform.h"
+
+namespace docbridge {
+
+inline constexpr std::string_view logFileName = "zelvora-docbridge.log";
+
+// `filename` is a bare file name.
+Result<platform::File> openWritableFile(Logger& logger, const std::string& filename, platform::OpenFlags flag);
+
+// Opens the log file for appending and makes the logger write to it as well;
+// without it the host logs to standard error only.
+void attachLogFile(Logger& logger);
+
+// `base` joined with `name` by the platform's separator, with runs of
+// separators in `base` collapsed (a leading pair on Windows names a network
+// share and stays).
+std::string joinPath(std::string_view base, std::string_view name);
+
+}  // namespace docbridge

@@ -1,0 +1,188 @@
+#include "writable_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/fake_streams.h"
+#include "support/fixed_clock.h"
+#include "support/scratch_dir.h"
+
+namespace docbridge {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::OpenFlags;
+using test_support::StringSink;
+
+using test_support::fixedTime;
+using test_support::fixedStamp;
+
+constexpr OpenFlags logFlags = OpenFlags::readWrite | OpenFlags::create | OpenFlags::append;
+
+void writeThrough(platform::File& file, const std::string& text) {
+  ASSERT_TRUE(platform::writeAll(file.handle(), text));
+}
+
+class WritableFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scratch_ = test_support::makeScratchDir();
+    cwd_ = scratch_ / "cwd";
+    appData_ = scratch_ / u8"AppData J\u00fcrgen \u00c5sa";
+    home_ = scratch_ / "home";
+    fs::create_directories(cwd_);
+    fs::create_directories(appData_);
+    fs::create_directories(home_);
+    fs::current_path(cwd_);
+    test_support::setEnv("APPDATA", utf8FromPath(appData_));
+    test_support::setEnv("USERPROFILE", utf8FromPath(home_));
+  }
+  void TearDown() override {
+    logger_.attachFile(nullptr);  // Windows does not delete a file that is still open
+    state_.reset();
+    std::error_code ignored;
+    fs::remove_all(scratch_, ignored);
+  }
+
+  // The current directory cannot take the file: a folder stands in its place.
+  void blockCurrentDirectory(const std::string& name) { fs::create_directories(cwd_ / name); }
+
+  Result<platform::File> open(const std::string& name = "zelvora-docbridge.log") {
+    return openWritableFile(logger_, name, logFlags);
+  }
+
+  std::unique_ptr<test_support::ScopedProcessState> state_ =
+      std::make_unique<test_support::ScopedProcessState>(std::initializer_list<const char*>{"APPDATA", "USERPROFILE"});
+  fs::path scratch_, cwd_, appData_, home_;
+  StringSink err_;
+  Logger logger_{err_, "[1]", fixedTime};
+};
+
+TEST_F(WritableFileTest, CurrentDirectoryFirst) {
+  auto file = open();
+  ASSERT_TRUE(file.has_value()) << file.error().text();
+  writeThrough(*file, "x");
+  EXPECT_EQ(test_support::readAll(cwd_ / "zelvora-docbridge.log"), "x");
+  EXPECT_FALSE(fs::exists(appData_ / "Zelvora"));
+  EXPECT_EQ(err_.data, "");
+}
+
+TEST_F(WritableFileTest, ZelvoraFolderUnderAppDataIsMadeAndUsed) {
+  blockCurrentDirectory("zelvora-docbridge.log");
+  auto file = open();
+  ASSERT_TRUE(file.has_value()) << file.error().text();
+  writeThrough(*file, "x");
+  EXPECT_TRUE(fs::is_directory(appData_ / "Zelvora"));
+  EXPECT_EQ(test_support::readAll(appData_ / "Zelvora" / "zelvora-docbridge.log"), "x");
+  EXPECT_EQ(err_.data, "");
+}
+
+TEST_F(WritableFileTest, ExistingZelvoraFolderIsUsed) {
+  blockCurrentDirectory("cmd.log");
+  fs::create_directories(appData_ / "Zelvora");
+  auto file = open("cmd.log");
+  ASSERT_TRUE(file.has_value()) << file.error().text();
+  EXPECT_TRUE(fs::exists(appData_ / "Zelvora" / "cmd.log"));
+}
+
+TEST_F(WritableFileTest, HomeFolderWhenAppDataIsUnsetOrEmpty) {
+  blockCurrentDirectory("zelvora-docbridge.log");
+  for (auto appData : {std::optional<std::string>(), std::optional<std::string>("")}) {
+    test_support::setEnv("APPDATA", appData);
+    err_.data.clear();
+    auto file = open();
+    ASSERT_TRUE(file.has_value()) << file.error().text();
+    EXPECT_TRUE(fs::exists(home_ / "Zelvora" / "zelvora-docbridge.log"));
+    EXPECT_EQ(err_.data, fixedStamp + "APPDATA is not defined, trying to write log file to home folder\n");
+  }
+}
+
+TEST_F(WritableFileTest, NeitherAppDataNorHome) {
+  blockCurrentDirectory("zelvora-docbridge.log");
+  test_support::setEnv("APPDATA", std::nullopt);
+  test_support::setEnv("USERPROFILE", std::string());
+  auto file = open();
+  ASSERT_FALSE(file.has_value());
+  EXPECT_EQ(file.error().text(), "failed to get user home path: %userprofile% is not defined");
+}
+
+TEST_F(WritableFileTest, PlainFileNamedZelvoraCountsAsExisting) {
+  blockCurrentDirectory("zelvora-docbridge.log");
+  std::ofstream(appData_ / "Zelvora") << "not a folder";
+  auto file = open();
+  ASSERT_FALSE(file.has_value());
+  EXPECT_TRUE(file.error().text().starts_with("failed to open logging file: ")) << file.error().text();
+  // The open's error gives its text only.
+  EXPECT_EQ(file.error().cause(), nullptr);
+  EXPECT_FALSE(fs::exists(appData_ / "zelvora-docbridge.log"));
+}
+
+TEST_F(WritableFileTest, AppendsNeverTruncate) {
+  for (const char* text : {"one\n", "two\n"}) {
+    auto file = open();
+    ASSERT_TRUE(file.has_value()) << file.error().text();
+    writeThrough(*file, text);
+  }
+  EXPECT_EQ(test_support::readAll(cwd_ / "zelvora-docbridge.log"), "one\ntwo\n");
+}
+
+#ifndef _WIN32
+TEST_F(WritableFileTest, ZelvoraFolderThatCannotBeMadeFallsBackToAppData) {
+  blockCurrentDirectory("zelvora-docbridge.log");
+  // A dangling link: looking finds nothing, yet nothing can be made there.
+  fs::create_symlink(scratch_ / "nowhere" / "x", appData_ / "Zelvora");
+  auto file = open();
+  ASSERT_TRUE(file.has_value()) << file.error().text();
+  EXPECT_TRUE(fs::exists(appData_ / "zelvora-docbridge.log"));
+  EXPECT_TRUE(err_.data.starts_with(
+      fixedStamp + "Failed to create sub-folder in %APPDATA%, attempting to write to file instead: "))
+      << err_.data;
+  EXPECT_TRUE(err_.data.ends_with("\n\n"));
+}
+
+TEST_F(WritableFileTest, CreatedFilesAreOrdinaryAndWritable) {
+  auto file = open();
+  ASSERT_TRUE(file.has_value());
+  auto perms = fs::status(cwd_ / "zelvora-docbridge.log").permissions();
+  EXPECT_EQ(perms & fs::perms::owner_write, fs::perms::owner_write);
+  EXPECT_EQ(perms & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec), fs::perms::none);
+}
+#endif
+
+TEST_F(WritableFileTest, AttachedLogFileGetsEveryLine) {
+  attachLogFile(logger_);
+  logger_.log("Received test message");
+  EXPECT_EQ(test_support::readAll(cwd_ / "zelvora-docbridge.log"), fixedStamp + "Received test message\n");
+}
+
+TEST_F(WritableFileTest, LogFileThatCannotBeOpenedLeavesStandardErrorOnly) {
+  blockCurrentDirectory("zelvora-docbridge.log");
+  std::ofstream(appData_ / "Zelvora") << "not a folder";
+  attachLogFile(logger_);
+  logger_.log("still logged");
+  const std::string prefix = fixedStamp;
+  EXPECT_TRUE(err_.data.starts_with(prefix + "Failed to open log file: failed to open logging file: ")) << err_.data;
+  EXPECT_TRUE(err_.data.ends_with("\nLogging will only be done to stderr\n" + prefix + "still logged\n"))
+      << err_.data;
+}
+
+TEST(JoinPathTest, Table) {
+  const std::string s(1, platform::pathSeparator);
+  const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
+      {"base", "name", "base" + s + "name"},
+      {"base/", "name", "base" + s + "name"},
+      {"/a//b///", "Zelvora", s + "a" + s + "b" + s + "Zelvora"},
+      {"/", "x", s + "x"},
+  };
+  for (const auto& [base, name, joined] : cases) EXPECT_EQ(joinPath(base, name), joined) << base;
+  if (platform::leadingSeparatorPairNamesShare) {
+    EXPECT_EQ(joinPath("\\\\server\\share\\\\dir\\", "x"), "\\\\server\\share\\dir\\x");
+    EXPECT_EQ(joinPath("C:\\Users\\J\xC3\xBCrgen\\AppData\\Roaming", "Zelvora"),
+              "C:\\Users\\J\xC3\xBCrgen\\AppData\\Roaming\\Zelvora");
+  }
+}
+
+}  // namespace
+}  // namespace docbridge
