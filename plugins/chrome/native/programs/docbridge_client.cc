@@ -16,7 +16,7 @@
 #include "byte_stream.h"
 #include "framing.h"
 #include "message.h"
-#include "process.h"
+#include "subprocess.h"
 
 namespace docbridge {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "installer.h"
-#include "process.h"
+#include "subprocess.h"
 #include "utf8_path.h"
 
 namespace docbridge {

@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # The Windows installer under Wine: install, read the registry keys and the
 # manifests back, uninstall, and check that everything it added is gone.
-# usage: installer_wine_test.sh INSTALLER_EXE HOST_EXE
+# usage: installer_wine_test.sh WINE_RUN INSTALLER_EXE HOST_EXE
+# WINE_RUN is cmake/wine-run, which knows the Wine prefix.
 set -u
-export WINEDEBUG=-all
-export WINEPREFIX="${WINEPREFIX:-${DOCBRIDGE_WINEPREFIX:-$HOME/.local/share/zelvora-docbridge/wineprefix}}"
+wine_run=$1
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$1" "$work/zelvora-docbridge-install.exe"
-cp "$2" "$work/zelvora-docbridge.exe"
+cp "$2" "$work/zelvora-docbridge-install.exe"
+cp "$3" "$work/zelvora-docbridge.exe"
 installer="$work/zelvora-docbridge-install.exe"
-winwork=$(winepath -w "$work" 2>/dev/null)
+wine() { "$wine_run" "$@"; }
+winwork=$(wine winepath.exe -w "$work" 2>/dev/null | tr -d '\r')
 
 passed=0
 failed=0

@@ -120,39 +120,47 @@ Result<bool> removeManifestFile(const std::string& path, std::string_view name) 
   return true;
 }
 
-Result<std::vector<std::string>> install(const InstallRequest& request) {
+namespace {
+
+// Runs `step` on the manifest of each browser of the request, or on the one
+// manifest in the request's folder; what was done, a line each.
+template <class Step>
+Result<std::vector<std::string>> forEachManifest(const InstallRequest& request, Step step) {
   std::vector<std::string> done;
   for (Browser browser : request.browsers) {
     auto path = installer_platform::manifestPath(request, browser);
     if (!path) return fail(path.error());
-    const bool firefox = browser == Browser::firefox;
-    auto text = hostManifest(manifestKindFor(browser), request.name, request.hostPath,
-                             firefox ? request.addonIds : request.extensionIds);
-    if (auto ok = writeManifestFile(*path, text, request.name, request.force); !ok) return fail(ok.error());
-    done.push_back(std::string(browserName(browser)) + ": wrote " + *path);
+    if (Status ok = step(browser, *path, done); !ok) return fail(ok.error());
     if (request.directory) break;  // one manifest in the one folder, nothing else
-    if (auto ok = installer_platform::registerManifest(request, browser, *path, done); !ok) return fail(ok.error());
   }
   return done;
 }
 
+}  // namespace
+
+Result<std::vector<std::string>> install(const InstallRequest& request) {
+  return forEachManifest(request, [&](Browser browser, const std::string& path, std::vector<std::string>& done) {
+    const bool firefox = browser == Browser::firefox;
+    auto text = hostManifest(manifestKindFor(browser), request.name, request.hostPath,
+                             firefox ? request.addonIds : request.extensionIds);
+    if (auto ok = writeManifestFile(path, text, request.name, request.force); !ok) return ok;
+    done.push_back(std::string(browserName(browser)) + ": wrote " + path);
+    if (request.directory) return Status{};
+    return installer_platform::registerManifest(request, browser, path, done);
+  });
+}
+
 Result<std::vector<std::string>> uninstall(const InstallRequest& request) {
-  std::vector<std::string> done;
-  for (Browser browser : request.browsers) {
-    auto path = installer_platform::manifestPath(request, browser);
-    if (!path) return fail(path.error());
+  return forEachManifest(request, [&](Browser browser, const std::string& path, std::vector<std::string>& done) {
     if (!request.directory) {
-      if (auto ok = installer_platform::unregisterManifest(request, browser, *path, done); !ok) {
-        return fail(ok.error());
-      }
-      if (installer_platform::manifestStillUsed(request, *path)) continue;
+      if (auto ok = installer_platform::unregisterManifest(request, browser, path, done); !ok) return ok;
+      if (installer_platform::manifestStillUsed(request, path)) return Status{};
     }
-    auto removed = removeManifestFile(*path, request.name);
-    if (!removed) return fail(removed.error());
-    if (*removed) done.push_back(std::string(browserName(browser)) + ": removed " + *path);
-    if (request.directory) break;
-  }
-  return done;
+    auto removed = removeManifestFile(path, request.name);
+    if (!removed) return Status(fail(removed.error()));
+    if (*removed) done.push_back(std::string(browserName(browser)) + ": removed " + path);
+    return Status{};
+  });
 }
 
 }  // namespace docbridge

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "error.h"
+#include "errors.h"
 #include "host_manifest.h"
 
 namespace docbridge {

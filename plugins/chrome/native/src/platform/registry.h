@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "error.h"
+#include "errors.h"
 
 namespace docbridge::platform {
 

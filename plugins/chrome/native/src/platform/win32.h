@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "error.h"
+#include "errors.h"
 #include "platform.h"
 
 namespace docbridge::platform {

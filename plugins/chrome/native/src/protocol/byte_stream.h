@@ -7,7 +7,7 @@
 #include <optional>
 #include <span>
 
-#include "error.h"
+#include "errors.h"
 #include "platform.h"
 
 namespace docbridge {

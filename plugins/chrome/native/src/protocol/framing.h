@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "byte_stream.h"
-#include "error.h"
+#include "errors.h"
 #include "message.h"
 
 namespace docbridge {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "error.h"
+#include "errors.h"
 #include "office_application.h"
 
 namespace docbridge {

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <variant>
 
-#include "error.h"
+#include "errors.h"
 #include "logger.h"
 #include "office_application.h"
-#include "process.h"
+#include "subprocess.h"
 
 namespace docbridge {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "error.h"
+#include "errors.h"
 #include "logger.h"
 #include "platform.h"
 

@@ -11,7 +11,7 @@
 
 #include "framing.h"
 #include "message.h"
-#include "process.h"
+#include "subprocess.h"
 #include "support/scratch_dir.h"
 
 namespace docbridge::test_support {

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <utility>
 
-#include "process.h"
+#include "subprocess.h"
 
 extern char** environ;
 

@@ -1,5 +1,5 @@
-// The parts of process.h that are the same on every system.
-#include "process.h"
+// The parts of subprocess.h that are the same on every system.
+#include "subprocess.h"
 
 #include "utf8_path.h"
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <utility>
 
-#include "process.h"
+#include "subprocess.h"
 #include "win32.h"
 #include "windows_command_line.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "error.h"
+#include "errors.h"
 #include "platform.h"
 
 namespace docbridge::platform {
