@@ -225,8 +225,8 @@ def check_messages(check, browser, stand_in, hosts_left):
     check("disconnecting the port ends the host", wait_until(lambda: not hosts_left(), 5), hosts_left())
 
     stand_in.prepare()
-    url = "file:///C:/Dokumente/J\u00fcrgen \u00c5sa \u2018Bericht\u2019 \u65e5\u672c.docx"
+    url = "file:///C:/Dokumente/J\u00fcrgen \u00c5sa \u2018Bericht\u2019 \u65e5\u672c \U0001f4c4.docx"
     reply = browser.send_one({"type": "open-ms-link", "payload": "ms-word:nft%7Cu%7C" + url})
-    check("a link with non-ASCII letters is opened", reply == OPENED, reply)
+    check("a link with non-ASCII characters is opened", reply == OPENED, reply)
     args = stand_in.args()
     check("it arrives intact", args == [command_text("winword", url)], args)
