@@ -12,17 +12,14 @@ browser's whole process group included, whatever happens.
 usage: browser_test.py --chromium PATH --host PATH --installer PATH
                        --fake-bin DIR --extension DIR
 """
-import argparse
 import json
 import os
 import select
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
-from end_to_end import Checks, StandIn, check_messages, end_process_group, end_processes, processes_running, wait_until
+from end_to_end import Checks, Scratch, check_messages, parse_options, processes_running, wait_until
 
 EXTENSION_ID = "mgjiadmeaaaddcgeogehjkdjapcijiac"
 HOST_NAME = "com.zelvora.docbridge"
@@ -85,25 +82,12 @@ class DevTools:
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    for name in ("--chromium", "--host", "--installer", "--fake-bin", "--extension"):
-        parser.add_argument(name, required=True)
-    options = parser.parse_args()
-
-    scratch = tempfile.mkdtemp(prefix="docbridge-browser-")
-    home = os.path.join(scratch, "home")
-    profile = os.path.join(scratch, "profile")
-    host_dir = os.path.join(scratch, "host")
-    for folder in (home, profile, host_dir):
-        os.makedirs(folder)
-    host = os.path.join(host_dir, "zelvora-docbridge")
-    shutil.copy2(options.host, host)
-    stand_in = StandIn(options.fake_bin, scratch)
+    options = parse_options("--chromium", "--extension")
+    scratch = Scratch("docbridge-chromium-", options)
+    host, profile, stand_in = scratch.host, scratch.profile, scratch.stand_in
     check = Checks()
 
     browser = None
-    browser_log_path = os.path.join(scratch, "browser.log")
-    browser_log = open(browser_log_path, "wb")
     try:
         install = subprocess.run([options.installer, "install", "--host", host, "--extension-id", EXTENSION_ID,
                                   "--dir", os.path.join(profile, "NativeMessagingHosts")],
@@ -123,8 +107,8 @@ def main():
              "--disable-quic", "--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE localhost",
              "--user-data-dir=" + profile, "--load-extension=" + options.extension,
              "--remote-debugging-pipe", "about:blank"],
-            env={"HOME": home, **stand_in.environment()},
-            stdin=subprocess.DEVNULL, stdout=browser_log, stderr=browser_log,
+            env={"HOME": scratch.home, "TMPDIR": scratch.temp, **stand_in.environment()},
+            stdin=subprocess.DEVNULL, stdout=scratch.browser_log, stderr=scratch.browser_log,
             # The pipe ends are close-on-exec; their copies on 3 and 4 are not.
             close_fds=False, preexec_fn=give_browser_its_pipe,
             start_new_session=True)
@@ -158,12 +142,7 @@ def main():
     except Exception:  # a broken step is a failed check, and cleanup still runs
         check.broken_step()
     finally:
-        if browser is not None:
-            end_process_group(browser)
-        end_processes((host, stand_in.program))
-        browser_log.close()
-        status = check.finish(browser_log_path)
-        shutil.rmtree(scratch, ignore_errors=True)
+        status = scratch.end(browser, check)
     return status
 
 

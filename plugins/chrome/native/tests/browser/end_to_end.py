@@ -4,10 +4,13 @@ The command text the host must give PowerShell (worked out here on its own),
 the stand-in PowerShell's record and control files, the checks every browser
 must pass, and finding and ending processes by their program.
 """
+import argparse
 import os
 import shutil
 import signal
+import subprocess
 import sys
+import tempfile
 import time
 import traceback
 
@@ -175,6 +178,48 @@ class StandIn:
         return wait_until(lambda: os.path.exists(self.record + ".done"), seconds)
 
 
+def parse_options(*names):
+    """The options of both drivers, and the browser's own `names`."""
+    parser = argparse.ArgumentParser()
+    for name in names + ("--host", "--installer", "--fake-bin"):
+        parser.add_argument(name, required=True)
+    return parser.parse_args()
+
+
+class Scratch:
+    """One run's folder: a fresh HOME, profile and temporary folder, the
+    host's own folder with a copy of the host, the stand-in PowerShell and the
+    browser's log. Removed as a whole at the end."""
+
+    def __init__(self, prefix, options):
+        self.root = tempfile.mkdtemp(prefix=prefix)
+        self.home, self.profile, self.host_dir, self.temp = (
+            os.path.join(self.root, name) for name in ("home", "profile", "host", "tmp"))
+        for folder in (self.home, self.profile, self.host_dir, self.temp):
+            os.makedirs(folder)
+        self.host = os.path.join(self.host_dir, "zelvora-docbridge")
+        shutil.copy2(options.host, self.host)
+        self.stand_in = StandIn(options.fake_bin, self.root)
+        self.browser_log_path = os.path.join(self.root, "browser.log")
+        self.browser_log = open(self.browser_log_path, "wb")
+
+    def end(self, browser, check, grace_seconds=0):
+        """Ends the browser (given `grace_seconds` to go by itself), the
+        group it leads and every host and stand-in left; reports; removes the
+        folder. Returns the exit status."""
+        if browser is not None:
+            try:
+                browser.wait(grace_seconds)
+            except subprocess.TimeoutExpired:
+                pass
+            end_process_group(browser)
+        end_processes((self.host, self.stand_in.program))
+        self.browser_log.close()
+        status = check.finish(self.browser_log_path)
+        shutil.rmtree(self.root, ignore_errors=True)
+        return status
+
+
 OPENED = {"type": "success", "payload": "Office file opened successfully"}
 
 
@@ -186,15 +231,18 @@ def check_messages(check, browser, stand_in, hosts_left):
     port, disconnects after `expected` replies and returns {"replies": [...]}.
     hosts_left() lists the hosts still running.
     """
+    def check_word_link(link, url, opened, command):
+        stand_in.prepare()
+        reply = browser.send_one({"type": "open-ms-link", "payload": link})
+        check(opened, reply == OPENED, reply)
+        args = stand_in.args()
+        check(command, args == [command_text("winword", url)], args)
+
     reply = browser.send_one({"type": "test"})
     check("test over sendNativeMessage", reply == {"type": "success", "payload": "v1"}, reply)
 
-    stand_in.prepare()
     url = "file:///C:/Docs/Quarterly report; $(calc) 'q'.docx"
-    reply = browser.send_one({"type": "open-ms-link", "payload": "ms-word:ofe|u|" + url})
-    check("a valid link is opened", reply == OPENED, reply)
-    args = stand_in.args()
-    check("PowerShell got the command for Word", args == [command_text("winword", url)], args)
+    check_word_link("ms-word:ofe|u|" + url, url, "a valid link is opened", "PowerShell got the command for Word")
 
     stand_in.prepare()
     reply = browser.send_one({"type": "open-ms-link", "payload": "ms-word:ofe|u|file:///C:/a.docx?x=1"})
@@ -224,9 +272,5 @@ def check_messages(check, browser, stand_in, hosts_left):
     ], result)
     check("disconnecting the port ends the host", wait_until(lambda: not hosts_left(), 5), hosts_left())
 
-    stand_in.prepare()
     url = "file:///C:/Dokumente/J\u00fcrgen \u00c5sa \u2018Bericht\u2019 \u65e5\u672c \U0001f4c4.docx"
-    reply = browser.send_one({"type": "open-ms-link", "payload": "ms-word:nft%7Cu%7C" + url})
-    check("a link with non-ASCII characters is opened", reply == OPENED, reply)
-    args = stand_in.args()
-    check("it arrives intact", args == [command_text("winword", url)], args)
+    check_word_link("ms-word:nft%7Cu%7C" + url, url, "a link with non-ASCII characters is opened", "it arrives intact")

@@ -14,7 +14,6 @@ its id, the browser's whole process group included, whatever happens.
 usage: firefox_test.py --firefox PATH --host PATH --installer PATH
                        --fake-bin DIR --addon DIR
 """
-import argparse
 import http.server
 import json
 import os
@@ -22,12 +21,10 @@ import shutil
 import socket
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 
-from end_to_end import (Checks, StandIn, check_messages, end_process_group, end_processes, is_running,
-                        processes_running, wait_until)
+from end_to_end import Checks, Scratch, check_messages, is_running, parse_options, processes_running, wait_until
 
 ADDON_ID = "docbridge-test@zelvora.example"
 HOST_NAME = "com.zelvora.docbridge"
@@ -186,41 +183,27 @@ def make_addon(source, folder, driver_url):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    for name in ("--firefox", "--host", "--installer", "--fake-bin", "--addon"):
-        parser.add_argument(name, required=True)
-    options = parser.parse_args()
-
-    scratch = tempfile.mkdtemp(prefix="docbridge-firefox-")
-    home = os.path.join(scratch, "home")
-    profile = os.path.join(scratch, "profile")
-    host_dir = os.path.join(scratch, "host")
-    temp = os.path.join(scratch, "tmp")
-    for folder in (home, profile, host_dir, temp):
-        os.makedirs(folder)
-    host = os.path.join(host_dir, "zelvora-docbridge")
-    shutil.copy2(options.host, host)
+    options = parse_options("--firefox", "--addon")
+    scratch = Scratch("docbridge-firefox-", options)
+    host, profile, host_dir, stand_in = scratch.host, scratch.profile, scratch.host_dir, scratch.stand_in
     host_log = os.path.join(host_dir, "zelvora-docbridge.log")
-    manifest = os.path.join(home, ".mozilla", "native-messaging-hosts", HOST_NAME + ".json")
-    stand_in = StandIn(options.fake_bin, scratch)
+    manifest = os.path.join(scratch.home, ".mozilla", "native-messaging-hosts", HOST_NAME + ".json")
     check = Checks()
 
     server = TaskServer()
     threading.Thread(target=server.serve_forever, daemon=True).start()
     browser = None
     marionette = None
-    browser_log_path = os.path.join(scratch, "browser.log")
-    browser_log = open(browser_log_path, "wb")
     try:
         install = subprocess.run([options.installer, "install", "--host", host, "--firefox-id", ADDON_ID],
-                                 env={"HOME": home, "PATH": "/usr/bin:/bin"}, capture_output=True, text=True)
+                                 env={"HOME": scratch.home, "PATH": "/usr/bin:/bin"}, capture_output=True, text=True)
         check("the installer registers the host for Firefox", install.returncode == 0, install.stderr)
         written = json.load(open(manifest)) if os.path.exists(manifest) else None
         check("its manifest lists the add-on under allowed_extensions",
               written is not None and written.get("allowed_extensions") == [ADDON_ID]
               and written.get("path") == host, written)
 
-        addon = os.path.join(scratch, "addon")
+        addon = os.path.join(scratch.root, "addon")
         make_addon(options.addon, addon, "http://127.0.0.1:%d/" % server.server_address[1])
         with open(os.path.join(profile, "user.js"), "w") as f:
             for name, value in PREFS.items():
@@ -228,8 +211,8 @@ def main():
 
         browser = subprocess.Popen(
             [options.firefox, "--headless", "--marionette", "--no-remote", "--profile", profile],
-            env={"HOME": home, "TMPDIR": temp, "MOZ_HEADLESS": "1", **stand_in.environment()},
-            stdin=subprocess.DEVNULL, stdout=browser_log, stderr=browser_log, start_new_session=True)
+            env={"HOME": scratch.home, "TMPDIR": scratch.temp, "MOZ_HEADLESS": "1", **stand_in.environment()},
+            stdin=subprocess.DEVNULL, stdout=scratch.browser_log, stderr=scratch.browser_log, start_new_session=True)
 
         port_file = os.path.join(profile, "MarionetteActivePort")
         if not wait_until(lambda: os.path.exists(port_file) and open(port_file).read().strip(), 60):
@@ -255,6 +238,7 @@ def main():
         check_messages(check, Addon, stand_in, hosts_left)
 
         # Firefox starts the host with two arguments and in the host's folder.
+        check("every host so far has ended", wait_until(lambda: not hosts_left(), 5), hosts_left())
         reply = server.run("holdPort")
         check("a held port answers test", reply == {"type": "success", "payload": "v1"}, reply)
         running = processes_running(host)
@@ -279,16 +263,7 @@ def main():
             except Exception:
                 pass
             marionette.close()
-        if browser is not None:
-            try:
-                browser.wait(10)
-            except subprocess.TimeoutExpired:
-                pass
-            end_process_group(browser)
-        end_processes((host, stand_in.program))
-        browser_log.close()
-        status = check.finish(browser_log_path)
-        shutil.rmtree(scratch, ignore_errors=True)
+        status = scratch.end(browser, check, grace_seconds=10)
     return status
 
 
