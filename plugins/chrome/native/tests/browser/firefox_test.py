@@ -233,7 +233,8 @@ def main():
                 return server.run("overOnePort", messages, expected)
 
         def hosts_left():
-            return sorted({pid for pid, _ in logged_lines(host_log) if is_running(pid)})
+            logged = {pid for pid, _ in logged_lines(host_log)}
+            return sorted(pid for pid in processes_running(host) if pid in logged and is_running(pid))
 
         check_messages(check, Addon, stand_in, hosts_left)
 
