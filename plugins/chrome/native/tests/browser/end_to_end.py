@@ -1,0 +1,276 @@
+"""What the end-to-end tests through Chromium and through Firefox share.
+
+The command text the host must give PowerShell (worked out here on its own),
+the stand-in PowerShell's record and control files, the checks every browser
+must pass, and finding and ending processes by their program.
+"""
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+
+# The command text the host must hand to PowerShell, worked out here on its
+# own: the URL quoted by the Windows command-line rules, then put in a
+# PowerShell single-quoted string with every single quote doubled.
+def quote_windows_argument(arg):
+    out, backslashes = '"', 0
+    for c in arg:
+        if c == "\\":
+            backslashes += 1
+            continue
+        if c == '"':
+            out += "\\" * (2 * backslashes + 1)
+        else:
+            out += "\\" * backslashes
+        backslashes = 0
+        out += c
+    return out + "\\" * (2 * backslashes) + '"'
+
+
+def powershell_literal(text):
+    return "'" + "".join(c * 2 if c in "'\u2018\u2019\u201a\u201b" else c for c in text) + "'"
+
+
+def command_text(executable, url):
+    return "Start-Process -FilePath %s -ArgumentList %s" % (
+        powershell_literal(executable), powershell_literal(quote_windows_argument(url)))
+
+
+def read_record(path):
+    """The stand-in's record: "key <length>\\n<bytes>\\n" entries."""
+    args = []
+    try:
+        data = open(path, "rb").read()
+    except FileNotFoundError:
+        return None
+    pos = 0
+    while pos < len(data):
+        line_end = data.index(b"\n", pos)
+        key, length = data[pos:line_end].split(b" ")
+        start = line_end + 1
+        value = data[start:start + int(length)]
+        pos = start + int(length) + 1
+        if key == b"arg":
+            args.append(value.decode("utf-8"))
+    return args
+
+
+def processes_running(executable):
+    """Process ids whose program is `executable`."""
+    found = []
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            if os.readlink("/proc/%s/exe" % pid) == executable:
+                found.append(int(pid))
+        except OSError:
+            pass
+    return found
+
+
+def is_running(pid):
+    """Whether `pid` is a live process (a zombie has ended)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except (OSError, IndexError):
+        return False
+
+
+def end_processes(executables):
+    """Kills, by id, whatever still runs one of `executables`."""
+    for executable in executables:
+        for pid in processes_running(executable):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+
+
+def end_process_group(process):
+    """Kills a browser started with start_new_session, and all in its group."""
+    try:
+        os.killpg(process.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+    process.wait()
+
+
+def wait_until(condition, seconds):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(0.05)
+    return condition()
+
+
+class Checks:
+    """Counts and prints checks; a step that throws counts as a failure."""
+
+    def __init__(self):
+        self.passed = 0
+        self.failed = 0
+
+    def __call__(self, name, condition, detail=""):
+        if condition:
+            self.passed += 1
+            print("ok      %s" % name)
+        else:
+            self.failed += 1
+            print("FAILED  %s %s" % (name, detail))
+        return condition
+
+    def broken_step(self):
+        traceback.print_exc()
+        self.failed += 1
+
+    def finish(self, log_path):
+        """Prints the end of the browser's log when something failed; the exit status."""
+        if self.failed and os.path.exists(log_path):
+            sys.stdout.write("--- browser log (end) ---\n")
+            with open(log_path, "rb") as f:
+                sys.stdout.write(f.read()[-4000:].decode("utf-8", "replace") + "\n")
+        print("%d passed, %d failed" % (self.passed, self.failed))
+        return 0 if self.failed == 0 else 1
+
+
+class StandIn:
+    """The stand-in PowerShell, copied into the scratch folder.
+
+    A browser starts every host with the environment it was given, so each
+    launch's behaviour comes from the control file, rewritten before it.
+    """
+
+    def __init__(self, fake_bin, scratch):
+        self.bin = os.path.join(scratch, "fake-bin")
+        shutil.copytree(fake_bin, self.bin)
+        self.program = os.path.join(self.bin, "powershell")
+        self.record = os.path.join(scratch, "record")
+        self.control = os.path.join(scratch, "control")
+        open(self.control, "w").close()
+
+    def environment(self):
+        return {
+            "PATH": self.bin + ":/usr/bin:/bin",
+            "DOCBRIDGE_FAKE_PS_RECORD": self.record,
+            "DOCBRIDGE_FAKE_PS_CONTROL": self.control,
+        }
+
+    def prepare(self, sleep_ms=0):
+        with open(self.control, "w") as f:
+            f.write("sleep_ms=%d\n" % sleep_ms)
+        for leftover in (self.record, self.record + ".done"):
+            if os.path.exists(leftover):
+                os.remove(leftover)
+
+    def args(self):
+        return read_record(self.record)
+
+    def wait_done(self, seconds):
+        return wait_until(lambda: os.path.exists(self.record + ".done"), seconds)
+
+
+def parse_options(*names):
+    """The options of both drivers, and the browser's own `names`."""
+    parser = argparse.ArgumentParser()
+    for name in names + ("--host", "--installer", "--fake-bin"):
+        parser.add_argument(name, required=True)
+    return parser.parse_args()
+
+
+class Scratch:
+    """One run's folder: a fresh HOME, profile and temporary folder, the
+    host's own folder with a copy of the host, the stand-in PowerShell and the
+    browser's log. Removed as a whole at the end."""
+
+    def __init__(self, prefix, options):
+        self.root = tempfile.mkdtemp(prefix=prefix)
+        self.home, self.profile, self.host_dir, self.temp = (
+            os.path.join(self.root, name) for name in ("home", "profile", "host", "tmp"))
+        for folder in (self.home, self.profile, self.host_dir, self.temp):
+            os.makedirs(folder)
+        self.host = os.path.join(self.host_dir, "zelvora-docbridge")
+        shutil.copy2(options.host, self.host)
+        self.stand_in = StandIn(options.fake_bin, self.root)
+        self.browser_log_path = os.path.join(self.root, "browser.log")
+        self.browser_log = open(self.browser_log_path, "wb")
+
+    def end(self, browser, check, grace_seconds=0):
+        """Ends the browser (given `grace_seconds` to go by itself), the
+        group it leads and every host and stand-in left; reports; removes the
+        folder. Returns the exit status."""
+        if browser is not None:
+            try:
+                browser.wait(grace_seconds)
+            except subprocess.TimeoutExpired:
+                pass
+            end_process_group(browser)
+        end_processes((self.host, self.stand_in.program))
+        self.browser_log.close()
+        status = check.finish(self.browser_log_path)
+        shutil.rmtree(self.root, ignore_errors=True)
+        return status
+
+
+OPENED = {"type": "success", "payload": "Office file opened successfully"}
+
+
+def check_messages(check, browser, stand_in, hosts_left):
+    """What every browser must get right.
+
+    browser.send_one(message) sends one message to a fresh host and returns the
+    reply; browser.over_one_port(messages, expected) sends them all over one
+    port, disconnects after `expected` replies and returns {"replies": [...]}.
+    hosts_left() lists the hosts still running.
+    """
+    def check_word_link(link, url, opened, command):
+        stand_in.prepare()
+        reply = browser.send_one({"type": "open-ms-link", "payload": link})
+        check(opened, reply == OPENED, reply)
+        args = stand_in.args()
+        check(command, args == [command_text("winword", url)], args)
+
+    reply = browser.send_one({"type": "test"})
+    check("test over sendNativeMessage", reply == {"type": "success", "payload": "v1"}, reply)
+
+    url = "file:///C:/Docs/Quarterly report; $(calc) 'q'.docx"
+    check_word_link("ms-word:ofe|u|" + url, url, "a valid link is opened", "PowerShell got the command for Word")
+
+    stand_in.prepare()
+    reply = browser.send_one({"type": "open-ms-link", "payload": "ms-word:ofe|u|file:///C:/a.docx?x=1"})
+    check("an invalid link is refused", reply == {"type": "error", "payload": "Link is invalid"}, reply)
+    check("nothing is started for it", stand_in.args() is None)
+
+    stand_in.prepare(sleep_ms=4000)
+    started = time.monotonic()
+    reply = browser.send_one({"type": "open-ms-link", "payload": "ms-excel:ofv|u|file:///C:/T/book.xlsx"})
+    took = time.monotonic() - started
+    check("a slow start times out",
+          reply == {"type": "timeout", "payload": "The timeout was reached while waiting for termination"}, reply)
+    check("the time-out comes after about two seconds", 1.8 <= took < 4.0, "%.2f s" % took)
+    check("the slow start runs on after the reply", not stand_in.wait_done(0) and stand_in.wait_done(10))
+
+    stand_in.prepare()
+    result = browser.over_one_port([
+        {"type": "test"},
+        {"type": "not-a-type"},
+        {"type": "open-ms-link", "payload": "ms-powerpoint:ofe|u|file:///C:/T/deck.pptx"},
+        {"type": "test", "payload": "again"},
+    ], 3)
+    check("one port: replies in order", result.get("replies") == [
+        {"type": "success", "payload": "v1"},
+        OPENED,
+        {"type": "success", "payload": "v1"},
+    ], result)
+    check("disconnecting the port ends the host", wait_until(lambda: not hosts_left(), 5), hosts_left())
+
+    url = "file:///C:/Dokumente/J\u00fcrgen \u00c5sa \u2018Bericht\u2019 \u65e5\u672c \U0001f4c4.docx"
+    check_word_link("ms-word:nft%7Cu%7C" + url, url, "a link with non-ASCII characters is opened", "it arrives intact")
