@@ -26,19 +26,12 @@ using docbridge::OfficeApplication;
 const std::string powerShellPath = "C:\\Windows\\System32\\WindowsPowerShell\\v1.0\\powershell.exe";
 
 void checkCommandRoundTrip(OfficeApplication application, std::string_view fileUrl) {
-  const auto text = docbridge::powerShellCommandText(application, fileUrl);
-  if (fileUrl.contains('\0')) {
-    // No command line can carry it: refused, never cut short.
-    FUZZ_CHECK(!text.has_value());
-    return;
-  }
-  FUZZ_CHECK(text.has_value());
-  FUZZ_CHECK(docbridge::test_support::startProcessCommandProblem(*text, docbridge::executableName(application),
-                                                                 fileUrl)
-                 .empty());
-  const std::vector<std::string> arguments{*text};
+  const std::string text = docbridge::powerShellCommandText(application, fileUrl);
+  FUZZ_CHECK(
+      docbridge::test_support::startProcessCommandProblem(text, docbridge::executableName(application), fileUrl).empty());
+  const std::vector<std::string> arguments{text};
   FUZZ_CHECK(docbridge::test_support::commandLineProblem(
-                 docbridge::platform::windowsCommandLine(powerShellPath, arguments), {powerShellPath, *text})
+                 docbridge::platform::windowsCommandLine(powerShellPath, arguments), {powerShellPath, text})
                  .empty());
 }
 
@@ -59,6 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(input.ends_with(link->fileUrl));
     FUZZ_CHECK(link->fileUrl.starts_with("file://"));
     FUZZ_CHECK(!link->fileUrl.contains('?') && !link->fileUrl.contains('#'));
+    for (char c : link->fileUrl) {
+      const auto byte = static_cast<unsigned char>(c);
+      FUZZ_CHECK(c != '"' && byte >= 0x20 && byte != 0x7F);
+    }
     checkCommandRoundTrip(link->officeApplication, link->fileUrl);
   } else {
     FUZZ_CHECK(!link.error().text().empty());

@@ -222,5 +222,46 @@ TEST_F(OpenLinkProcessTest, SlowStartTimesOutAndTheNextMessageWaitsForTheReply) 
   EXPECT_TRUE(fake_->waitUntilDone());
 }
 
+#ifdef _WIN32
+// Browsers and what starts them may run the host inside a job object. One
+// that forbids breakaway refuses a detached start outright; one that allows
+// it kills what is left in it when the host has gone.
+class JobProcessTest : public OpenLinkProcessTest {
+ protected:
+  HostOptions insideJob(bool breakawayOk) const {
+    HostOptions inside = options();
+    inside.startedThrough = {platform::programBesideThisOne("job_runner").value()};
+    if (breakawayOk) inside.startedThrough.push_back("--breakaway-ok");
+    return inside;
+  }
+};
+
+TEST_F(JobProcessTest, LinksOpenInsideAJobThatForbidsBreakaway) {
+  auto run = runHost(frameOf(Message{"open-ms-link", link}), insideJob(false));
+  EXPECT_EQ(run.exitCode, 0U) << run.errors;
+  EXPECT_EQ(run.output, reply("success", "Office file opened successfully")) << run.errors;
+  auto record = fake_->record();
+  ASSERT_EQ(record.args.size(), 1U);
+  EXPECT_EQ(test_support::startProcessCommandProblem(record.args[0], "winword", fileUrl), "");
+}
+
+TEST_F(JobProcessTest, ALaunchBreaksAwayAndOutlivesTheJob) {
+  fake_->sleepMs(4000);
+  auto run = runHost(frameOf(Message{"open-ms-link", link}), insideJob(true));
+  EXPECT_EQ(run.output, reply("timeout", "The timeout was reached while waiting for termination")) << run.errors;
+  // The host and its job have ended; the stand-in runs on to its end.
+  EXPECT_FALSE(fs::exists(dir_ / "record.done"));
+  EXPECT_TRUE(fake_->waitUntilDone());
+}
+
+// What the breakaway is for: a launch that stays in such a job ends with it.
+TEST_F(JobProcessTest, ALaunchThatStaysInTheJobEndsWithIt) {
+  fake_->sleepMs(4000);
+  auto run = runHost(frameOf(Message{"open-ms-link", link}), insideJob(false));
+  EXPECT_EQ(run.output, reply("timeout", "The timeout was reached while waiting for termination")) << run.errors;
+  EXPECT_FALSE(test_support::waitForFile(dir_ / "record.done", std::chrono::seconds(6)));
+}
+#endif
+
 }  // namespace
 }  // namespace docbridge

@@ -79,5 +79,24 @@ check "the other host's key stays" \
   test "$(default_value 'HKCU\Software\Google\Chrome\NativeMessagingHosts\com.other.host')" = 'C:\other.json'
 wine reg delete 'HKCU\Software\Google\Chrome\NativeMessagingHosts\com.other.host' /f >/dev/null 2>&1
 
+# Windows compares paths ignoring case: installed from ...\DocBridge and
+# uninstalled through ...\docbridge is one and the same install.
+mkdir "$work/DocBridge"
+cp "$2" "$work/DocBridge/zelvora-docbridge-install.exe"
+cp "$3" "$work/DocBridge/zelvora-docbridge.exe"
+wine "$winwork\\DocBridge\\zelvora-docbridge-install.exe" install --extension-id abcdefghijklmnopabcdefghijklmnop \
+  --firefox-id docbridge@zelvora.com >/dev/null 2>&1
+check "install from DocBridge succeeds" test $? -eq 0
+check "Chrome's key names the manifest in DocBridge" \
+  test "$(default_value "${keys[0]}")" = "$winwork\\DocBridge\\com.zelvora.docbridge.json"
+out=$(wine "$winwork\\docbridge\\zelvora-docbridge-install.exe" uninstall 2>&1)
+check "uninstall through docbridge succeeds: $out" test $? -eq 0
+for key in "${keys[@]}"; do
+  wine reg query "$key" >/dev/null 2>&1
+  check "$key is gone after uninstalling through another letter case" test $? -ne 0
+done
+check "the Chromium manifest in DocBridge is gone" test ! -e "$work/DocBridge/com.zelvora.docbridge.json"
+check "the Firefox manifest in DocBridge is gone" test ! -e "$work/DocBridge/com.zelvora.docbridge.firefox.json"
+
 echo "installer under Wine: $passed passed, $failed failed"
 test "$failed" -eq 0

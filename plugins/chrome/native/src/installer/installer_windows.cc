@@ -1,6 +1,7 @@
 // Windows: each browser reads the path of the host's manifest from the
 // default value of a registry key; the manifests sit beside the host.
 #include "installer.h"
+#include "platform.h"
 #include "registry.h"
 #include "utf8_path.h"
 
@@ -27,6 +28,12 @@ std::string keyFor(const InstallRequest& request, Browser browser) {
   return std::string(registryBase(browser)) + request.name;
 }
 
+// Paths compare as Windows compares them: installed from ...\DocBridge and
+// uninstalled through ...\docbridge is the same manifest.
+bool namesManifest(const std::optional<std::string>& value, const std::string& manifest) {
+  return value && platform::sameFilePath(*value, manifest);
+}
+
 }  // namespace
 
 namespace installer_platform {
@@ -51,7 +58,7 @@ Status unregisterManifest(const InstallRequest& request, Browser browser, const 
                           std::vector<std::string>& done) {
   const std::string key = keyFor(request, browser);
   // Only a key that points at our manifest is ours to remove.
-  if (platform::registryDefaultValue(rootFor(request), key) != manifest) return {};
+  if (!namesManifest(platform::registryDefaultValue(rootFor(request), key), manifest)) return {};
   if (auto ok = platform::deleteRegistryKey(rootFor(request), key); !ok) return ok;
   done.push_back(std::string(browserName(browser)) + ": removed " + platform::registryKeyText(rootFor(request), key));
   return {};
@@ -61,7 +68,9 @@ Status unregisterManifest(const InstallRequest& request, Browser browser, const 
 // was not uninstalled still points at it.
 bool manifestStillUsed(const InstallRequest& request, const std::string& manifest) {
   for (Browser browser : {Browser::chrome, Browser::chromium, Browser::edge, Browser::firefox}) {
-    if (platform::registryDefaultValue(rootFor(request), keyFor(request, browser)) == manifest) return true;
+    if (namesManifest(platform::registryDefaultValue(rootFor(request), keyFor(request, browser)), manifest)) {
+      return true;
+    }
   }
   return false;
 }

@@ -83,7 +83,12 @@ enum class PathState { exists, notFound };
 // `notFound` only when the system says the file, the path or the network path
 // does not exist; any other failure to look is an error.
 Result<PathState> probePath(const std::string& path);
+// A folder that is there by the time it is made (made by another process in
+// the meantime) counts as made; anything else in its place does not.
 Status makeDirectory(const std::string& path);
+// Whether two paths name the same file the way the system compares names:
+// on Windows made full and compared ignoring case, elsewhere byte for byte.
+bool sameFilePath(const std::string& a, const std::string& b);
 // Renames `from` to `to`, replacing `to` in one step.
 Status replaceFile(const std::string& from, const std::string& to);
 

@@ -75,8 +75,13 @@ Result<PathState> probePath(const std::string& path) {
 
 Status makeDirectory(const std::string& path) {
   if (::mkdir(path.c_str(), 0755) == 0) return {};
-  return fail(systemError("mkdir", path, errno));
+  const int err = errno;
+  struct stat st;
+  if (err == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {};
+  return fail(systemError("mkdir", path, err));
 }
+
+bool sameFilePath(const std::string& a, const std::string& b) { return a == b; }
 
 Status replaceFile(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) == 0) return {};

@@ -163,15 +163,25 @@ Result<Process> startProcess(const StartRequest& request) {
   info.StartupInfo.hStdError = standard[2];
   info.lpAttributeList = attributes;
 
-  DWORD flags = request.detached ? (CREATE_BREAKAWAY_FROM_JOB | CREATE_NEW_PROCESS_GROUP) : 0;
-  // Only says that the startup information carries the handle list.
-  flags |= EXTENDED_STARTUPINFO_PRESENT;
+  // Only says that the startup information carries the handle list. The
+  // program gets the system's default error mode, not the one this process
+  // set for itself.
+  DWORD flags = EXTENDED_STARTUPINFO_PRESENT | CREATE_DEFAULT_ERROR_MODE;
+  if (request.detached) flags |= CREATE_BREAKAWAY_FROM_JOB | CREATE_NEW_PROCESS_GROUP;
 
   PROCESS_INFORMATION started{};
-  if (!::CreateProcessW(program->c_str(), commandLine->data(), nullptr, nullptr, inherits ? TRUE : FALSE, flags, nullptr,
-                        directory ? directory->c_str() : nullptr, &info.StartupInfo, &started)) {
-    return fail(lastError(what));
+  const auto create = [&](DWORD creationFlags) {
+    return ::CreateProcessW(program->c_str(), commandLine->data(), nullptr, nullptr, inherits ? TRUE : FALSE,
+                            creationFlags, nullptr, directory ? directory->c_str() : nullptr, &info.StartupInfo,
+                            &started);
+  };
+  bool created = create(flags);
+  // A job that does not allow breakaway refuses the flag outright; started
+  // inside that job the program still runs, only not past the job's end.
+  if (!created && (flags & CREATE_BREAKAWAY_FROM_JOB) != 0 && ::GetLastError() == ERROR_ACCESS_DENIED) {
+    created = create(flags & ~static_cast<DWORD>(CREATE_BREAKAWAY_FROM_JOB));
   }
+  if (!created) return fail(lastError(what));
   ::CloseHandle(started.hThread);
   return Process(asNative(started.hProcess), started.dwProcessId);
 }
@@ -182,12 +192,18 @@ Result<std::string> findInPath(std::string_view name) {
     return fail("look up " + std::string(name) + ": not a bare program name");
   }
   // Only real executables: CreateProcessW would run a .bat or .cmd through
-  // cmd.exe, which reads the command line by rules of its own.
+  // cmd.exe, which reads the command line by rules of its own. .com and .exe
+  // always count, whatever PATHEXT says, as they do for CreateProcessW; in
+  // the order PATHEXT gives them when it names them.
   std::vector<std::wstring> extensions;
-  std::wstring pathext = variable(L"PATHEXT");
-  for (const std::wstring& ext : split(pathext.empty() ? L".COM;.EXE" : pathext)) {
+  for (const std::wstring& ext : split(variable(L"PATHEXT"))) {
     std::wstring l = lower(ext);
-    if (l == L".com" || l == L".exe") extensions.push_back(ext);
+    if ((l == L".com" || l == L".exe") && std::find(extensions.begin(), extensions.end(), l) == extensions.end()) {
+      extensions.push_back(l);
+    }
+  }
+  for (const wchar_t* always : {L".com", L".exe"}) {
+    if (std::find(extensions.begin(), extensions.end(), always) == extensions.end()) extensions.push_back(always);
   }
   for (const std::wstring& dir : split(variable(L"PATH"))) {
     if (!isAbsolute(dir)) continue;  // never the current directory

@@ -32,8 +32,7 @@ std::string quotePowerShellLiteral(std::string_view text) {
   return literal;
 }
 
-Result<std::string> powerShellCommandText(OfficeApplication application, std::string_view fileUrl) {
-  if (fileUrl.contains('\0')) return fail("file url contains a NUL byte, which a command line cannot carry");
+std::string powerShellCommandText(OfficeApplication application, std::string_view fileUrl) {
   std::string text = "Start-Process -FilePath ";
   text += quotePowerShellLiteral(executableName(application));
   text += " -ArgumentList ";

@@ -18,7 +18,6 @@ std::string quotePowerShellLiteral(std::string_view text);
 // e.g. Start-Process -FilePath 'winword' -ArgumentList '"file:///C:/a.docx"'
 // Start-Process joins -ArgumentList with spaces and adds no quoting of its own,
 // so the URL is quoted for the Windows command line before it becomes a literal.
-// Fails when the URL contains a NUL byte, which no command line can carry.
-Result<std::string> powerShellCommandText(OfficeApplication application, std::string_view fileUrl);
+std::string powerShellCommandText(OfficeApplication application, std::string_view fileUrl);
 
 }  // namespace docbridge

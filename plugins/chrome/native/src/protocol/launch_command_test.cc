@@ -18,26 +18,15 @@ TEST(PowerShellCommandText, FileUrlComesBackAsTheOnlyArgumentOfTheStartedApplica
   for (const OfficeExecutable& office : officeToApp) {
     for (const std::string& url : test_support::hostileFileUrls) {
       SCOPED_TRACE("file url: " + url);
-      const Result<std::string> commandText = powerShellCommandText(office.application, url);
-      ASSERT_TRUE(commandText.has_value()) << commandText.error().text();
-      EXPECT_EQ(startProcessCommandProblem(*commandText, office.executable, url), "");
+      EXPECT_EQ(startProcessCommandProblem(powerShellCommandText(office.application, url), office.executable, url), "");
     }
   }
 }
 
 TEST(PowerShellCommandText, ReadsAsIntended) {
-  EXPECT_EQ(powerShellCommandText(OfficeApplication::excel, "file:///C:/It's \xE2\x80\x98q\xE2\x80\x99.xlsx").value(),
+  EXPECT_EQ(powerShellCommandText(OfficeApplication::excel, "file:///C:/It's \xE2\x80\x98q\xE2\x80\x99.xlsx"),
             "Start-Process -FilePath 'excel' -ArgumentList "
             "'\"file:///C:/It''s \xE2\x80\x98\xE2\x80\x98q\xE2\x80\x99\xE2\x80\x99.xlsx\"'");
-}
-
-TEST(PowerShellCommandText, RefusesNulBytesWhichNoCommandLineCanCarry) {
-  for (const std::string& url : {std::string("file:///C:/a\0b.docx", 19), std::string("\0", 1)}) {
-    SCOPED_TRACE("file url: " + url);
-    const Result<std::string> commandText = powerShellCommandText(OfficeApplication::word, url);
-    ASSERT_FALSE(commandText.has_value()) << *commandText;
-    EXPECT_TRUE(commandText.error().text().contains("NUL byte")) << commandText.error().text();
-  }
 }
 
 TEST(OfficeToApp, NamesTheRegisteredExecutableOfEachApplication) {

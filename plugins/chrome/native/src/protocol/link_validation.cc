@@ -74,6 +74,11 @@ std::optional<std::string_view> fileSuffix(std::string_view fileUrl) {
   return fileUrl.substr(lastDot + 1);
 }
 
+constexpr bool isQuotationMarkOrControl(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return c == '"' || byte < 0x20 || byte == 0x7F;
+}
+
 std::optional<OfficeApplication> officeApplicationFor(std::string_view extension) {
   for (const ExtensionKind& entry : allowedFileExtensions) {
     if (entry.extension == extension) return entry.officeApplication;
@@ -110,6 +115,12 @@ Result<ValidatedLink> validateMsLink(std::string_view url) {
   const std::optional<OfficeApplication> officeApplication =
       extension ? officeApplicationFor(*extension) : std::nullopt;
   if (!officeApplication) return fail("URL must end with a valid office file extension");
+  // No Windows file name holds these, and how the application splits its
+  // own command line is not ours to know: a quotation mark could end the
+  // argument early and add switches of the link's choosing.
+  if (std::ranges::any_of(*fileUrl, isQuotationMarkOrControl)) {
+    return fail("URL must not contain quotation marks or control characters");
+  }
 
   return ValidatedLink{*officeApplication, std::string(*fileUrl)};
 }

@@ -1,6 +1,7 @@
 // Decides whether a link from the browser is an Office document link the host
 // will open. Only the Office URI form is accepted:
 //   <ms-word|ms-excel|ms-powerpoint>:<nft|ofe|ofv><|u| or %7cu%7c>file://...<office extension>
+// and the file URL holds no quotation mark and no control character.
 // Everything else is refused with the reason, which goes to the log only.
 #pragma once
 

@@ -25,6 +25,7 @@ LinkCase refused(std::string link, std::string error) {
 }
 
 const std::string badExtension = "URL must end with a valid office file extension";
+const std::string quoteOrControl = "URL must not contain quotation marks or control characters";
 
 TEST(ValidateMsLink, AcceptsOfficeLinksAndRefusesEverythingElseWithItsReason) {
   const std::vector<LinkCase> cases = {
@@ -42,6 +43,9 @@ TEST(ValidateMsLink, AcceptsOfficeLinksAndRefusesEverythingElseWithItsReason) {
       accepted("ms-word:ofe|u|file:///C:/R\xC3\xA9sum\xC3\xA9/A:B.dotx", OfficeApplication::word,
                "file:///C:/R\xC3\xA9sum\xC3\xA9/A:B.dotx"),
       accepted("ms-excel:ofe|u|file:///C:/dir.v2/a..xlsb", OfficeApplication::excel, "file:///C:/dir.v2/a..xlsb"),
+      // Spaces, backslashes, single quotes, %, $ and bytes above 0x7F stay data.
+      accepted("ms-word:ofe|u|file:///C:/It's $(x) `y` 100% \\back\xC2\xA0\xE2\x80\x9C.docx", OfficeApplication::word,
+               "file:///C:/It's $(x) `y` 100% \\back\xC2\xA0\xE2\x80\x9C.docx"),
 
       refused("", "url must not be empty"),
       refused("file:///C:/a.docx", "received invalid protocol: file"),
@@ -73,6 +77,15 @@ TEST(ValidateMsLink, AcceptsOfficeLinksAndRefusesEverythingElseWithItsReason) {
       refused("ms-word:ofe|u|file:///C:/a.docx ", badExtension),
       refused("ms-word:ofe|u|file:///C:/a.docx\n", badExtension),
       refused("ms-word:ofe|u|file:///C:/a.exe", badExtension),
+      // No quotation mark or control character in a file URL, checked after everything else.
+      refused("ms-word:ofe|u|file:///C:/a\" /l\\\\server\\share\\x.wll \".docx", quoteOrControl),
+      refused("ms-word:ofe|u|file:///C:/a\tb.docx", quoteOrControl),
+      refused("ms-word:ofe|u|file:///C:/a\nb.docx", quoteOrControl),
+      refused(std::string("ms-word:ofe|u|file:///C:/a\0b.docx", 33), quoteOrControl),
+      refused("ms-word:ofe|u|file:///C:/a\x01\x1F\x7F.xlsx", quoteOrControl),
+      refused("ms-word:ofe|u|file:///C:/a\".docx?x", "URL must not contain GET parameters"),
+      refused("ms-word:ofe|u|file:///C:/a\tb.exe", badExtension),
+      refused("ms-word:ofe|u|File:///C:/a\".docx", "URL to file to open must start with \"file://\""),
       // The shortened link: 20 bytes are shown whole, 21 are cut to 20 bytes, even inside a UTF-8 sequence.
       refused("abcdefghijklmnopqrst", "missing protocol in URL for open-ms-link command: abcdefghijklmnopqrst"),
       refused("abcdefghijklmnopqrstu",

@@ -34,14 +34,12 @@ struct OutcomeSlot {
 }  // namespace
 
 Result<platform::StartRequest> open(OfficeApplication officeApplication, std::string_view input) {
-  auto commandText = powerShellCommandText(officeApplication, input);
-  if (!commandText) return fail(commandText.error());
   // By full path, so a file planted in the current folder never runs.
   auto program = platform::findInPath("powershell");
   if (!program) return fail(program.error());
   platform::StartRequest request;
   request.program = std::move(*program);
-  request.arguments = {std::move(*commandText)};
+  request.arguments = {powerShellCommandText(officeApplication, input)};
   request.detached = true;
   return request;
 }

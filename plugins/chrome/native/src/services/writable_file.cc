@@ -26,7 +26,8 @@ std::string joinPath(std::string_view base, std::string_view name) {
   return joined;
 }
 
-Result<platform::File> openWritableFile(Logger& logger, const std::string& filename, OpenFlags flag) {
+Result<platform::File> openWritableFile(Logger& logger, const std::string& filename, OpenFlags flag,
+                                        const FolderOperations& folders) {
   if (auto file = platform::openFile(filename, flag)) return file;
 
   auto nonEmpty = [](const char* name) {
@@ -42,10 +43,12 @@ Result<platform::File> openWritableFile(Logger& logger, const std::string& filen
 
   std::string base = *home;
   const std::string newHome = joinPath(*home, "Zelvora");
-  if (auto state = platform::probePath(newHome)) {
+  // Several hosts may find the folder missing at once on first use; one
+  // that another made in the meantime counts as made (makeDirectory).
+  if (auto state = folders.probe(newHome)) {
     if (*state == PathState::exists) {
       base = newHome;
-    } else if (auto made = platform::makeDirectory(newHome)) {
+    } else if (auto made = folders.make(newHome)) {
       base = newHome;
     } else {
       logger.log("Failed to create sub-folder in %APPDATA%, attempting to write to file instead: " +

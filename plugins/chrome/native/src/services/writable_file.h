@@ -13,8 +13,16 @@ namespace docbridge {
 
 inline constexpr std::string_view logFileName = "zelvora-docbridge.log";
 
+// How placement looks at and makes the Zelvora folder: the system's calls,
+// or a test's, which can make the folder appear between the two.
+struct FolderOperations {
+  Result<platform::PathState> (*probe)(const std::string& path) = platform::probePath;
+  Status (*make)(const std::string& path) = platform::makeDirectory;
+};
+
 // `filename` is a bare file name.
-Result<platform::File> openWritableFile(Logger& logger, const std::string& filename, platform::OpenFlags flag);
+Result<platform::File> openWritableFile(Logger& logger, const std::string& filename, platform::OpenFlags flag,
+                                        const FolderOperations& folders = {});
 
 // Opens the log file for appending and makes the logger write to it as well;
 // without it the host logs to standard error only.

@@ -49,8 +49,8 @@ class WritableFileTest : public ::testing::Test {
   // The current directory cannot take the file: a folder stands in its place.
   void blockCurrentDirectory(const std::string& name) { fs::create_directories(cwd_ / name); }
 
-  Result<platform::File> open(const std::string& name = "zelvora-docbridge.log") {
-    return openWritableFile(logger_, name, logFlags);
+  Result<platform::File> open(const std::string& name = "zelvora-docbridge.log", const FolderOperations& folders = {}) {
+    return openWritableFile(logger_, name, logFlags, folders);
   }
 
   std::unique_ptr<test_support::ScopedProcessState> state_ =
@@ -77,6 +77,33 @@ TEST_F(WritableFileTest, ZelvoraFolderUnderAppDataIsMadeAndUsed) {
   EXPECT_TRUE(fs::is_directory(appData_ / "Zelvora"));
   EXPECT_EQ(test_support::readAll(appData_ / "Zelvora" / "zelvora-docbridge.log"), "x");
   EXPECT_EQ(err_.data, "");
+}
+
+// Another host makes the folder after this one looked and before it makes
+// it: the folder is there, so it is used.
+TEST_F(WritableFileTest, ZelvoraFolderMadeByAnotherHostMeanwhileIsUsed) {
+  blockCurrentDirectory("zelvora-docbridge.log");
+  FolderOperations racing;
+  racing.probe = [](const std::string& path) -> Result<platform::PathState> {
+    auto state = platform::probePath(path);
+    fs::create_directory(pathFromUtf8(path));
+    return state;
+  };
+  auto file = open("zelvora-docbridge.log", racing);
+  ASSERT_TRUE(file.has_value()) << file.error().text();
+  writeThrough(*file, "x");
+  EXPECT_EQ(test_support::readAll(appData_ / "Zelvora" / "zelvora-docbridge.log"), "x");
+  EXPECT_EQ(err_.data, "");
+}
+
+TEST(MakeDirectoryTest, AFolderAlreadyThereCountsAsMadeAndAFileDoesNot) {
+  const fs::path dir = test_support::makeScratchDir();
+  EXPECT_TRUE(platform::makeDirectory(utf8FromPath(dir / "new")));
+  EXPECT_TRUE(platform::makeDirectory(utf8FromPath(dir / "new")));
+  std::ofstream(dir / "file") << "x";
+  EXPECT_FALSE(platform::makeDirectory(utf8FromPath(dir / "file")));
+  EXPECT_FALSE(platform::makeDirectory(utf8FromPath(dir / "missing" / "child")));
+  fs::remove_all(dir);
 }
 
 TEST_F(WritableFileTest, ExistingZelvoraFolderIsUsed) {

@@ -40,6 +40,9 @@ struct HostOptions {
   // Closes the reading end of the host's output first, like a browser that
   // went away.
   bool outputClosed = false;
+  // Starts the host through this program and its arguments, the host's path
+  // last (a program that runs the host inside a job, say).
+  std::vector<std::string> startedThrough = {};
 };
 
 // Starts the host, writes `input`, closes the input and waits for the end.
@@ -52,6 +55,11 @@ inline HostRun runHost(const std::string& input, const HostOptions& options) {
   if (!in || !out || !err) return run;
   platform::StartRequest request{platform::programBesideThisOne("zelvora-docbridge").value(), {}, in->read.handle(), out->write.handle(),
                                  err->write.handle(), options.workingDirectory};
+  if (!options.startedThrough.empty()) {
+    request.arguments.assign(options.startedThrough.begin() + 1, options.startedThrough.end());
+    request.arguments.push_back(request.program);
+    request.program = options.startedThrough.front();
+  }
   auto host = platform::startProcess(request);
   EXPECT_TRUE(host.has_value()) << (host ? "" : host.error().text());
   if (!host) return run;

@@ -1,0 +1,47 @@
+#include "subprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/fake_powershell_record.h"
+#include "support/scratch_dir.h"
+#include "utf8_path.h"
+
+namespace docbridge {
+namespace {
+
+namespace fs = std::filesystem;
+
+// PowerShell is found through PATH whatever PATHEXT holds (CreateProcessW
+// itself tries .exe), and never as a batch file.
+TEST(FindInPath, PathExtDoesNotHideAnExecutable) {
+  test_support::ScopedProcessState restore{"PATH", "PATHEXT"};
+  test_support::setEnv("PATH", utf8FromPath(test_support::fakePowerShellDir()));
+  const std::vector<std::optional<std::string>> pathexts = {std::nullopt, "", ".BAT;.CMD", ".EXE", ".COM;.EXE;.BAT",
+                                                            ".exe;.bat"};
+  for (const auto& pathext : pathexts) {
+    SCOPED_TRACE(pathext.value_or("(unset)"));
+    test_support::setEnv("PATHEXT", pathext);
+    auto found = platform::findInPath("powershell");
+    ASSERT_TRUE(found.has_value()) << found.error().text();
+    EXPECT_EQ(pathFromUtf8(*found).parent_path(), test_support::fakePowerShellDir());
+  }
+}
+
+TEST(FindInPath, BatchFilesAreNeverTaken) {
+  test_support::ScopedProcessState restore{"PATH", "PATHEXT"};
+  const fs::path dir = test_support::makeScratchDir();
+  for (const char* name : {"powershell.bat", "powershell.cmd"}) std::ofstream(dir / name) << "@echo off\n";
+  test_support::setEnv("PATH", utf8FromPath(dir));
+  test_support::setEnv("PATHEXT", ".BAT;.CMD;.EXE");
+  EXPECT_FALSE(platform::findInPath("powershell").has_value());
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace docbridge
