@@ -77,8 +77,7 @@ Result<std::string> manifestPath(const InstallRequest& request, Browser browser)
   auto host = std::filesystem::path(std::u8string(request.hostPath.begin(), request.hostPath.end()));
   auto folder = host.parent_path().u8string();
   std::string path(folder.begin(), folder.end());
-  // Chromium browsers and Firefox want different members: one file each.
-  path += "\\" + request.name + (browser == Browser::firefox ? ".firefox.json" : ".json");
+  path += "\\" + manifestFileName(manifestKindFor(browser), request.name);
   return path;
 }
 
