@@ -36,14 +36,15 @@ Status check(const Options& options) {
   if (options.host.empty() || options.host.find_first_of("/\\:") != std::string::npos) {
     return fail("--host takes a bare file name, not \"" + options.host + "\"");
   }
-  if (options.extensionIds.empty()) return fail("give at least one --extension-id");
-  if (options.addonIds.empty()) return fail("give at least one --firefox-id");
   for (const auto& id : options.extensionIds) {
     if (auto ok = checkChromiumExtensionId(id); !ok) return ok;
   }
   for (const auto& id : options.addonIds) {
     if (auto ok = checkFirefoxExtensionId(id); !ok) return ok;
   }
+  // The package registers both manifests, so each needs somebody to allow.
+  if (options.extensionIds.empty()) return fail("give at least one --extension-id");
+  if (options.addonIds.empty()) return fail("give at least one --firefox-id");
   return {};
 }
 
@@ -66,7 +67,7 @@ int run(const std::vector<std::string>& args) {
     if (flag == "--firefox-id") options.addonIds.push_back(value);
   }
   if (auto ok = check(options); !ok) {
-    std::fprintf(stderr, "docbridge-manifests: %s\n%s", ok.error().text().c_str(), usage);
+    std::fprintf(stderr, "docbridge-manifests: %s\n", ok.error().text().c_str());
     return 2;
   }
   for (ManifestKind kind : {ManifestKind::chromium, ManifestKind::firefox}) {
