@@ -13,18 +13,8 @@ cp "$2" "$work/zelvora-docbridge.exe"
 installer="$work/zelvora-docbridge-install.exe"
 winwork=$(winepath -w "$work" 2>/dev/null)
 
-passed=0
-failed=0
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $what"
-  fi
-}
+# shellcheck source=support/checks.sh
+source "$(dirname "$0")/support/checks.sh"
 
 keys=(
   'HKCU\Software\Google\Chrome\NativeMessagingHosts\com.zelvora.docbridge'
@@ -78,5 +68,4 @@ check "the other host's key stays" \
   test "$(default_value 'HKCU\Software\Google\Chrome\NativeMessagingHosts\com.other.host')" = 'C:\other.json'
 wine reg delete 'HKCU\Software\Google\Chrome\NativeMessagingHosts\com.other.host' /f >/dev/null 2>&1
 
-echo "installer under Wine: $passed passed, $failed failed"
-test "$failed" -eq 0
+check_summary "installer under Wine"

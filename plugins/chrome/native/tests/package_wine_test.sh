@@ -21,18 +21,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-passed=0
-failed=0
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $what"
-  fi
-}
+# shellcheck source=support/checks.sh
+source "$(dirname "$0")/support/checks.sh"
 quiet() { "$@" >/dev/null 2>&1; }
 
 echo "making a fresh Wine prefix"
@@ -192,5 +182,4 @@ done
 check "no product is left" test -z "$(products)"
 check "the other host's key stays" test "$(default_value "$other" 64)" = 'C:\other.json'
 
-echo "package under Wine: $passed passed, $failed failed"
-test "$failed" -eq 0
+check_summary "package under Wine"
