@@ -14,18 +14,8 @@ installer="$work/zelvora-docbridge-install.exe"
 wine() { "$wine_run" "$@"; }
 winwork=$(wine winepath.exe -w "$work" 2>/dev/null | tr -d '\r')
 
-passed=0
-failed=0
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $what"
-  fi
-}
+# shellcheck source=support/checks.sh
+source "$(dirname "$0")/support/checks.sh"
 
 keys=(
   'HKCU\Software\Google\Chrome\NativeMessagingHosts\com.zelvora.docbridge'
@@ -98,5 +88,4 @@ done
 check "the Chromium manifest in DocBridge is gone" test ! -e "$work/DocBridge/com.zelvora.docbridge.json"
 check "the Firefox manifest in DocBridge is gone" test ! -e "$work/DocBridge/com.zelvora.docbridge.firefox.json"
 
-echo "installer under Wine: $passed passed, $failed failed"
-test "$failed" -eq 0
+check_summary "installer under Wine"

@@ -57,6 +57,10 @@ Status checkFirefoxExtensionId(std::string_view id) {
   return {};
 }
 
+std::string manifestFileName(ManifestKind kind, std::string_view name) {
+  return std::string(name) + (kind == ManifestKind::firefox ? ".firefox.json" : ".json");
+}
+
 std::string hostManifest(ManifestKind kind, std::string_view name, std::string_view hostPath,
                          const std::vector<std::string>& extensionIds) {
   const bool firefox = kind == ManifestKind::firefox;

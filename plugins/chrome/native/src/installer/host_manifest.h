@@ -25,6 +25,10 @@ Status checkChromiumExtensionId(std::string_view id);
 // "name@domain" or a braced GUID.
 Status checkFirefoxExtensionId(std::string_view id);
 
+// The manifest's file name beside the host on Windows: Chromium browsers and
+// Firefox want different members, so one file each.
+std::string manifestFileName(ManifestKind kind, std::string_view name);
+
 std::string hostManifest(ManifestKind kind, std::string_view name, std::string_view hostPath,
                          const std::vector<std::string>& extensionIds);
 

@@ -41,8 +41,7 @@ namespace installer_platform {
 Result<std::string> manifestPath(const InstallRequest& request, Browser browser) {
   if (request.directory) return *request.directory + "\\" + request.name + ".json";
   std::string path = utf8FromPath(pathFromUtf8(request.hostPath).parent_path());
-  // Chromium browsers and Firefox want different members: one file each.
-  path += "\\" + request.name + (browser == Browser::firefox ? ".firefox.json" : ".json");
+  path += "\\" + manifestFileName(manifestKindFor(browser), request.name);
   return path;
 }
 

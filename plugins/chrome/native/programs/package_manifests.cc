@@ -1,0 +1,91 @@
+// docbridge-manifests: writes the two host manifests that the Windows
+// package installs beside the host, one for Chrome, Edge and Chromium and one
+// for Firefox. Their "path" is the host's bare file name, which browsers on
+// Windows resolve against the manifest's folder, so the files can be made
+// when the package is built. The ids are checked like the installer's.
+//
+//   docbridge-manifests --out DIR --extension-id ID... --firefox-id ID...
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host_manifest.h"
+#include "installer.h"
+#include "subprocess.h"
+
+namespace docbridge {
+namespace {
+
+constexpr const char* usage =
+    "usage: docbridge-manifests --out FOLDER --extension-id ID... --firefox-id ID... [--host FILE]\n"
+    "  --out FOLDER       where to write the manifests\n"
+    "  --extension-id ID  a Chrome, Edge or Chromium extension that may use the host (repeat for more)\n"
+    "  --firefox-id ID    a Firefox add-on that may use the host (repeat for more)\n"
+    "  --host FILE        the host's file name beside the manifests (default zelvora-docbridge.exe)\n";
+
+struct Options {
+  std::string out;
+  std::string host = "zelvora-docbridge.exe";
+  std::vector<std::string> extensionIds;
+  std::vector<std::string> addonIds;
+};
+
+Status check(const Options& options) {
+  if (options.out.empty()) return fail("--out is needed");
+  if (options.host.empty() || options.host.find_first_of("/\\:") != std::string::npos) {
+    return fail("--host takes a bare file name, not \"" + options.host + "\"");
+  }
+  for (const auto& id : options.extensionIds) {
+    if (auto ok = checkChromiumExtensionId(id); !ok) return ok;
+  }
+  for (const auto& id : options.addonIds) {
+    if (auto ok = checkFirefoxExtensionId(id); !ok) return ok;
+  }
+  // The package registers both manifests, so each needs somebody to allow.
+  if (options.extensionIds.empty()) return fail("give at least one --extension-id");
+  if (options.addonIds.empty()) return fail("give at least one --firefox-id");
+  return {};
+}
+
+int run(const std::vector<std::string>& args) {
+  Options options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& flag = args[i];
+    if (flag != "--out" && flag != "--host" && flag != "--extension-id" && flag != "--firefox-id") {
+      std::fprintf(stderr, "docbridge-manifests: unknown option \"%s\"\n%s", flag.c_str(), usage);
+      return 2;
+    }
+    if (i + 1 >= args.size()) {
+      std::fprintf(stderr, "docbridge-manifests: %s needs a value\n", flag.c_str());
+      return 2;
+    }
+    const std::string& value = args[++i];
+    if (flag == "--out") options.out = value;
+    if (flag == "--host") options.host = value;
+    if (flag == "--extension-id") options.extensionIds.push_back(value);
+    if (flag == "--firefox-id") options.addonIds.push_back(value);
+  }
+  if (auto ok = check(options); !ok) {
+    std::fprintf(stderr, "docbridge-manifests: %s\n", ok.error().text().c_str());
+    return 2;
+  }
+  for (ManifestKind kind : {ManifestKind::chromium, ManifestKind::firefox}) {
+    const std::string path = options.out + "/" + manifestFileName(kind, hostName);
+    const auto& ids = kind == ManifestKind::firefox ? options.addonIds : options.extensionIds;
+    auto written = writeManifestFile(path, hostManifest(kind, hostName, options.host, ids), hostName, true);
+    if (!written) {
+      std::fprintf(stderr, "docbridge-manifests: %s\n", written.error().text().c_str());
+      return 1;
+    }
+    std::printf("wrote %s\n", path.c_str());
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace docbridge
+
+int main(int argc, char** argv) {
+  return docbridge::run(docbridge::platform::commandLineArguments(argc, argv));
+}

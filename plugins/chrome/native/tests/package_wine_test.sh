@@ -1,0 +1,185 @@
+#!/usr/bin/env bash
+# The Windows package, built by packaging/windows/make-package (as
+# scripts/package does) and installed with msiexec under Wine in a fresh
+# prefix: the files, the registry keys and the manifests they name, the host
+# answering the installed client, an upgrade, a refused downgrade, a clean
+# uninstall, and the signatures of a signed build.
+# usage: package_wine_test.sh BIN_FOLDER VERSION
+#   BIN_FOLDER  the Windows build's programs and docbridge-manifests.exe
+#   VERSION     the version the programs were built with (DOCBRIDGE_VERSION)
+set -u
+root="$(cd "$(dirname "$0")/../../../.." && pwd)"
+bin=$1
+built_version=$2
+
+work=$(mktemp -d)
+export WINEDEBUG=-all
+export WINEPREFIX="$work/wineprefix"
+cleanup() {
+  wineserver -k >/dev/null 2>&1
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# shellcheck source=support/checks.sh
+source "$(dirname "$0")/support/checks.sh"
+quiet() { "$@" >/dev/null 2>&1; }
+
+echo "making a fresh Wine prefix"
+wine wineboot -i >/dev/null 2>&1
+# One server for the whole run (ended by cleanup): each of the many short
+# Wine commands below then starts in a fraction of the time.
+wineserver -p
+
+chrome_ids=(abcdefghijklmnopabcdefghijklmnop ponmlkjihgfedcbaponmlkjihgfedcba)
+firefox_id=docbridge@zelvora.com
+ids=(--extension-id "${chrome_ids[0]}" --extension-id "${chrome_ids[1]}" --firefox-id "$firefox_id")
+package() {  # package VERSION OUT [ID OPTIONS...]: the .msi and .zip for VERSION in OUT
+  local version=$1 out=$2
+  shift 2
+  "$root/packaging/windows/make-package" --version "$version" --bin "$bin" \
+    --manifest-tool "$bin/docbridge-manifests.exe" --out "$out" "$@" >"$work/make-package.log" 2>&1
+}
+msi() { echo "$work/$1/zelvora-docbridge-$1-x64.msi"; }
+
+# A throwaway code-signing certificate, and another that signed nothing.
+for name in signer stranger; do
+  quiet openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=DocBridge test $name" \
+    -addext "extendedKeyUsage=codeSigning" -keyout "$work/$name.key" -out "$work/$name.pem"
+done
+quiet openssl pkcs12 -export -inkey "$work/signer.key" -in "$work/signer.pem" -out "$work/signer.pfx" \
+  -passout pass:throwaway
+
+# 1.0.0 unsigned, 1.0.1 signed.
+package 1.0.0 "$work/1.0.0" "${ids[@]}"
+check "1.0.0 builds unsigned: $(cat "$work/make-package.log")" grep -q "NOT signed" "$work/make-package.log"
+DOCBRIDGE_SIGN_PFX="$work/signer.pfx" DOCBRIDGE_SIGN_PASSWORD=throwaway package 1.0.1 "$work/1.0.1" "${ids[@]}"
+check "1.0.1 builds signed: $(cat "$work/make-package.log")" grep -q "^signed with" "$work/make-package.log"
+package 1.0.2 "$work/bad" --extension-id not-an-id --firefox-id "$firefox_id"
+check "a bad extension id is refused" test $? -ne 0
+check "and no package is made for it" test ! -e "$work/bad/zelvora-docbridge-1.0.2-x64.msi"
+package 1.0 "$work/bad" "${ids[@]}"
+check "a version that is not X.Y.Z is refused" test $? -ne 0
+
+check "the zip holds the programs and the manifests" python3 - "$work/1.0.0/zelvora-docbridge-1.0.0-x64.zip" <<'EOF'
+import sys, zipfile
+names = sorted(zipfile.ZipFile(sys.argv[1]).namelist())
+sys.exit(names != ["com.zelvora.docbridge.firefox.json", "com.zelvora.docbridge.json", "docbridge-client.exe",
+                   "zelvora-docbridge-install.exe", "zelvora-docbridge.exe"])
+EOF
+
+# Signatures: the .msi and the host inside it verify against the signer's
+# certificate, not against another one, and the unsigned build has none.
+quiet msiextract -C "$work/extracted" "$(msi 1.0.1)"
+signed_host="$work/extracted/Zelvora/DocBridge/zelvora-docbridge.exe"
+check "the signed .msi verifies" quiet osslsigncode verify -CAfile "$work/signer.pem" -in "$(msi 1.0.1)"
+check "the host in the signed .msi verifies" quiet osslsigncode verify -CAfile "$work/signer.pem" -in "$signed_host"
+check "the signed .msi does not verify against another certificate" \
+  test "$(osslsigncode verify -CAfile "$work/stranger.pem" -in "$(msi 1.0.1)" >/dev/null 2>&1; echo $?)" -ne 0
+check "the unsigned .msi has no signature" \
+  test "$(osslsigncode verify -CAfile "$work/signer.pem" -in "$(msi 1.0.0)" >/dev/null 2>&1; echo $?)" -ne 0
+
+# Version information of every program in the package.
+version_string() {  # version_string EXE KEY: a VERSIONINFO string
+  strings -el -n 3 "$1" | grep -A1 -x "$2" | sed -n 2p
+}
+for exe in zelvora-docbridge.exe zelvora-docbridge-install.exe docbridge-client.exe; do
+  f="$work/extracted/Zelvora/DocBridge/$exe"
+  check "$exe: company" test "$(version_string "$f" CompanyName)" = Zelvora
+  check "$exe: product" test "$(version_string "$f" ProductName)" = "Zelvora DocBridge"
+  check "$exe: product version" test "$(version_string "$f" ProductVersion)" = "$built_version"
+  check "$exe: original file name" test "$(version_string "$f" OriginalFilename)" = "$exe"
+  check "$exe: description" test -n "$(version_string "$f" FileDescription)"
+done
+
+# What Windows Installer and the registry say, from Wine.
+default_value() {  # default_value KEY VIEW
+  wine reg query "$1" /ve "/reg:$2" 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ[[:space:]]*//p'
+}
+products() {  # "version publisher" of each installed Zelvora DocBridge
+  wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s /reg:64 2>/dev/null | tr -d '\r' |
+    awk '/^HKEY_/ { if (name == "Zelvora DocBridge") print version, publisher; name = version = publisher = "" }
+         $1 == "DisplayName" { sub(/.*REG_SZ[ \t]*/, ""); name = $0 }
+         $1 == "DisplayVersion" { sub(/.*REG_SZ[ \t]*/, ""); version = $0 }
+         $1 == "Publisher" { sub(/.*REG_SZ[ \t]*/, ""); publisher = $0 }
+         END { if (name == "Zelvora DocBridge") print version, publisher }'
+}
+installed="$WINEPREFIX/drive_c/Program Files/Zelvora/DocBridge"
+files=(zelvora-docbridge.exe zelvora-docbridge-install.exe docbridge-client.exe
+  com.zelvora.docbridge.json com.zelvora.docbridge.firefox.json)
+keys=(
+  'HKLM\Software\Google\Chrome\NativeMessagingHosts\com.zelvora.docbridge'
+  'HKLM\Software\Microsoft\Edge\NativeMessagingHosts\com.zelvora.docbridge'
+  'HKLM\Software\Chromium\NativeMessagingHosts\com.zelvora.docbridge'
+  'HKLM\Software\Mozilla\NativeMessagingHosts\com.zelvora.docbridge'
+)
+# A manifest that parses, names the host, lists exactly the ids and whose
+# path, taken relative to its folder, is the installed host.
+manifest_ok() {  # manifest_ok FILE firefox|chromium
+  python3 - "$1" "$2" "$installed/zelvora-docbridge.exe" "$firefox_id" "${chrome_ids[@]}" <<'EOF'
+import json, os, sys
+path, kind, host, firefox_id, *chrome_ids = sys.argv[1:]
+m = json.load(open(path, encoding="utf-8"))
+if kind == "firefox":
+    ids_ok = m.get("allowed_extensions") == [firefox_id] and "allowed_origins" not in m
+else:
+    ids_ok = m.get("allowed_origins") == [f"chrome-extension://{i}/" for i in chrome_ids]
+target = os.path.join(os.path.dirname(path), m.get("path", ""))
+sys.exit(not (m.get("name") == "com.zelvora.docbridge" and m.get("type") == "stdio" and ids_ok
+              and os.path.isfile(target) and os.path.samefile(target, host)))
+EOF
+}
+
+out=$(wine msiexec /i "$(msi 1.0.0)" /qn 2>&1)
+check "1.0.0 installs: $out" test $? -eq 0
+for f in "${files[@]}"; do
+  check "$f is installed" test -f "$installed/$f"
+done
+for key in "${keys[@]}"; do
+  value=$(default_value "$key" 64)
+  kind=chromium
+  [[ "$key" == *Mozilla* ]] && kind=firefox
+  manifest=$(wine winepath -u "$value" 2>/dev/null | tr -d '\r')
+  check "$key (64-bit view) names the $kind manifest: \"$value\"" test -n "$value" -a -n "$manifest"
+  check "the manifest for $key is right" manifest_ok "$manifest" "$kind"
+  check "$key is not in the 32-bit view" test -z "$(default_value "$key" 32)"
+done
+check "Add/Remove Programs shows 1.0.0 by Zelvora" test "$(products)" = "1.0.0 Zelvora"
+
+# The installed client reaches the installed host. Run from elsewhere, so the
+# host's log does not land in the install folder.
+mkdir -p "$work/elsewhere"
+reply=$(cd "$work/elsewhere" && wine 'C:\Program Files\Zelvora\DocBridge\docbridge-client.exe' test 2>/dev/null |
+  tr -d '\r')
+check "the installed host answers the installed client: $reply" \
+  grep -qxF '<- {"type":"success","payload":"v1"}' <<<"$reply"
+
+out=$(wine msiexec /i "$(msi 1.0.1)" /qn 2>&1)
+check "1.0.1 installs over 1.0.0: $out" test $? -eq 0
+check "one product afterwards, 1.0.1" test "$(products)" = "1.0.1 Zelvora"
+check "the host is still installed" test -f "$installed/zelvora-docbridge.exe"
+check "the Chrome key is still set" test -n "$(default_value "${keys[0]}" 64)"
+
+wine msiexec /i "$(msi 1.0.0)" /qn /l*v "$work/downgrade.log" >/dev/null 2>&1
+check "installing 1.0.0 over 1.0.1 is refused" test $? -ne 0
+check "because a newer version is there" grep -aq "WIX_DOWNGRADE_DETECTED = {" "$work/downgrade.log"
+check "with a message saying so" bash -c "msiinfo export '$(msi 1.0.0)' LaunchCondition | grep -q 'A newer version'"
+check "1.0.1 stays, alone" test "$(products)" = "1.0.1 Zelvora"
+
+# Somebody else's host under the same key stays through our uninstall.
+other='HKLM\Software\Google\Chrome\NativeMessagingHosts\com.other.host'
+quiet wine reg add "$other" /ve /d 'C:\other.json' /f /reg:64
+
+out=$(wine msiexec /x "$(msi 1.0.1)" /qn 2>&1)
+check "uninstall succeeds: $out" test $? -eq 0
+check "no Zelvora folder is left" test ! -e "$WINEPREFIX/drive_c/Program Files/Zelvora"
+for key in "${keys[@]}"; do
+  for view in 64 32; do
+    quiet wine reg query "$key" "/reg:$view"
+    check "$key is gone ($view-bit view)" test $? -ne 0
+  done
+done
+check "no product is left" test -z "$(products)"
+check "the other host's key stays" test "$(default_value "$other" 64)" = 'C:\other.json'
+
+check_summary "package under Wine"
