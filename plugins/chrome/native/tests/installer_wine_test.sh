@@ -27,6 +27,15 @@ manifest_for() {
   case "$1" in *Mozilla*) echo "$winwork\\com.zelvora.docbridge.firefox.json" ;; *) echo "$winwork\\com.zelvora.docbridge.json" ;; esac
 }
 default_value() { wine reg query "$1" /ve 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ[[:space:]]*//p'; }
+# check_uninstalled WHEN FOLDER: every key and both manifests in FOLDER are gone.
+check_uninstalled() {
+  for key in "${keys[@]}"; do
+    wine reg query "$key" >/dev/null 2>&1
+    check "$key is gone $1" test $? -ne 0
+  done
+  check "the Chromium manifest is gone $1" test ! -e "$2/com.zelvora.docbridge.json"
+  check "the Firefox manifest is gone $1" test ! -e "$2/com.zelvora.docbridge.firefox.json"
+}
 
 # Refusals come before anything is written.
 wine "$installer" install --extension-id not-an-id >/dev/null 2>&1
@@ -59,12 +68,7 @@ wine reg add 'HKCU\Software\Google\Chrome\NativeMessagingHosts\com.other.host' /
 
 out=$(wine "$installer" uninstall 2>&1)
 check "uninstall succeeds: $out" test $? -eq 0
-for key in "${keys[@]}"; do
-  wine reg query "$key" >/dev/null 2>&1
-  check "$key is gone" test $? -ne 0
-done
-check "the Chromium manifest is gone" test ! -e "$chromium_manifest"
-check "the Firefox manifest is gone" test ! -e "$firefox_manifest"
+check_uninstalled "after uninstall" "$work"
 check "the other host's key stays" \
   test "$(default_value 'HKCU\Software\Google\Chrome\NativeMessagingHosts\com.other.host')" = 'C:\other.json'
 wine reg delete 'HKCU\Software\Google\Chrome\NativeMessagingHosts\com.other.host' /f >/dev/null 2>&1
@@ -72,8 +76,7 @@ wine reg delete 'HKCU\Software\Google\Chrome\NativeMessagingHosts\com.other.host
 # Windows compares paths ignoring case: installed from ...\DocBridge and
 # uninstalled through ...\docbridge is one and the same install.
 mkdir "$work/DocBridge"
-cp "$2" "$work/DocBridge/zelvora-docbridge-install.exe"
-cp "$3" "$work/DocBridge/zelvora-docbridge.exe"
+cp "$work"/*.exe "$work/DocBridge/"
 wine "$winwork\\DocBridge\\zelvora-docbridge-install.exe" install --extension-id abcdefghijklmnopabcdefghijklmnop \
   --firefox-id docbridge@zelvora.com >/dev/null 2>&1
 check "install from DocBridge succeeds" test $? -eq 0
@@ -81,11 +84,6 @@ check "Chrome's key names the manifest in DocBridge" \
   test "$(default_value "${keys[0]}")" = "$winwork\\DocBridge\\com.zelvora.docbridge.json"
 out=$(wine "$winwork\\docbridge\\zelvora-docbridge-install.exe" uninstall 2>&1)
 check "uninstall through docbridge succeeds: $out" test $? -eq 0
-for key in "${keys[@]}"; do
-  wine reg query "$key" >/dev/null 2>&1
-  check "$key is gone after uninstalling through another letter case" test $? -ne 0
-done
-check "the Chromium manifest in DocBridge is gone" test ! -e "$work/DocBridge/com.zelvora.docbridge.json"
-check "the Firefox manifest in DocBridge is gone" test ! -e "$work/DocBridge/com.zelvora.docbridge.firefox.json"
+check_uninstalled "after uninstalling through another letter case" "$work/DocBridge"
 
 check_summary "installer under Wine"
