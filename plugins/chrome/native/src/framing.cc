@@ -34,6 +34,7 @@ ReadOutcome readBody(BufferedReader& reader, std::string& body, std::size_t leng
   std::size_t have = 0;
   while (have < length) {
     std::size_t target = std::min(length, std::max(firstChunk, have * 2));
+    if (target == length) body.reserve(decodeCapacity(length));
     body.resize(target);
     auto part = readFull(reader, std::span<char>(body.data() + have, target - have), have);
     have += part.count;
@@ -97,7 +98,7 @@ Result<Message> ReadMessage(BufferedReader& reader) {
                             read.status.error()));
   }
 
-  auto msg = decodeMessage(body);
+  auto msg = decodeMessage(std::move(body));
   if (!msg) return fail(Error::wrap("failed to parse json: ", msg.error()));
   return msg;
 }

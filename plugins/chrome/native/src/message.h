@@ -1,8 +1,8 @@
 // The record exchanged with the browser and its JSON form.
 #pragma once
 
+#include <cstddef>
 #include <string>
-#include <string_view>
 
 #include "error.h"
 
@@ -20,11 +20,17 @@ struct Message {
   bool operator==(const Message&) const = default;
 };
 
-// Decodes one JSON body. null gives an empty message; an object fills Type
-// and Payload from members named "type" and "payload" in any letter case
-// (the later one wins), whose values must be strings or null; other members
-// are ignored whatever they hold. Anything else fails.
-Result<Message> decodeMessage(std::string_view body);
+// Decodes one JSON body (RFC 8259, strict UTF-8). null gives an empty
+// message; an object fills Type and Payload from members named "type" and
+// "payload" in any letter case (the later one wins), whose values must be
+// strings or null; other members are ignored whatever they hold. An escaped
+// lone UTF-16 surrogate reads as U+FFFD. Anything else fails.
+// The body is decoded in its own buffer, which a large field then keeps.
+Result<Message> decodeMessage(std::string body);
+
+// A capacity for a body of this size that decodeMessage uses as it is;
+// a smaller one is grown (copied) first.
+std::size_t decodeCapacity(std::size_t bodySize);
 
 // Compact JSON: {"type":...,"payload":...}, in that order.
 std::string encodeMessage(const Message& msg);
