@@ -14,8 +14,8 @@
 #include <rapidjson/reader.h>
 
 #include "ascii.h"
+#include "json_bytes.h"
 #include "json_text.h"
-#include "utf8.h"
 
 namespace docbridge {
 namespace {
@@ -23,10 +23,11 @@ namespace {
 // In place (the body is the parser's output buffer, so strings without
 // escapes are never copied), without recursion (deep nesting costs a few bytes
 // per level on the heap, not a stack frame), and with numbers checked to the
-// last digit. No UTF-8 validation by the parser: that would turn off its
-// sixteen-bytes-at-a-time string scan, so the body is checked beforehand.
-// It stops after the one value; what follows is checked here, for the parser
-// takes a NUL byte for the end of its input.
+// last digit. The bytes of the body are checked beforehand
+// (firstByteOutsideJsonText), not by the parser: its UTF-8 validation turns
+// off its sixteen-bytes-at-a-time string scan, and that scan lets control
+// characters 0x1A-0x1F through. It stops after the one value and the rest is
+// checked here, for the parser takes a NUL byte for the end of its input.
 constexpr unsigned parseFlags = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag |
                                 rapidjson::kParseFullPrecisionFlag | rapidjson::kParseStopWhenDoneFlag;
 
@@ -156,6 +157,11 @@ Error syntaxError(std::size_t offset, std::string_view what) {
   return Error::make("invalid JSON at byte " + std::to_string(offset) + ": " + std::string(what));
 }
 
+std::string hexByte(unsigned char byte) {
+  constexpr std::string_view digits = "0123456789ABCDEF";
+  return {'0', 'x', digits[byte >> 4], digits[byte & 0xF]};
+}
+
 // The library's sentence ("Missing a name for object member.") as a clause.
 std::string clause(rapidjson::ParseErrorCode code) {
   std::string text = rapidjson::GetParseError_En(code);
@@ -198,7 +204,10 @@ Result<Message> decodeMessage(std::string body) {
   // JSON text is one value with optional white space around it; a byte
   // order mark is not white space.
   if (body.starts_with("\xEF\xBB\xBF")) return fail("invalid character: byte order mark before the value");
-  if (const std::size_t bad = firstInvalidUtf8(body); bad != body.size()) return fail(syntaxError(bad, "invalid UTF-8"));
+  if (const std::size_t bad = firstByteOutsideJsonText(body); bad != body.size()) {
+    const auto byte = static_cast<unsigned char>(body[bad]);
+    return fail(syntaxError(bad, byte < 0x20 ? "control character " + hexByte(byte) : std::string("invalid UTF-8")));
+  }
   replaceLoneSurrogateEscapes(body);
   if (body.capacity() < decodeCapacity(body.size())) body.reserve(decodeCapacity(body.size()));
 
@@ -212,10 +221,7 @@ Result<Message> decodeMessage(std::string body) {
   }
   std::size_t end = stream.Tell();
   while (end < body.size() && isJsonWhiteSpace(body[end])) ++end;
-  if (end != body.size()) {
-    return fail(syntaxError(end, body[end] == '\0' ? std::string("a NUL byte after the value")
-                                                     : clause(rapidjson::kParseErrorDocumentRootNotSingular)));
-  }
+  if (end != body.size()) return fail(syntaxError(end, clause(rapidjson::kParseErrorDocumentRootNotSingular)));
   return messageFrom(std::move(body), handler.type, handler.payload);
 }
 

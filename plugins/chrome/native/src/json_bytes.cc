@@ -1,4 +1,4 @@
-#include "utf8.h"
+#include "json_bytes.h"
 
 #include <cstdint>
 #include <cstring>
@@ -8,12 +8,17 @@ namespace {
 
 bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
-// Bytes that are all below 0x80, eight at a time.
-bool asciiWord(const unsigned char* p) {
+// Eight bytes of which none is a control character or above 0x7F.
+bool plainWord(const unsigned char* p) {
+  constexpr std::uint64_t highBits = 0x8080808080808080ULL;
+  constexpr std::uint64_t spaces = 0x2020202020202020ULL;
   std::uint64_t word = 0;
   std::memcpy(&word, p, sizeof word);
-  return (word & 0x8080808080808080ULL) == 0;
+  // (word - spaces) & ~word sets the high bit of some byte when one is below 0x20.
+  return ((word | ((word - spaces) & ~word)) & highBits) == 0;
 }
+
+bool isControlAllowed(unsigned char c) { return c == '\t' || c == '\n' || c == '\r'; }
 
 // The length of the valid sequence starting at s[i] (a byte >= 0x80), or 0.
 // The ranges of the second byte are those of RFC 3629's table, which rule out
@@ -39,13 +44,15 @@ std::size_t sequenceLength(const unsigned char* s, std::size_t i, std::size_t n)
 
 }  // namespace
 
-std::size_t firstInvalidUtf8(std::string_view text) {
+std::size_t firstByteOutsideJsonText(std::string_view text) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
   std::size_t i = 0;
   while (i < n) {
-    while (n - i >= 16 && asciiWord(s + i) && asciiWord(s + i + 8)) i += 16;
-    while (i < n && s[i] < 0x80) ++i;
+    while (n - i >= 16 && plainWord(s + i) && plainWord(s + i + 8)) i += 16;
+    for (; i < n && s[i] < 0x80; ++i) {
+      if (s[i] < 0x20 && !isControlAllowed(s[i])) return i;
+    }
     while (i < n && s[i] >= 0x80) {
       const std::size_t length = sequenceLength(s, i, n);
       if (length == 0) return i;
