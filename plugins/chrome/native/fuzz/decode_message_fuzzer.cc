@@ -102,7 +102,7 @@ std::optional<docbridge::Message> referenceDecode(std::string_view raw) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view body(reinterpret_cast<const char*>(data), size);
-  const auto decoded = docbridge::decodeMessage(std::string(body));
+  const auto decoded = docbridge::decodeMessage(body);
   const auto expected = referenceDecode(body);
 
   // Both refuse numbers beyond a double; nlohmann judges by the value only,

@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       return 0;
     }
 
-    const auto expected = docbridge::decodeMessage(std::string(rest.substr(4, length)));
+    const auto expected = docbridge::decodeMessage(rest.substr(4, length));
     if (expected) {
       FUZZ_CHECK(got.has_value());
       FUZZ_CHECK(*got == *expected);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 // SSE2 is part of every x86-64 processor; it lets the parser step over the
 // bytes of a string and over white space sixteen at a time.
@@ -170,26 +169,6 @@ std::string clause(rapidjson::ParseErrorCode code) {
   return text;
 }
 
-// The message's strings, taken from the body: the longer one takes over the
-// body's buffer when it fills most of it, so a large payload is not copied.
-Message messageFrom(std::string body, std::string_view type, std::string_view payload) {
-  const bool payloadIsLonger = payload.size() >= type.size();
-  const std::string_view longer = payloadIsLonger ? payload : type;
-  Message msg;
-  if (longer.size() < body.size() / 2) {
-    msg.Type = type;
-    msg.Payload = payload;
-    return msg;
-  }
-  std::string& longField = payloadIsLonger ? msg.Payload : msg.Type;
-  std::string& shortField = payloadIsLonger ? msg.Type : msg.Payload;
-  shortField = payloadIsLonger ? type : payload;  // copied before the move below overwrites it
-  std::memmove(body.data(), longer.data(), longer.size());
-  body.resize(longer.size());
-  longField = std::move(body);
-  return msg;
-}
-
 }  // namespace
 
 // The parser reads sixteen aligned bytes at a time up to the block that holds
@@ -200,7 +179,7 @@ std::size_t decodeCapacity(std::size_t bodySize) {
   return std::max<std::size_t>(32, (bodySize + 1 + 15) / 16 * 16) - 1;
 }
 
-Result<Message> decodeMessage(std::string body) {
+Result<Message> decodeMessageInPlace(std::string& body) {
   // JSON text is one value with optional white space around it; a byte
   // order mark is not white space.
   if (body.starts_with("\xEF\xBB\xBF")) return fail("invalid character: byte order mark before the value");
@@ -222,7 +201,14 @@ Result<Message> decodeMessage(std::string body) {
   std::size_t end = stream.Tell();
   while (end < body.size() && isJsonWhiteSpace(body[end])) ++end;
   if (end != body.size()) return fail(syntaxError(end, clause(rapidjson::kParseErrorDocumentRootNotSingular)));
-  return messageFrom(std::move(body), handler.type, handler.payload);
+  return Message{std::string(handler.type), std::string(handler.payload)};
+}
+
+Result<Message> decodeMessage(std::string_view body) {
+  std::string text;
+  text.reserve(decodeCapacity(body.size()));
+  text = body;
+  return decodeMessageInPlace(text);
 }
 
 std::string encodeMessage(const Message& msg) {

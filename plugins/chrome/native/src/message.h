@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "error.h"
 
@@ -25,11 +26,12 @@ struct Message {
 // "payload" in any letter case (the later one wins), whose values must be
 // strings or null; other members are ignored whatever they hold. An escaped
 // lone UTF-16 surrogate reads as U+FFFD. Anything else fails.
-// The body is decoded in its own buffer, which a large field then keeps.
-Result<Message> decodeMessage(std::string body);
+Result<Message> decodeMessage(std::string_view body);
 
-// A capacity for a body of this size that decodeMessage uses as it is;
-// a smaller one is grown (copied) first.
+// The same, decoding in the body's own buffer (its text is overwritten), so
+// nothing but the two fields is allocated when the capacity is at least
+// decodeCapacity(body.size()).
+Result<Message> decodeMessageInPlace(std::string& body);
 std::size_t decodeCapacity(std::size_t bodySize);
 
 // Compact JSON: {"type":...,"payload":...}, in that order.

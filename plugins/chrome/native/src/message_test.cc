@@ -127,18 +127,19 @@ TEST(DecodeMessageTest, Table) {
 
 // The parser reads whole sixteen-byte blocks; with the sanitizers on, a body of
 // any length in a buffer of exactly its size must be read inside that buffer.
+// (decodeMessage makes room itself.)
 TEST(DecodeMessageTest, EveryLengthAroundTheParsersBlocks) {
   for (std::size_t length = 0; length <= 70; ++length) {
     SCOPED_TRACE(length);
     const std::string text(length, 'x');
     std::string body = R"({"type":"t","payload":")" + text + R"("})";
     body.shrink_to_fit();
-    auto got = decodeMessage(std::move(body));
+    auto got = decodeMessageInPlace(body);
     ASSERT_TRUE(got.has_value()) << got.error().text();
     EXPECT_EQ(*got, (Message{"t", text}));
     std::string padded = "null" + std::string(length, ' ');
     padded.shrink_to_fit();
-    EXPECT_TRUE(decodeMessage(std::move(padded)).has_value());
+    EXPECT_TRUE(decodeMessageInPlace(padded).has_value());
   }
 }
 
