@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 // SSE2 is part of every x86-64 processor; it lets the parser step over the
 // bytes of a string and over white space sixteen at a time.
@@ -25,8 +26,8 @@ namespace {
 // last digit. The bytes of the body are checked beforehand
 // (firstByteOutsideJsonText), not by the parser: its UTF-8 validation turns
 // off its sixteen-bytes-at-a-time string scan, and that scan lets control
-// characters 0x1A-0x1F through. It stops after the one value and the rest is
-// checked here, for the parser takes a NUL byte for the end of its input.
+// characters 0x1A-0x1F through. It stops after the one value and what follows
+// is checked here, not by the parser, which takes a NUL byte for the end.
 constexpr unsigned parseFlags = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag |
                                 rapidjson::kParseFullPrecisionFlag | rapidjson::kParseStopWhenDoneFlag;
 
@@ -70,7 +71,7 @@ void replaceLoneSurrogateEscapes(std::string& body) {
       if (isHighSurrogate(unit) && isLowSurrogate(escapedUnit(text, next))) {
         next += 6;
       } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
-        body.replace(at + 2, 4, "FFFD");
+        std::memcpy(body.data() + at + 2, "FFFD", 4);
       }
     }
     at = text.find('\\', next);
