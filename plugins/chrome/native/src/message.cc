@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 // SSE2 is part of every x86-64 processor; it lets the parser step over the
@@ -22,14 +23,14 @@ namespace {
 
 // In place (the body is the parser's output buffer, so strings without
 // escapes are never copied), without recursion (deep nesting costs a few bytes
-// per level on the heap, not a stack frame), and with numbers checked to the
-// last digit. The bytes of the body are checked beforehand
+// per level on the heap, not a stack frame), and with numbers handed over as
+// text (its own conversion to double is not exact). The bytes of the body are checked beforehand
 // (firstByteOutsideJsonText), not by the parser: its UTF-8 validation turns
 // off its sixteen-bytes-at-a-time string scan, and that scan lets control
 // characters 0x1A-0x1F through. It stops after the one value and what follows
 // is checked here, not by the parser, which takes a NUL byte for the end.
 constexpr unsigned parseFlags = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag |
-                                rapidjson::kParseFullPrecisionFlag | rapidjson::kParseStopWhenDoneFlag;
+                                rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseStopWhenDoneFlag;
 
 bool isJsonWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -91,13 +92,11 @@ class MessageHandler final : public rapidjson::BaseReaderHandler<rapidjson::UTF8
   // whatever the field holds.
   bool Null() { return true; }
   bool Bool(bool) { return scalar("a boolean"); }
-  bool Int(int) { return scalar("a number"); }
-  bool Uint(unsigned) { return scalar("a number"); }
-  bool Int64(std::int64_t) { return scalar("a number"); }
-  bool Uint64(std::uint64_t) { return scalar("a number"); }
-  bool Double(double value) {
-    // A number must fit a double, wherever it is.
-    if (!std::isfinite(value)) {
+  bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
+    // A number must fit a double, wherever it is. The text is not
+    // NUL-terminated in the body, so strtod gets a copy; the host keeps the
+    // "C" locale, whose decimal point is JSON's.
+    if (!std::isfinite(std::strtod(std::string(text, length).c_str(), nullptr))) {
       error = "number too big to be stored in a double";
       return false;
     }

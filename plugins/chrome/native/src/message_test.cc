@@ -97,6 +97,8 @@ TEST(DecodeMessageTest, Table) {
       {"largest double in an ignored member", R"({"x":[1.7976931348623157e308,-5e-324,1e-400],"type":"t"})",
        Message{"t", ""}},
       {"number past the largest double", R"({"x":1.8e308,"type":"t"})", std::nullopt},
+      {"long significand past the largest double", R"({"x":[148623157.8e308],"type":"t"})", std::nullopt},
+      {"zero with an exponent", R"({"x":[0E00007,-0.0e-5],"type":"t"})", Message{"t", ""}},
       {"number with a huge exponent", R"({"x":[1e400],"type":"t"})", std::nullopt},
       {"leading zero", R"({"x":01,"type":"t"})", std::nullopt},
       {"bare fraction", R"({"x":1.,"type":"t"})", std::nullopt},
