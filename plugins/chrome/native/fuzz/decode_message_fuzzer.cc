@@ -105,8 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto decoded = docbridge::decodeMessage(body);
   const auto expected = referenceDecode(body);
 
-  // Both refuse numbers beyond a double; nlohmann judges by the value only,
-  // the decoder's library by the digits first, so only it refuses 0e400.
+  // Both refuse numbers beyond a double by their value, but RapidJSON also
+  // by their digits before any value is known: 0e400 is refused only there.
   if (!decoded && expected && decoded.error().text().find("number too big") != std::string::npos) return 0;
   FUZZ_CHECK(decoded.has_value() == expected.has_value());
   if (!decoded) {

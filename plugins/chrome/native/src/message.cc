@@ -97,7 +97,7 @@ class MessageHandler final : public rapidjson::BaseReaderHandler<rapidjson::UTF8
     // NUL-terminated in the body, so strtod gets a copy; the host keeps the
     // "C" locale, whose decimal point is JSON's.
     if (!std::isfinite(std::strtod(std::string(text, length).c_str(), nullptr))) {
-      error = "number too big to be stored in a double";
+      error = "number out of the range of a double";
       return false;
     }
     return scalar("a number");

@@ -96,7 +96,8 @@ TEST(DecodeMessageTest, Table) {
       // Numbers anywhere must be valid and fit a double.
       {"largest double in an ignored member", R"({"x":[1.7976931348623157e308,-5e-324,1e-400],"type":"t"})",
        Message{"t", ""}},
-      {"number past the largest double", R"({"x":1.8e308,"type":"t"})", std::nullopt},
+      {"number past the largest double", R"({"x":1.8e308,"type":"t"})", std::nullopt,
+       "number out of the range of a double"},
       {"long significand past the largest double", R"({"x":[148623157.8e308],"type":"t"})", std::nullopt},
       {"zero with an exponent", R"({"x":[0E00007,-0.0e-5],"type":"t"})", Message{"t", ""}},
       {"number with a huge exponent", R"({"x":[1e400],"type":"t"})", std::nullopt},
