@@ -32,8 +32,10 @@ ReadOutcome readFull(BufferedReader& reader, std::span<char> dst, std::size_t al
 ReadOutcome readBody(BufferedReader& reader, std::string& body, std::size_t length) {
   constexpr std::size_t firstChunk = 64 * 1024;
   std::size_t have = 0;
+  body.clear();
   while (have < length) {
     std::size_t target = std::min(length, std::max(firstChunk, have * 2));
+    if (target == length && body.capacity() < decodeCapacity(length)) body.reserve(decodeCapacity(length));
     body.resize(target);
     auto part = readFull(reader, std::span<char>(body.data() + have, target - have), have);
     have += part.count;
@@ -90,14 +92,24 @@ Result<Message> ReadMessage(BufferedReader& reader) {
                 std::to_string(maxMessageLength) + " bytes");
   }
 
-  std::string body;
+  // One body buffer per thread, kept from message to message: memory touched
+  // for the first time costs a page fault per 4 KiB, which for a large body
+  // costs many times more than reading and decoding it. A buffer grown past
+  // keptBodyCapacity is let go after its message.
+  constexpr std::size_t keptBodyCapacity = 4 * 1024 * 1024;
+  thread_local std::string body;
+  struct Release {
+    ~Release() {
+      if (body.capacity() > keptBodyCapacity) std::string().swap(body);
+    }
+  } release;
   auto read = readBody(reader, body, length);
   if (!read.status) {
     return fail(Error::wrap("failed to read json (already read " + std::to_string(read.count) + " bytes): ",
                             read.status.error()));
   }
 
-  auto msg = decodeMessage(body);
+  auto msg = decodeMessageInPlace(body);
   if (!msg) return fail(Error::wrap("failed to parse json: ", msg.error()));
   return msg;
 }

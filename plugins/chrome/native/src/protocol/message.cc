@@ -1,79 +1,125 @@
 #include "message.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
-#include <nlohmann/json.hpp>
+#include <cstdlib>
+#include <cstring>
+
+// SSE2 is part of every x86-64 processor; it lets the parser step over the
+// bytes of a string and over white space sixteen at a time.
+#if defined(__SSE2__) && !defined(RAPIDJSON_SSE2)
+#define RAPIDJSON_SSE2
+#endif
+#include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
 
 #include "ascii.h"
+#include "json_bytes.h"
 #include "json_text.h"
 
 namespace docbridge {
 namespace {
 
-using Json = nlohmann::json;
+// In place (the body is the parser's output buffer, so strings without
+// escapes are never copied), without recursion (deep nesting costs a few bytes
+// per level on the heap, not a stack frame), and with numbers handed over as
+// text (its own conversion to double is not exact). The bytes of the body are checked beforehand
+// (firstByteOutsideJsonText), not by the parser: its UTF-8 validation turns
+// off its sixteen-bytes-at-a-time string scan, and that scan lets control
+// characters 0x1A-0x1F through. It stops after the one value and what follows
+// is checked here, not by the parser, which takes a NUL byte for the end.
+constexpr unsigned parseFlags = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag |
+                                rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseStopWhenDoneFlag;
 
-// Streams the body through the parser without building a document, so a
-// deeply nested value in an ignored member costs a counter, not a tree.
-class MessageDecoder final : public nlohmann::json_sax<Json> {
- public:
-  explicit MessageDecoder(Message& msg) : msg_(msg) {}
+bool isJsonWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-  const std::string& error() const { return error_; }
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
 
-  bool null() override {
-    // At the top a null leaves the message empty; for a field it keeps
-    // whatever the field holds.
-    return true;
+// The code unit of a \uXXXX escape starting at text[at], or -1.
+int escapedUnit(std::string_view text, std::size_t at) {
+  if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return -1;
+  int unit = 0;
+  for (std::size_t i = at + 2; i < at + 6; ++i) {
+    const int digit = hexValue(text[i]);
+    if (digit < 0) return -1;
+    unit = unit * 16 + digit;
   }
-  bool boolean(bool) override { return scalar("a boolean"); }
-  bool number_integer(number_integer_t) override { return scalar("a number"); }
-  bool number_unsigned(number_unsigned_t) override { return scalar("a number"); }
-  bool number_float(number_float_t, const string_t&) override { return scalar("a number"); }
-  bool string(string_t& value) override {
-    if (depth_ == 0) return refuseTop("a string");
-    if (depth_ == 1 && field_ != nullptr) *field_ = std::move(value);
-    return true;
-  }
-  bool binary(binary_t&) override { return scalar("binary data"); }
+  return unit;
+}
 
-  bool start_object(std::size_t) override {
-    if (!enter("an object")) return false;
-    ++depth_;
-    return true;
-  }
-  bool key(string_t& name) override {
-    if (depth_ == 1) field_ = fieldNamed(name);
-    return true;
-  }
-  bool end_object() override {
-    --depth_;
-    return true;
-  }
-  bool start_array(std::size_t) override {
-    if (!enter("an array")) return false;
-    ++depth_;
-    return true;
-  }
-  bool end_array() override {
-    --depth_;
-    return true;
-  }
+bool isHighSurrogate(int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isLowSurrogate(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
-    // Drop the library's "[json.exception.parse_error.101] " tag.
-    std::string_view what = ex.what();
-    if (auto close = what.find("] "); !what.empty() && what.front() == '[' && close != std::string_view::npos) {
-      what.remove_prefix(close + 2);
+// Browsers' serializers write a lone UTF-16 surrogate as an escape (valid
+// JSON syntax, but no character); it reads as U+FFFD. The escape is rewritten
+// to \uFFFD in the text, which keeps every offset. A backslash outside a
+// string makes the text invalid anyway, so escapes are found by pairing
+// backslashes from the start.
+void replaceLoneSurrogateEscapes(std::string& body) {
+  const std::string_view text = body;
+  std::size_t at = text.find('\\');
+  while (at != std::string_view::npos && at + 1 < text.size()) {
+    const int unit = escapedUnit(text, at);
+    std::size_t next = at + 2;
+    if (unit >= 0) {
+      next = at + 6;
+      if (isHighSurrogate(unit) && isLowSurrogate(escapedUnit(text, next))) {
+        next += 6;
+      } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
+        std::memcpy(body.data() + at + 2, "FFFD", 4);
+      }
     }
-    error_ = what;
-    return false;
+    at = text.find('\\', next);
   }
+}
+
+// Applies the message rules to the parse events. Strings arrive as views into
+// the body, which stay valid after the parse: each is decoded within the
+// bytes of its own literal.
+class MessageHandler final : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, MessageHandler> {
+ public:
+  std::string_view type;
+  std::string_view payload;
+  std::string error;
+
+  // At the top a null leaves the message empty; for a field it keeps
+  // whatever the field holds.
+  bool Null() { return true; }
+  bool Bool(bool) { return scalar("a boolean"); }
+  bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
+    // A number must fit a double, wherever it is. The text is not
+    // NUL-terminated in the body, so strtod gets a copy; the host keeps the
+    // "C" locale, whose decimal point is JSON's.
+    if (!std::isfinite(std::strtod(std::string(text, length).c_str(), nullptr))) {
+      error = "number out of the range of a double";
+      return false;
+    }
+    return scalar("a number");
+  }
+  bool String(const char* text, rapidjson::SizeType length, bool) {
+    if (depth_ == 0) return refuseTop("a string");
+    if (depth_ == 1 && field_ != nullptr) *field_ = std::string_view(text, length);
+    return true;
+  }
+  bool Key(const char* text, rapidjson::SizeType length, bool) {
+    if (depth_ == 1) field_ = fieldNamed(std::string_view(text, length));
+    return true;
+  }
+  bool StartObject() { return enter("an object"); }
+  bool EndObject(rapidjson::SizeType) { return leave(); }
+  bool StartArray() { return enter("an array"); }
+  bool EndArray(rapidjson::SizeType) { return leave(); }
 
  private:
-  std::string* fieldNamed(std::string_view name) {
-    if (name == "type") return &msg_.Type;
-    if (name == "payload") return &msg_.Payload;
-    if (equalsIgnoringAsciiCase(name, "type")) return &msg_.Type;
-    if (equalsIgnoringAsciiCase(name, "payload")) return &msg_.Payload;
+  std::string_view* fieldNamed(std::string_view name) {
+    if (equalsIgnoringAsciiCase(name, "type")) return &type;
+    if (equalsIgnoringAsciiCase(name, "payload")) return &payload;
     return nullptr;
   }
 
@@ -83,37 +129,86 @@ class MessageDecoder final : public nlohmann::json_sax<Json> {
     return true;
   }
   bool enter(const char* what) {
-    if (depth_ == 0) return std::string_view(what) == "an object" ? true : refuseTop(what);
+    if (depth_ == 0 && std::string_view(what) != "an object") return refuseTop(what);
     if (depth_ == 1 && field_ != nullptr) return refuseField(what);
+    ++depth_;
+    return true;
+  }
+  bool leave() {
+    --depth_;
     return true;
   }
   bool refuseTop(const char* what) {
-    error_ = std::string("cannot decode ") + what + " into a message: expected an object or null";
+    error = std::string("cannot decode ") + what + " into a message: expected an object or null";
     return false;
   }
   bool refuseField(const char* what) {
-    error_ = std::string("cannot decode ") + what + " into the \"" + (field_ == &msg_.Type ? "type" : "payload") +
-             "\" field: expected a string or null";
+    error = std::string("cannot decode ") + what + " into the \"" + (field_ == &type ? "type" : "payload") +
+            "\" field: expected a string or null";
     return false;
   }
 
-  Message& msg_;
-  std::string* field_ = nullptr;
+  std::string_view* field_ = nullptr;
   std::uint64_t depth_ = 0;
-  std::string error_;
 };
+
+Error syntaxError(std::size_t offset, std::string_view what) {
+  return Error::make("invalid JSON at byte " + std::to_string(offset) + ": " + std::string(what));
+}
+
+std::string hexByte(unsigned char byte) {
+  constexpr std::string_view digits = "0123456789ABCDEF";
+  return {'0', 'x', digits[byte >> 4], digits[byte & 0xF]};
+}
+
+// The library's sentence ("Missing a name for object member.") as a clause.
+std::string clause(rapidjson::ParseErrorCode code) {
+  std::string text = rapidjson::GetParseError_En(code);
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  if (!text.empty()) text.front() = asciiLower(text.front());
+  return text;
+}
 
 }  // namespace
 
-Result<Message> decodeMessage(std::string_view body) {
+// The parser reads sixteen aligned bytes at a time up to the block that holds
+// the terminating NUL, so the buffer must reach the end of that block; a
+// capacity of at least 31 also keeps the text out of the string object itself,
+// whose alignment is only eight.
+std::size_t decodeCapacity(std::size_t bodySize) {
+  return std::max<std::size_t>(32, (bodySize + 1 + 15) / 16 * 16) - 1;
+}
+
+Result<Message> decodeMessageInPlace(std::string& body) {
   // JSON text is one value with optional white space around it; a byte
   // order mark is not white space.
   if (body.starts_with("\xEF\xBB\xBF")) return fail("invalid character: byte order mark before the value");
-  Message msg;
-  MessageDecoder decoder(msg);
-  bool ok = Json::sax_parse(body.begin(), body.end(), &decoder, nlohmann::detail::input_format_t::json, true);
-  if (!ok) return fail(decoder.error().empty() ? std::string("invalid JSON") : decoder.error());
-  return msg;
+  if (const std::size_t bad = firstByteOutsideJsonText(body); bad != body.size()) {
+    const auto byte = static_cast<unsigned char>(body[bad]);
+    return fail(syntaxError(bad, byte < 0x20 ? "control character " + hexByte(byte) : std::string("invalid UTF-8")));
+  }
+  replaceLoneSurrogateEscapes(body);
+  if (body.capacity() < decodeCapacity(body.size())) body.reserve(decodeCapacity(body.size()));
+
+  MessageHandler handler;
+  rapidjson::InsituStringStream stream(body.data());
+  rapidjson::Reader reader;
+  reader.Parse<parseFlags>(stream, handler);
+  if (reader.HasParseError()) {
+    if (!handler.error.empty()) return fail(handler.error);
+    return fail(syntaxError(reader.GetErrorOffset(), clause(reader.GetParseErrorCode())));
+  }
+  std::size_t end = stream.Tell();
+  while (end < body.size() && isJsonWhiteSpace(body[end])) ++end;
+  if (end != body.size()) return fail(syntaxError(end, clause(rapidjson::kParseErrorDocumentRootNotSingular)));
+  return Message{std::string(handler.type), std::string(handler.payload)};
+}
+
+Result<Message> decodeMessage(std::string_view body) {
+  std::string text;
+  text.reserve(decodeCapacity(body.size()));
+  text = body;
+  return decodeMessageInPlace(text);
 }
 
 std::string encodeMessage(const Message& msg) {

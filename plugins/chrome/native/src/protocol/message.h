@@ -1,6 +1,7 @@
 // The record exchanged with the browser and its JSON form.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -20,11 +21,18 @@ struct Message {
   bool operator==(const Message&) const = default;
 };
 
-// Decodes one JSON body. null gives an empty message; an object fills Type
-// and Payload from members named "type" and "payload" in any letter case
-// (the later one wins), whose values must be strings or null; other members
-// are ignored whatever they hold. Anything else fails.
+// Decodes one JSON body (RFC 8259, strict UTF-8). null gives an empty
+// message; an object fills Type and Payload from members named "type" and
+// "payload" in any letter case (the later one wins), whose values must be
+// strings or null; other members are ignored whatever they hold. An escaped
+// lone UTF-16 surrogate reads as U+FFFD. Anything else fails.
 Result<Message> decodeMessage(std::string_view body);
+
+// The same, decoding in the body's own buffer (its text is overwritten), so
+// nothing but the two fields is allocated when the capacity is at least
+// decodeCapacity(body.size()).
+Result<Message> decodeMessageInPlace(std::string& body);
+std::size_t decodeCapacity(std::size_t bodySize);
 
 // Compact JSON: {"type":...,"payload":...}, in that order.
 std::string encodeMessage(const Message& msg);

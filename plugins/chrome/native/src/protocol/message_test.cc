@@ -8,6 +8,8 @@
 namespace docbridge {
 namespace {
 
+using namespace std::string_literals;
+
 struct DecodeCase {
   const char* name;
   std::string body;
@@ -51,8 +53,64 @@ TEST(DecodeMessageTest, Table) {
       {"string", R"("test")", std::nullopt, "cannot decode a string into a message: expected an object or null"},
       {"number", "5", std::nullopt, "cannot decode a number into a message: expected an object or null"},
       {"true", "true", std::nullopt, "cannot decode a boolean into a message: expected an object or null"},
-      {"invalid UTF-8 in a string", "{\"type\":\"\xFF\"}", std::nullopt},
+      {"invalid UTF-8 in a string", "{\"type\":\"\xFF\"}", std::nullopt, "invalid JSON at byte 9: invalid UTF-8"},
+      {"overlong UTF-8", "{\"type\":\"\xC0\xAF\"}", std::nullopt},
+      {"UTF-8 encoded surrogate", "{\"type\":\"\xED\xA0\x80\"}", std::nullopt},
+      {"UTF-8 past U+10FFFF", "{\"type\":\"\xF4\x90\x80\x80\"}", std::nullopt},
+      {"truncated UTF-8", "{\"type\":\"\xE2\x82\"}", std::nullopt},
       {"control character in a string", "{\"type\":\"a\nb\"}", std::nullopt},
+      {"control characters the parser's fast scan misses", "{\"payload\":\"" + std::string(40, 'a') + "\x1B\"}",
+       std::nullopt, "invalid JSON at byte 52: control character 0x1B"},
+      {"0x1F after sixteen bytes", "{\"payload\":\"" + std::string(16, 'a') + "\x1F" + std::string(16, 'a') + "\"}",
+       std::nullopt},
+      {"control character outside a string", "{\"type\":\"t\"\x1A}", std::nullopt},
+      {"DEL is allowed", "{\"type\":\"a\x7F\"}", Message{"a\x7F", ""}},
+      {"syntax error names the byte", R"({"type" "a"})", std::nullopt,
+       "invalid JSON at byte 8: missing a colon after a name of object member"},
+
+      // A NUL byte is not the end of the text.
+      {"NUL after the value", "{\"type\":\"test\"} \0"s, std::nullopt,
+       "invalid JSON at byte 16: control character 0x00"},
+      {"NUL and more after the value", "{\"type\":\"test\"} \0{\"type\":\"x\"}"s, std::nullopt},
+      {"NUL right after the value", "null\0"s, std::nullopt},
+      {"NUL before the value", "\0null"s, std::nullopt},
+      {"NUL only", "\0"s, std::nullopt},
+      {"NUL inside a string", "{\"type\":\"te\0st\"}"s, std::nullopt},
+      {"NUL between members", "{\"type\":\"t\",\0\"payload\":\"p\"}"s, std::nullopt},
+
+      // An escaped lone UTF-16 surrogate reads as U+FFFD; pairs stay pairs.
+      {"lone high surrogate", R"({"type":"t","payload":"a\uD800b"})", Message{"t", "a\xEF\xBF\xBD" "b"}},
+      {"lone low surrogate", R"({"type":"t","payload":"a\udfffb"})", Message{"t", "a\xEF\xBF\xBD" "b"}},
+      {"high surrogate ends the string", R"({"type":"\uDBFF"})", Message{"\xEF\xBF\xBD", ""}},
+      {"low before high", R"({"payload":"\uDC00\uD800"})", Message{"", "\xEF\xBF\xBD\xEF\xBF\xBD"}},
+      {"high, then a pair", R"({"payload":"\uD800\uD83D\uDE00"})", Message{"", "\xEF\xBF\xBD\xF0\x9F\x98\x80"}},
+      {"high before another escape", R"({"payload":"\uD800\u0041\uD800\n"})",
+       Message{"", "\xEF\xBF\xBD" "A\xEF\xBF\xBD\n"}},
+      {"escaped backslash before u is not an escape", R"({"payload":"\\uD800\\\uD800"})",
+       Message{"", "\\uD800\\\xEF\xBF\xBD"}},
+      {"lone surrogate in a member name", R"({"\uD800type":"x","typ\uDC00":"y","type":"t"})", Message{"t", ""}},
+      {"lone surrogate in an ignored member", R"({"x":["\uDC00",{"\uD800":"\uD800"}],"payload":"p"})",
+       Message{"", "p"}},
+      {"lone surrogate escape with bad hex", R"({"payload":"\uD800\uZZZZ"})", std::nullopt},
+
+      // Numbers anywhere must be valid and fit a double.
+      {"largest double in an ignored member", R"({"x":[1.7976931348623157e308,-5e-324,1e-400],"type":"t"})",
+       Message{"t", ""}},
+      {"number past the largest double", R"({"x":1.8e308,"type":"t"})", std::nullopt,
+       "number out of the range of a double"},
+      {"long significand past the largest double", R"({"x":[148623157.8e308],"type":"t"})", std::nullopt},
+      {"zero with an exponent", R"({"x":[0E00007,-0.0e-5],"type":"t"})", Message{"t", ""}},
+      {"number with a huge exponent", R"({"x":[1e400],"type":"t"})", std::nullopt},
+      {"leading zero", R"({"x":01,"type":"t"})", std::nullopt},
+      {"bare fraction", R"({"x":1.,"type":"t"})", std::nullopt},
+
+      // A long field keeps the body's buffer; both fields must come out whole.
+      {"long type, short payload", R"({"payload":"p","type":")" + std::string(100, 'a') + R"("})",
+       Message{std::string(100, 'a'), "p"}},
+      {"long payload after the type", R"({"type":"t","payload":")" + std::string(100, 'b') + R"("})",
+       Message{"t", std::string(100, 'b')}},
+      {"long escaped payload", R"({"type":"t","payload":")" + std::string(50, 'c') + R"(\n\u00e9"})",
+       Message{"t", std::string(50, 'c') + "\n\xC3\xA9"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -67,6 +125,24 @@ TEST(DecodeMessageTest, Table) {
         EXPECT_EQ(got.error().text(), c.errorText);
       }
     }
+  }
+}
+
+// The parser reads whole sixteen-byte blocks; with the sanitizers on, a body of
+// any length in a buffer of exactly its size must be read inside that buffer.
+// (decodeMessage makes room itself.)
+TEST(DecodeMessageTest, EveryLengthAroundTheParsersBlocks) {
+  for (std::size_t length = 0; length <= 70; ++length) {
+    SCOPED_TRACE(length);
+    const std::string text(length, 'x');
+    std::string body = R"({"type":"t","payload":")" + text + R"("})";
+    body.shrink_to_fit();
+    auto got = decodeMessageInPlace(body);
+    ASSERT_TRUE(got.has_value()) << got.error().text();
+    EXPECT_EQ(*got, (Message{"t", text}));
+    std::string padded = "null" + std::string(length, ' ');
+    padded.shrink_to_fit();
+    EXPECT_TRUE(decodeMessageInPlace(padded).has_value());
   }
 }
 
