@@ -272,5 +272,14 @@ def check_messages(check, browser, stand_in, hosts_left):
     ], result)
     check("disconnecting the port ends the host", wait_until(lambda: not hosts_left(), 5), hosts_left())
 
+    # A string holding a lone UTF-16 surrogate: Chromium sends U+FFFD, Firefox
+    # a \uD800 escape. Either way the host answers and the port stays.
+    result = browser.over_one_port([
+        {"type": "test", "payload": "lone \ud800 high, lone \udc00 low"},
+        {"type": "test"},
+    ], 2)
+    check("a lone surrogate neither ends the host nor drops the port",
+          result.get("replies") == [{"type": "success", "payload": "v1"}] * 2, result)
+
     url = "file:///C:/Dokumente/J\u00fcrgen \u00c5sa \u2018Bericht\u2019 \u65e5\u672c \U0001f4c4.docx"
     check_word_link("ms-word:nft%7Cu%7C" + url, url, "a link with non-ASCII characters is opened", "it arrives intact")
