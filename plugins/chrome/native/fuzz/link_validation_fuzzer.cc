@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ascii.h"
 #include "fuzz_check.h"
 #include "launch_command.h"
 #include "link_validation.h"
@@ -52,10 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(input.ends_with(link->fileUrl));
     FUZZ_CHECK(link->fileUrl.starts_with("file://"));
     FUZZ_CHECK(!link->fileUrl.contains('?') && !link->fileUrl.contains('#'));
-    for (char c : link->fileUrl) {
-      const auto byte = static_cast<unsigned char>(c);
-      FUZZ_CHECK(c != '"' && byte >= 0x20 && byte != 0x7F);
-    }
+    for (char c : link->fileUrl) FUZZ_CHECK(c != '"' && !docbridge::isAsciiControl(c));
     checkCommandRoundTrip(link->officeApplication, link->fileUrl);
   } else {
     FUZZ_CHECK(!link.error().text().empty());

@@ -26,7 +26,6 @@ keys=(
 manifest_for() {
   case "$1" in *Mozilla*) echo "$winwork\\com.zelvora.docbridge.firefox.json" ;; *) echo "$winwork\\com.zelvora.docbridge.json" ;; esac
 }
-default_value() { wine reg query "$1" /ve 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ[[:space:]]*//p'; }
 # check_uninstalled WHEN FOLDER: every key and both manifests in FOLDER are gone.
 check_uninstalled() {
   for key in "${keys[@]}"; do

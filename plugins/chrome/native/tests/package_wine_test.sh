@@ -93,9 +93,6 @@ for exe in zelvora-docbridge.exe zelvora-docbridge-install.exe docbridge-client.
 done
 
 # What Windows Installer and the registry say, from Wine.
-default_value() {  # default_value KEY VIEW
-  wine reg query "$1" /ve "/reg:$2" 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ[[:space:]]*//p'
-}
 products() {  # "version publisher" of each installed Zelvora DocBridge
   wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s /reg:64 2>/dev/null | tr -d '\r' |
     awk '/^HKEY_/ { if (name == "Zelvora DocBridge") print version, publisher; name = version = publisher = "" }
@@ -136,13 +133,13 @@ for f in "${files[@]}"; do
   check "$f is installed" test -f "$installed/$f"
 done
 for key in "${keys[@]}"; do
-  value=$(default_value "$key" 64)
+  value=$(default_value "$key" /reg:64)
   kind=chromium
   [[ "$key" == *Mozilla* ]] && kind=firefox
   manifest=$(wine winepath -u "$value" 2>/dev/null | tr -d '\r')
   check "$key (64-bit view) names the $kind manifest: \"$value\"" test -n "$value" -a -n "$manifest"
   check "the manifest for $key is right" manifest_ok "$manifest" "$kind"
-  check "$key is not in the 32-bit view" test -z "$(default_value "$key" 32)"
+  check "$key is not in the 32-bit view" test -z "$(default_value "$key" /reg:32)"
 done
 check "Add/Remove Programs shows 1.0.0 by Zelvora" test "$(products)" = "1.0.0 Zelvora"
 
@@ -158,7 +155,7 @@ out=$(wine msiexec /i "$(msi 1.0.1)" /qn 2>&1)
 check "1.0.1 installs over 1.0.0: $out" test $? -eq 0
 check "one product afterwards, 1.0.1" test "$(products)" = "1.0.1 Zelvora"
 check "the host is still installed" test -f "$installed/zelvora-docbridge.exe"
-check "the Chrome key is still set" test -n "$(default_value "${keys[0]}" 64)"
+check "the Chrome key is still set" test -n "$(default_value "${keys[0]}" /reg:64)"
 
 wine msiexec /i "$(msi 1.0.0)" /qn /l*v "$work/downgrade.log" >/dev/null 2>&1
 check "installing 1.0.0 over 1.0.1 is refused" test $? -ne 0
@@ -180,6 +177,6 @@ for key in "${keys[@]}"; do
   done
 done
 check "no product is left" test -z "$(products)"
-check "the other host's key stays" test "$(default_value "$other" 64)" = 'C:\other.json'
+check "the other host's key stays" test "$(default_value "$other" /reg:64)" = 'C:\other.json'
 
 check_summary "package under Wine"

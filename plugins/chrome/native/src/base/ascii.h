@@ -6,6 +6,12 @@
 
 namespace docbridge {
 
+// U+0000..U+001F and U+007F.
+constexpr bool isAsciiControl(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x20 || byte == 0x7F;
+}
+
 constexpr char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 constexpr bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {

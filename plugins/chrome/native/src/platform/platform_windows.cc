@@ -83,10 +83,9 @@ Status makeDirectory(const std::string& path) {
   if (!wide) return fail(Error::wrap("mkdir " + path + ": ", wide.error()));
   if (::CreateDirectoryW(wide->c_str(), nullptr)) return {};
   const DWORD err = ::GetLastError();
-  const DWORD attributes = ::GetFileAttributesW(wide->c_str());
-  if (err == ERROR_ALREADY_EXISTS && attributes != INVALID_FILE_ATTRIBUTES &&
-      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return {};
+  if (err == ERROR_ALREADY_EXISTS) {
+    const DWORD attributes = ::GetFileAttributesW(wide->c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {};
   }
   return fail(pathError("mkdir", path, err));
 }
@@ -121,21 +120,9 @@ Status replaceFile(const std::string& from, const std::string& to) {
 std::optional<std::string> environmentVariable(const char* name) {
   auto wideName = toWide(name);
   if (!wideName) return std::nullopt;
-  std::wstring value(256, L'\0');
-  for (;;) {
-    ::SetLastError(ERROR_SUCCESS);
-    DWORD n = ::GetEnvironmentVariableW(wideName->c_str(), value.data(), static_cast<DWORD>(value.size()));
-    if (n == 0) {
-      if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
-      return std::string();
-    }
-    if (n < value.size()) {
-      value.resize(n);
-      break;
-    }
-    value.resize(n);  // n includes the terminator when the buffer was short
-  }
-  auto utf8 = fromWide(value);
+  auto value = wideEnvironmentVariable(wideName->c_str());
+  if (!value) return std::nullopt;
+  auto utf8 = fromWide(*value);
   if (!utf8) return std::nullopt;
   return *utf8;
 }

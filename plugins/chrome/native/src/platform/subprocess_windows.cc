@@ -23,15 +23,6 @@ bool isAbsolute(std::wstring_view dir) {
          (dir.size() >= 2 && (dir[0] == L'\\' || dir[0] == L'/') && (dir[1] == L'\\' || dir[1] == L'/'));
 }
 
-std::wstring variable(const wchar_t* name) {
-  DWORD n = ::GetEnvironmentVariableW(name, nullptr, 0);
-  if (n == 0) return {};
-  std::wstring value(n, L'\0');
-  n = ::GetEnvironmentVariableW(name, value.data(), n);
-  value.resize(n);
-  return value;
-}
-
 std::vector<std::wstring> split(std::wstring_view list) {
   std::vector<std::wstring> parts;
   while (true) {
@@ -195,17 +186,16 @@ Result<std::string> findInPath(std::string_view name) {
   // cmd.exe, which reads the command line by rules of its own. .com and .exe
   // always count, whatever PATHEXT says, as they do for CreateProcessW; in
   // the order PATHEXT gives them when it names them.
+  std::vector<std::wstring> candidates = split(wideEnvironmentVariable(L"PATHEXT").value_or(L""));
+  candidates.insert(candidates.end(), {L".com", L".exe"});
   std::vector<std::wstring> extensions;
-  for (const std::wstring& ext : split(variable(L"PATHEXT"))) {
+  for (const std::wstring& ext : candidates) {
     std::wstring l = lower(ext);
     if ((l == L".com" || l == L".exe") && std::find(extensions.begin(), extensions.end(), l) == extensions.end()) {
       extensions.push_back(l);
     }
   }
-  for (const wchar_t* always : {L".com", L".exe"}) {
-    if (std::find(extensions.begin(), extensions.end(), always) == extensions.end()) extensions.push_back(always);
-  }
-  for (const std::wstring& dir : split(variable(L"PATH"))) {
+  for (const std::wstring& dir : split(wideEnvironmentVariable(L"PATH").value_or(L""))) {
     if (!isAbsolute(dir)) continue;  // never the current directory
     std::wstring base = dir;
     if (base.back() != L'\\' && base.back() != L'/') base += L'\\';

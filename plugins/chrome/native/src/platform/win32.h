@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,5 +23,7 @@ Result<std::wstring> toWide(std::string_view utf8);
 Result<std::string> fromWide(std::wstring_view wide);
 // FormatMessageW's text for a Win32 error code, without the trailing CR/LF.
 std::string windowsErrorText(unsigned long code);
+// Empty optional when the variable is unset.
+std::optional<std::wstring> wideEnvironmentVariable(const wchar_t* name);
 
 }  // namespace docbridge::platform

@@ -74,10 +74,7 @@ std::optional<std::string_view> fileSuffix(std::string_view fileUrl) {
   return fileUrl.substr(lastDot + 1);
 }
 
-constexpr bool isQuotationMarkOrControl(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return c == '"' || byte < 0x20 || byte == 0x7F;
-}
+constexpr bool isQuotationMarkOrControl(char c) { return c == '"' || isAsciiControl(c); }
 
 std::optional<OfficeApplication> officeApplicationFor(std::string_view extension) {
   for (const ExtensionKind& entry : allowedFileExtensions) {

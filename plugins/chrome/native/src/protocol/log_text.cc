@@ -2,18 +2,12 @@
 
 #include <algorithm>
 
+#include "ascii.h"
+
 namespace docbridge {
-namespace {
-
-bool isControlCharacter(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte < 0x20 || byte == 0x7F;
-}
-
-}  // namespace
 
 std::string escapeControlCharacters(std::string_view text) {
-  if (std::ranges::none_of(text, isControlCharacter)) return std::string(text);
+  if (std::ranges::none_of(text, isAsciiControl)) return std::string(text);
 
   constexpr std::string_view hexDigits = "0123456789ABCDEF";
   std::string escaped;
@@ -24,7 +18,7 @@ std::string escapeControlCharacters(std::string_view text) {
       case '\r': escaped += "\\r"; break;
       case '\t': escaped += "\\t"; break;
       default:
-        if (!isControlCharacter(c)) {
+        if (!isAsciiControl(c)) {
           escaped += c;
           break;
         }
