@@ -36,12 +36,7 @@ Status check(const Options& options) {
   if (options.host.empty() || options.host.find_first_of("/\\:") != std::string::npos) {
     return fail("--host takes a bare file name, not \"" + options.host + "\"");
   }
-  for (const auto& id : options.extensionIds) {
-    if (auto ok = checkChromiumExtensionId(id); !ok) return ok;
-  }
-  for (const auto& id : options.addonIds) {
-    if (auto ok = checkFirefoxExtensionId(id); !ok) return ok;
-  }
+  if (auto ok = checkExtensionIds(options.extensionIds, options.addonIds); !ok) return ok;
   // The package registers both manifests, so each needs somebody to allow.
   if (options.extensionIds.empty()) return fail("give at least one --extension-id");
   if (options.addonIds.empty()) return fail("give at least one --firefox-id");

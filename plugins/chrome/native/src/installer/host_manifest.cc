@@ -57,6 +57,16 @@ Status checkFirefoxExtensionId(std::string_view id) {
   return {};
 }
 
+Status checkExtensionIds(const std::vector<std::string>& chromiumIds, const std::vector<std::string>& firefoxIds) {
+  for (const auto& id : chromiumIds) {
+    if (auto ok = checkChromiumExtensionId(id); !ok) return ok;
+  }
+  for (const auto& id : firefoxIds) {
+    if (auto ok = checkFirefoxExtensionId(id); !ok) return ok;
+  }
+  return {};
+}
+
 std::string manifestFileName(ManifestKind kind, std::string_view name) {
   return std::string(name) + (kind == ManifestKind::firefox ? ".firefox.json" : ".json");
 }

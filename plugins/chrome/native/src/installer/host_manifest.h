@@ -24,6 +24,8 @@ Status checkHostName(std::string_view name);
 Status checkChromiumExtensionId(std::string_view id);
 // "name@domain" or a braced GUID.
 Status checkFirefoxExtensionId(std::string_view id);
+// Every id of each list by the rule for its browsers.
+Status checkExtensionIds(const std::vector<std::string>& chromiumIds, const std::vector<std::string>& firefoxIds);
 
 // The manifest's file name beside the host on Windows: Chromium browsers and
 // Firefox want different members, so one file each.

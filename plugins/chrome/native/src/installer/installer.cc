@@ -45,12 +45,7 @@ std::string_view browserName(Browser browser) {
 Result<InstallRequest> completeRequest(InstallRequest request, InstallAction action) {
   const bool installing = action == InstallAction::install;
   if (auto ok = checkHostName(request.name); !ok) return fail(ok.error());
-  for (const auto& id : request.extensionIds) {
-    if (auto ok = checkChromiumExtensionId(id); !ok) return fail(ok.error());
-  }
-  for (const auto& id : request.addonIds) {
-    if (auto ok = checkFirefoxExtensionId(id); !ok) return fail(ok.error());
-  }
+  if (auto ok = checkExtensionIds(request.extensionIds, request.addonIds); !ok) return fail(ok.error());
   if (installing && request.extensionIds.empty() && request.addonIds.empty()) {
     return fail("give at least one extension id (--extension-id) or Firefox add-on id (--firefox-id)");
   }
