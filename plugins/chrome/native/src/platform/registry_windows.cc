@@ -1,5 +1,8 @@
 #include <windows.h>
 
+#include <cstring>
+#include <vector>
+
 #include "registry.h"
 #include "win32.h"
 
@@ -8,10 +11,155 @@ namespace {
 
 HKEY rootKey(RegistryRoot root) { return root == RegistryRoot::localMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
 
+REGSAM viewFlag(RegistryView view) {
+  switch (view) {
+    case RegistryView::bits64: return KEY_WOW64_64KEY;
+    case RegistryView::bits32: return KEY_WOW64_32KEY;
+    case RegistryView::native: break;
+  }
+  return 0;
+}
+
+// Closes the key it holds.
+struct OpenKey {
+  HKEY handle = nullptr;
+  OpenKey() = default;
+  OpenKey(const OpenKey&) = delete;
+  OpenKey& operator=(const OpenKey&) = delete;
+  ~OpenKey() {
+    if (handle != nullptr) ::RegCloseKey(handle);
+  }
+};
+
+// Opens for reading; false when the key is not there.
+Result<bool> openForReading(RegistryRoot root, const std::string& key, RegistryView view, OpenKey& out) {
+  auto wideKey = toWide(key);
+  if (!wideKey) return fail(wideKey.error());
+  LSTATUS status = ::RegOpenKeyExW(rootKey(root), wideKey->c_str(), 0, KEY_QUERY_VALUE | viewFlag(view), &out.handle);
+  if (status == ERROR_FILE_NOT_FOUND || status == ERROR_PATH_NOT_FOUND) return false;
+  if (status != ERROR_SUCCESS) {
+    out.handle = nullptr;
+    return fail("open " + registryKeyText(root, key, view) + ": " + windowsErrorText(status));
+  }
+  return true;
+}
+
+Result<std::wstring> expandEnvironment(const std::wstring& text) {
+  DWORD n = ::ExpandEnvironmentStringsW(text.c_str(), nullptr, 0);
+  if (n == 0) return fail("expand " + fromWide(text).value_or("value") + ": " + windowsErrorText(::GetLastError()));
+  std::wstring expanded(n, L'\0');
+  n = ::ExpandEnvironmentStringsW(text.c_str(), expanded.data(), n);
+  if (n == 0 || n > expanded.size()) return fail("expand environment variables: " + windowsErrorText(::GetLastError()));
+  expanded.resize(n - 1);
+  return expanded;
+}
+
+// Turns a value's raw data into a RegistryValue.
+Result<RegistryValue> valueFromData(std::string name, DWORD type, const std::vector<BYTE>& data) {
+  RegistryValue value;
+  value.name = std::move(name);
+  if (type == REG_SZ || type == REG_EXPAND_SZ) {
+    std::wstring wide(data.size() / sizeof(wchar_t), L'\0');
+    if (!wide.empty()) std::memcpy(wide.data(), data.data(), wide.size() * sizeof(wchar_t));
+    // Stored strings may or may not end in a terminator; take the text up to the first.
+    wide.resize(wcsnlen(wide.c_str(), wide.size()));
+    if (type == REG_EXPAND_SZ) {
+      auto expanded = expandEnvironment(wide);
+      if (!expanded) return fail(expanded.error());
+      wide = std::move(*expanded);
+    }
+    auto utf8 = fromWide(wide);
+    if (!utf8) return fail(utf8.error());
+    value.type = type == REG_SZ ? RegistryValue::Type::string : RegistryValue::Type::expandString;
+    value.text = std::move(*utf8);
+  } else if (type == REG_DWORD && data.size() == sizeof(DWORD)) {
+    DWORD number = 0;
+    std::memcpy(&number, data.data(), sizeof number);
+    value.type = RegistryValue::Type::dword;
+    value.number = number;
+  } else {
+    value.type = RegistryValue::Type::other;
+  }
+  return value;
+}
+
+// Reads one value of an open key; nothing when it is missing.
+Result<std::optional<RegistryValue>> queryValue(HKEY handle, const std::wstring& name, const std::string& utf8Name,
+                                                const std::string& keyText) {
+  std::vector<BYTE> data(256);
+  for (;;) {
+    DWORD type = 0;
+    DWORD size = static_cast<DWORD>(data.size());
+    LSTATUS status = ::RegQueryValueExW(handle, name.empty() ? nullptr : name.c_str(), nullptr, &type, data.data(), &size);
+    if (status == ERROR_FILE_NOT_FOUND) return std::nullopt;
+    if (status == ERROR_MORE_DATA) {
+      data.resize(size + sizeof(wchar_t));
+      continue;
+    }
+    if (status != ERROR_SUCCESS) {
+      return fail("read " + keyText + (utf8Name.empty() ? " (default)" : " " + utf8Name) + ": " + windowsErrorText(status));
+    }
+    data.resize(size);
+    auto value = valueFromData(utf8Name, type, data);
+    if (!value) return fail(Error::wrap("read " + keyText + ": ", value.error()));
+    return std::optional<RegistryValue>(std::move(*value));
+  }
+}
+
 }  // namespace
 
 std::string registryKeyText(RegistryRoot root, const std::string& key) {
   return (root == RegistryRoot::localMachine ? "HKLM\\" : "HKCU\\") + key;
+}
+
+std::string registryKeyText(RegistryRoot root, const std::string& key, RegistryView view) {
+  switch (view) {
+    case RegistryView::bits64: return registryKeyText(root, key) + " (64-bit view)";
+    case RegistryView::bits32: return registryKeyText(root, key) + " (32-bit view)";
+    case RegistryView::native: break;
+  }
+  return registryKeyText(root, key);
+}
+
+Result<std::optional<RegistryValue>> readRegistryValue(RegistryRoot root, const std::string& key,
+                                                       const std::string& name, RegistryView view) {
+  OpenKey open;
+  auto found = openForReading(root, key, view, open);
+  if (!found) return fail(found.error());
+  if (!*found) return std::nullopt;
+  auto wideName = toWide(name);
+  if (!wideName) return fail(wideName.error());
+  return queryValue(open.handle, *wideName, name, registryKeyText(root, key, view));
+}
+
+Result<std::optional<std::vector<RegistryValue>>> readRegistryValues(RegistryRoot root, const std::string& key,
+                                                                     RegistryView view) {
+  OpenKey open;
+  auto found = openForReading(root, key, view, open);
+  if (!found) return fail(found.error());
+  if (!*found) return std::nullopt;
+  const std::string keyText = registryKeyText(root, key, view);
+  std::vector<RegistryValue> values;
+  // Value names are at most 16 383 characters.
+  std::wstring name(16384, L'\0');
+  for (DWORD index = 0;; ++index) {
+    DWORD nameLength = static_cast<DWORD>(name.size());
+    LSTATUS status = ::RegEnumValueW(open.handle, index, name.data(), &nameLength, nullptr, nullptr, nullptr, nullptr);
+    if (status == ERROR_NO_MORE_ITEMS) break;
+    if (status != ERROR_SUCCESS) return fail("list the values of " + keyText + ": " + windowsErrorText(status));
+    const std::wstring valueName(name.data(), nameLength);
+    auto utf8Name = fromWide(valueName);
+    if (!utf8Name) return fail(Error::wrap("list the values of " + keyText + ": ", utf8Name.error()));
+    auto value = queryValue(open.handle, valueName, *utf8Name, keyText);
+    if (!value) return fail(value.error());
+    if (*value) values.push_back(std::move(**value));
+  }
+  return std::optional<std::vector<RegistryValue>>(std::move(values));
+}
+
+Result<bool> registryKeyExists(RegistryRoot root, const std::string& key, RegistryView view) {
+  OpenKey open;
+  return openForReading(root, key, view, open);
 }
 
 Status setRegistryDefaultValue(RegistryRoot root, const std::string& key, const std::string& value) {
