@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "launch_command.h"
+#include "program_lookup.h"
 #include "writable_file.h"
 
 namespace docbridge {
@@ -35,7 +36,7 @@ struct OutcomeSlot {
 
 Result<platform::StartRequest> open(OfficeApplication officeApplication, std::string_view input) {
   // By full path, so a file planted in the current folder never runs.
-  auto program = platform::findInPath("powershell");
+  auto program = findPowerShell();
   if (!program) return fail(program.error());
   platform::StartRequest request;
   request.program = std::move(*program);
