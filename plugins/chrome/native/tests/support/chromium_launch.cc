@@ -19,7 +19,8 @@
 //   through PROC_THREAD_ATTRIBUTE_HANDLE_LIST as standard input and output;
 //   standard error is the browser's own, which is null for a browser not
 //   started with one (so here: none);
-// - the legacy road, still taken for hosts that are not .exe files:
+// - the legacy road, taken for hosts that are not .exe files and when direct
+//   starts are switched off, and by older versions for every host:
 //   %COMSPEC% /d /s /c ""HOST" ARGS" < \\.\pipe\in > \\.\pipe\out, with no
 //   handle inherited;
 // - either way the window is hidden and the current directory is the host's
@@ -54,13 +55,7 @@ constexpr wchar_t origin[] = L"chrome-extension://mgjiadmeaaaddcgeogehjkdjapciji
 // a program is slow.
 constexpr DWORD connectBoundMs = 60000;
 
-struct Failure {
-  std::string text;
-};
-
-Failure lastFailure(const std::string& what) {
-  return {what + ": " + platform::windowsErrorText(::GetLastError())};
-}
+std::string lastError(const std::string& what) { return what + ": " + platform::windowsErrorText(::GetLastError()); }
 
 // One overlapped operation on one handle, waited for in full.
 class Overlapped {
@@ -201,8 +196,8 @@ bool writeAll(HANDLE inPipe, const std::string& bytes) {
   return true;
 }
 
-int fail(const Failure& failure) {
-  std::fprintf(stderr, "chromium_launch: %s\n", failure.text.c_str());
+int fail(const std::string& why) {
+  std::fprintf(stderr, "chromium_launch: %s\n", why.c_str());
   return 3;
 }
 
@@ -214,7 +209,7 @@ int run(std::vector<std::string> args) {
     return 2;
   }
   auto host = platform::toWide(args.front());
-  if (!host) return fail({host.error().text()});
+  if (!host) return fail(host.error().text());
   std::string input;
   for (auto it = args.begin() + 1; it != args.end(); ++it) {
     const std::size_t eq = it->find('=');
@@ -231,20 +226,21 @@ int run(std::vector<std::string> args) {
   const std::wstring inName = std::wstring(L"\\\\.\\pipe\\chrome.nativeMessaging.in.") + token;
   File outPipe = makeServerPipe(outName, PIPE_ACCESS_INBOUND);
   File inPipe = makeServerPipe(inName, PIPE_ACCESS_OUTBOUND);
-  if (!outPipe.isOpen() || !inPipe.isOpen()) return fail(lastFailure("CreateNamedPipeW"));
+  if (!outPipe.isOpen() || !inPipe.isOpen()) return fail(lastError("CreateNamedPipeW"));
 
-  // Chromium quotes the program only when it holds a space (base::CommandLine);
-  // the tests put the host in a folder whose name does, so it is quoted here.
+  // base::CommandLine quotes an argument holding a space, tab, backslash or
+  // double quote (base/command_line.cc, QuoteForCommandLineToArgvW): so the
+  // program's full path always, these two arguments never.
   const std::wstring commandLine = L"\"" + *host + L"\" " + origin + L" --parent-window=0";
   const std::wstring folder = host->substr(0, host->find_last_of(L"\\/"));
   PROCESS_INFORMATION started{};
   if (!(throughCmd ? startThroughCmd : startDirectly)(commandLine, folder, inName, outName, started)) {
-    return fail(lastFailure("start the host"));
+    return fail(lastError("start the host"));
   }
   ::CloseHandle(started.hThread);
   File process(asNative(started.hProcess));
   if (!waitForConnections(started.hProcess, asHandle(inPipe.handle()), asHandle(outPipe.handle()))) {
-    return fail({"the host did not connect to its pipes"});
+    return fail("the host did not connect to its pipes");
   }
 
   // Replies are read while the messages go out, as a browser does: a host
