@@ -61,15 +61,27 @@ def read_record(path):
     return args
 
 
+def process_ids():
+    return [int(pid) for pid in os.listdir("/proc") if pid.isdigit()]
+
+
+def stat_fields(pid):
+    """The fields of /proc/PID/stat after the program's name (the state
+    first, then the parent and the process group), or None once it is gone."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()
+    except (OSError, IndexError):
+        return None
+
+
 def processes_running(executable):
     """Process ids whose program is `executable`."""
     found = []
-    for pid in os.listdir("/proc"):
-        if not pid.isdigit():
-            continue
+    for pid in process_ids():
         try:
-            if os.readlink("/proc/%s/exe" % pid) == executable:
-                found.append(int(pid))
+            if os.readlink("/proc/%d/exe" % pid) == executable:
+                found.append(pid)
         except OSError:
             pass
     return found
@@ -77,11 +89,8 @@ def processes_running(executable):
 
 def is_running(pid):
     """Whether `pid` is a live process (a zombie has ended)."""
-    try:
-        with open("/proc/%d/stat" % pid) as f:
-            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
-    except (OSError, IndexError):
-        return False
+    fields = stat_fields(pid)
+    return fields is not None and fields[0] != "Z"
 
 
 def end_processes(executables):
@@ -97,16 +106,10 @@ def end_processes(executables):
 def group_members(group):
     """Live processes of process group `group`."""
     found = []
-    for pid in os.listdir("/proc"):
-        if not pid.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % pid) as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-        except (OSError, IndexError):
-            continue
-        if fields[0] != "Z" and int(fields[2]) == group:
-            found.append(int(pid))
+    for pid in process_ids():
+        fields = stat_fields(pid)
+        if fields is not None and fields[0] != "Z" and int(fields[2]) == group:
+            found.append(pid)
     return found
 
 
@@ -312,7 +315,7 @@ def check_document_outlives_browser(check, browser, stand_in, hosts_left, quit_b
     quit_browser() asks the browser to quit; process is the browser started
     with start_new_session, so its process group is all of it.
     """
-    stand_in.prepare(linger_ms=10000)
+    stand_in.prepare(linger_ms=15000)
     url = "file:///C:/Docs/left open.docx"
     reply = browser.send_one({"type": "open-ms-link", "payload": "ms-word:ofe|u|" + url})
     check("a link is opened before the browser quits", reply == OPENED, reply)
