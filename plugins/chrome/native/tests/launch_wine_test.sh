@@ -20,7 +20,8 @@ source "$(dirname "$0")/support/checks.sh"
 
 # run_case ROAD NAME MESSAGE...: starts a fresh host by ROAD ("direct" or
 # "cmd") with the messages; sets $folder, $replies (one body a line, then
-# "exit N") and $logged (the host's log file).
+# "exit N", and what went wrong on a line of its own) and $logged (the
+# host's log file).
 run_case() {
   local road=$1 name=$2
   shift 2
@@ -31,6 +32,9 @@ run_case() {
   [ "$road" = cmd ] && options=(--through-cmd)
   replies=$(wine "$launch" "${options[@]}" "$(wine winepath.exe -w "$folder/zelvora-docbridge.exe" | tr -d '\r')" "$@" \
     2>"$work/$road-$name/errors" | tr -d '\r')
+  if grep -q '^chromium_launch: ' "$work/$road-$name/errors"; then
+    replies+=$'\n'$(grep '^chromium_launch: ' "$work/$road-$name/errors")
+  fi
   logged=$(cat "$folder/zelvora-docbridge.log" 2>/dev/null)
 }
 
