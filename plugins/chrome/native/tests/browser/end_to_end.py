@@ -326,6 +326,7 @@ def check_document_outlives_browser(check, browser, stand_in, hosts_left, quit_b
         process.wait(30)
     except subprocess.TimeoutExpired:
         pass
+
     def left():
         return group_members(process.pid) + hosts_left()
     check("the browser quits entirely, hosts and all", process.poll() is not None and wait_until(lambda: not left(), 30),

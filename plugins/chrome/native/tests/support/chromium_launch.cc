@@ -66,7 +66,8 @@ class Overlapped {
     return &io_;
   }
   HANDLE event() const { return io_.hEvent; }
-  // The bytes moved, or the error that ended the operation.
+  // Waits for the operation whose call returned `started`; false when it
+  // failed (GetLastError says why), else `bytes` moved.
   bool finish(HANDLE file, BOOL started, DWORD& bytes) {
     if (!started && ::GetLastError() != ERROR_IO_PENDING) return false;
     return ::GetOverlappedResult(file, &io_, &bytes, TRUE) != FALSE;
