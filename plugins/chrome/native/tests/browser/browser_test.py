@@ -6,8 +6,10 @@ extension (fixed id) is loaded, and calls of chrome.runtime.sendNativeMessage
 and connectNative are evaluated in its service worker over the DevTools
 protocol (--remote-debugging-pipe: commands into fd 3, replies out of fd 4,
 each JSON message ended by a NUL byte). PowerShell is the stand-in built with
-the tests, found through PATH. Every process started here is ended, the
-browser's whole process group included, whatever happens.
+the tests, found through PATH. Last, with a document left open by a link,
+the browser is quit (Browser.close) and the document must outlive it. Every
+process started here is ended, the browser's whole process group included,
+whatever happens.
 
 usage: browser_test.py --chromium PATH --host PATH --installer PATH
                        --fake-bin DIR --extension DIR
@@ -19,7 +21,8 @@ import subprocess
 import sys
 import time
 
-from end_to_end import Checks, Scratch, check_messages, parse_options, processes_running, wait_until
+from end_to_end import (Checks, Scratch, check_document_outlives_browser, check_messages, parse_options,
+                        processes_running, wait_until)
 
 EXTENSION_ID = "mgjiadmeaaaddcgeogehjkdjapcijiac"
 HOST_NAME = "com.zelvora.docbridge"
@@ -139,6 +142,15 @@ def main():
                 return devtools.evaluate(session, "overOnePort(%s, %d)" % (json.dumps(messages), expected))
 
         check_messages(check, Worker, stand_in, lambda: processes_running(host))
+
+        def quit_browser():
+            try:
+                devtools.call("Browser.close", timeout=10)
+            except (EOFError, TimeoutError, OSError):  # it may go before it answers
+                pass
+
+        check_document_outlives_browser(check, Worker, stand_in, lambda: processes_running(host), quit_browser,
+                                        browser)
     except Exception:  # a broken step is a failed check, and cleanup still runs
         check.broken_step()
     finally:

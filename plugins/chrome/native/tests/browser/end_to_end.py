@@ -61,15 +61,27 @@ def read_record(path):
     return args
 
 
+def process_ids():
+    return [int(pid) for pid in os.listdir("/proc") if pid.isdigit()]
+
+
+def stat_fields(pid):
+    """The fields of /proc/PID/stat after the program's name (the state
+    first, then the parent and the process group), or None once it is gone."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()
+    except (OSError, IndexError):
+        return None
+
+
 def processes_running(executable):
     """Process ids whose program is `executable`."""
     found = []
-    for pid in os.listdir("/proc"):
-        if not pid.isdigit():
-            continue
+    for pid in process_ids():
         try:
-            if os.readlink("/proc/%s/exe" % pid) == executable:
-                found.append(int(pid))
+            if os.readlink("/proc/%d/exe" % pid) == executable:
+                found.append(pid)
         except OSError:
             pass
     return found
@@ -77,11 +89,8 @@ def processes_running(executable):
 
 def is_running(pid):
     """Whether `pid` is a live process (a zombie has ended)."""
-    try:
-        with open("/proc/%d/stat" % pid) as f:
-            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
-    except (OSError, IndexError):
-        return False
+    fields = stat_fields(pid)
+    return fields is not None and fields[0] != "Z"
 
 
 def end_processes(executables):
@@ -92,6 +101,16 @@ def end_processes(executables):
                 os.kill(pid, signal.SIGKILL)
             except ProcessLookupError:
                 pass
+
+
+def group_members(group):
+    """Live processes of process group `group`."""
+    found = []
+    for pid in process_ids():
+        fields = stat_fields(pid)
+        if fields is not None and fields[0] != "Z" and int(fields[2]) == group:
+            found.append(pid)
+    return found
 
 
 def end_process_group(process):
@@ -164,9 +183,13 @@ class StandIn:
             "DOCBRIDGE_FAKE_PS_CONTROL": self.control,
         }
 
-    def prepare(self, sleep_ms=0):
+    def prepare(self, sleep_ms=0, linger_ms=0):
+        """The next launch takes `sleep_ms`; with `linger_ms` it ends at once
+        and leaves a copy of itself (the document) running that long."""
         with open(self.control, "w") as f:
             f.write("sleep_ms=%d\n" % sleep_ms)
+            if linger_ms:
+                f.write("linger_ms=%d\n" % linger_ms)
         for leftover in (self.record, self.record + ".done"):
             if os.path.exists(leftover):
                 os.remove(leftover)
@@ -283,3 +306,30 @@ def check_messages(check, browser, stand_in, hosts_left):
 
     url = "file:///C:/Dokumente/J\u00fcrgen \u00c5sa \u2018Bericht\u2019 \u65e5\u672c \U0001f4c4.docx"
     check_word_link("ms-word:nft%7Cu%7C" + url, url, "a link with non-ASCII characters is opened", "it arrives intact")
+
+
+def check_document_outlives_browser(check, browser, stand_in, hosts_left, quit_browser, process):
+    """Last of all: a link opens, then the browser quits entirely; what
+    PowerShell started (the document) runs on to its end.
+
+    quit_browser() asks the browser to quit; process is the browser started
+    with start_new_session, so its process group is all of it.
+    """
+    stand_in.prepare(linger_ms=15000)
+    url = "file:///C:/Docs/left open.docx"
+    reply = browser.send_one({"type": "open-ms-link", "payload": "ms-word:ofe|u|" + url})
+    check("a link is opened before the browser quits", reply == OPENED, reply)
+    check("PowerShell got its command, and its document runs on", stand_in.args() == [command_text("winword", url)]
+          and not stand_in.wait_done(0), stand_in.args())
+    quit_browser()
+    try:
+        process.wait(30)
+    except subprocess.TimeoutExpired:
+        pass
+
+    def left():
+        return group_members(process.pid) + hosts_left()
+    check("the browser quits entirely, hosts and all", process.poll() is not None and wait_until(lambda: not left(), 30),
+          left())
+    check("the document is still open when the browser has gone", not stand_in.wait_done(0))
+    check("and stays open to its end", stand_in.wait_done(30))

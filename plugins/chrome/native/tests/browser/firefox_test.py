@@ -8,8 +8,10 @@ installed as a temporary add-on through it. The add-on fetches tasks from a
 small HTTP server here on 127.0.0.1, calls runtime.sendNativeMessage and
 connectNative, and posts the outcome back. Name lookups are off in the
 profile, so nothing leaves the loopback. PowerShell is the stand-in built
-with the tests, found through PATH. Every process started here is ended by
-its id, the browser's whole process group included, whatever happens.
+with the tests, found through PATH. Last, with a document left open by a
+link, Firefox is quit (Marionette:Quit) and the document must outlive it.
+Every process started here is ended by its id, the browser's whole process
+group included, whatever happens.
 
 usage: firefox_test.py --firefox PATH --host PATH --installer PATH
                        --fake-bin DIR --addon DIR
@@ -24,7 +26,8 @@ import sys
 import threading
 import time
 
-from end_to_end import Checks, Scratch, check_messages, is_running, parse_options, processes_running, wait_until
+from end_to_end import (Checks, Scratch, check_document_outlives_browser, check_messages, is_running, parse_options,
+                        processes_running, wait_until)
 
 ADDON_ID = "docbridge-test@zelvora.example"
 HOST_NAME = "com.zelvora.docbridge"
@@ -254,6 +257,15 @@ def main():
         check("disconnect() ends that host", wait_until(lambda: not is_running(pid), 5))
         lines = [message for logged, message in logged_lines(host_log) if logged == pid]
         check("it logged into its folder, without complaint", lines == ["Received test message"], lines)
+
+        def quit_browser():
+            server.close()  # answers the add-on's open request before Firefox goes
+            try:
+                marionette.call("Marionette:Quit", {"flags": ["eForceQuit"]})
+            except (EOFError, OSError):  # it may go before it answers
+                pass
+
+        check_document_outlives_browser(check, Addon, stand_in, hosts_left, quit_browser, browser)
     except Exception:  # a broken step is a failed check, and cleanup still runs
         check.broken_step()
     finally:

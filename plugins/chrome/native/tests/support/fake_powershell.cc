@@ -6,9 +6,13 @@
 //   DOCBRIDGE_FAKE_PS_EXIT     exit status
 //   DOCBRIDGE_FAKE_PS_CONTROL  a file of "sleep_ms=N" / "exit=N" lines read at
 //                              each start, for callers that cannot change the
-//                              environment between launches (a browser)
+//                              environment between launches (a browser); and
+//                              "linger_ms=N" (POSIX only): end at once, as
+//                              Start-Process does, leaving a copy of this
+//                              process (the document) to run N ms more
 // The record is a series of "key <length>\n<bytes>\n" entries; see
-// fake_powershell_record.h. "<record>.done" appears when it is about to exit.
+// fake_powershell_record.h. "<record>.done" appears when it is about to exit
+// (with linger_ms, when the lingering copy is).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -98,14 +102,25 @@ int main(int argc, char** argv) {
   }
   std::string sleep = env("DOCBRIDGE_FAKE_PS_SLEEP_MS");
   std::string status = env("DOCBRIDGE_FAKE_PS_EXIT");
+  std::string linger;
   if (const std::string control = env("DOCBRIDGE_FAKE_PS_CONTROL"); !control.empty()) {
     std::ifstream in(pathFromUtf8(control));
     for (std::string line; std::getline(in, line);) {
       if (line.starts_with("sleep_ms=")) sleep = line.substr(9);
       if (line.starts_with("exit=")) status = line.substr(5);
+      if (line.starts_with("linger_ms=")) linger = line.substr(10);
     }
   }
   if (!sleep.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(sleep)));
+  const int exitStatus = status.empty() ? 0 : static_cast<int>(std::stoul(status));
+#ifndef _WIN32
+  if (!linger.empty()) {
+    const pid_t copy = fork();
+    if (copy < 0) return 1;
+    if (copy > 0) return exitStatus;
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(linger)));
+  }
+#endif
   if (!record.empty()) std::ofstream(pathFromUtf8(record + ".done")) << "done";
-  return status.empty() ? 0 : static_cast<int>(std::stoul(status));
+  return exitStatus;
 }
