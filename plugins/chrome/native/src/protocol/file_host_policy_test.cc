@@ -58,7 +58,7 @@ TEST(CheckFileServer, ThePolicyDecidesWhichServersALinkMayName) {
   const FileHostPolicy unreadable{FileHostPolicy::State::unreadable, {}, "value 1 is not a string"};
   const FileHostPolicy list = listing({"files.corp.example", "srv", "dav@SSL", ""});
   struct Case {
-    const FileHostPolicy& policy;
+    FileHostPolicy policy;
     std::string server;
     bool allowed;
   };
