@@ -53,6 +53,8 @@ quiet openssl pkcs12 -export -inkey "$work/signer.key" -in "$work/signer.pem" -o
 # 1.0.0 unsigned, 1.0.1 signed.
 package 1.0.0 "$work/1.0.0" "${ids[@]}"
 check "1.0.0 builds unsigned: $(cat "$work/make-package.log")" grep -q "NOT signed" "$work/make-package.log"
+check "the administrative template is beside it" \
+  test -f "$work/1.0.0/zelvora-docbridge.admx" -a -f "$work/1.0.0/en-US/zelvora-docbridge.adml"
 DOCBRIDGE_SIGN_PFX="$work/signer.pfx" DOCBRIDGE_SIGN_PASSWORD=throwaway package 1.0.1 "$work/1.0.1" "${ids[@]}"
 check "1.0.1 builds signed: $(cat "$work/make-package.log")" grep -q "^signed with" "$work/make-package.log"
 package 1.0.2 "$work/bad" --extension-id not-an-id --firefox-id "$firefox_id"

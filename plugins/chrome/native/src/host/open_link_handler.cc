@@ -1,8 +1,12 @@
 #include "open_link_handler.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
+#include "file_host_policy.h"
+#include "file_host_policy_source.h"
 #include "launcher.h"
 #include "link_validation.h"
 #include "log_text.h"
@@ -39,12 +43,28 @@ void reportLaunch(Session& session, const LaunchOutcome& outcome) {
       outcome);
 }
 
+// The last check of a link: the server its file URL names, if any, must be
+// one the machine's policy allows. The policy is read only for such links.
+Status checkFileHost(Session& session, std::string_view fileUrl) {
+  const std::optional<std::string_view> server = fileUrlServer(fileUrl);
+  if (!server) return {};
+  const FileHostPolicy policy = readFileHostPolicy();
+  if (policy.state == FileHostPolicy::State::unreadable) {
+    session.logger.println({"Cannot read the file host policy, only local files are allowed:",
+                            escapeControlCharacters(policy.reason)});
+  }
+  return checkFileServer(policy, *server);
+}
+
 }  // namespace
 
 void handleOpenMsLinkMsg(Session& session, const Message& msg) {
   session.logger.log("Received open-ms-link message");
 
   auto link = validateMsLink(msg.Payload);
+  if (link) {
+    if (Status allowed = checkFileHost(session, link->fileUrl); !allowed) link = std::unexpected(allowed.error());
+  }
   if (!link) {
     // The reason quotes the link: keep whatever it holds on one log line.
     session.logger.println({"Failed to validate url:", escapeControlCharacters(link.error().text())});

@@ -1,0 +1,40 @@
+// Which servers a file URL of an accepted link may name, by the machine's
+// policy. Windows reads many spellings of a file URL as a server share and
+// may send the user's credentials to that server, so the URL is read
+// narrowly: only a drive path is local, everything else names a server.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "errors.h"
+
+namespace docbridge {
+
+// The policy in force, as its source found it.
+struct FileHostPolicy {
+  enum class State {
+    absent,      // not set: every server is allowed
+    listed,      // only the servers in `allowedHosts`
+    unreadable,  // set but not readable: no server at all, `reason` says why
+  };
+  State state = State::absent;
+  std::vector<std::string> allowedHosts;
+  std::string reason;
+};
+
+// The server a file URL names, or nothing when it is a local drive path:
+// "file:///C:/..." and "file://localhost/C:\..." are local; otherwise the
+// server is the text after "file://" and every "/" or "\" that follows it, up
+// to the next "/" or "\" ("srv@SSL" and "srv@8080" included). `fileUrl`
+// starts with "file://".
+std::optional<std::string_view> fileUrlServer(std::string_view fileUrl);
+
+// Whether the policy lets a link name `server`: listed names compare ignoring
+// ASCII case; a server holding "%" is never listed (escapes are not decoded,
+// so it cannot be compared). Refusals carry text only.
+Status checkFileServer(const FileHostPolicy& policy, std::string_view server);
+
+}  // namespace docbridge

@@ -1,0 +1,35 @@
+#include "file_host_policy_source.h"
+
+#include <algorithm>
+#include <string>
+
+namespace docbridge {
+namespace {
+
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool isListEntry(std::string_view name) {
+  if (!name.starts_with(allowedFileHostsValuePrefix)) return false;
+  const std::string_view number = name.substr(allowedFileHostsValuePrefix.size());
+  return !number.empty() && std::ranges::all_of(number, isAsciiDigit);
+}
+
+}  // namespace
+
+FileHostPolicy fileHostPolicyFrom(const Result<std::optional<std::vector<platform::RegistryValue>>>& read) {
+  using State = FileHostPolicy::State;
+  if (!read) return {State::unreadable, {}, read.error().text()};
+  if (!*read) return {};
+  FileHostPolicy policy{State::listed, {}, ""};
+  for (const platform::RegistryValue& value : **read) {
+    if (!isListEntry(value.name)) continue;
+    if (value.type != platform::RegistryValue::Type::string) {
+      return {State::unreadable, {},
+              "value " + value.name + " of HKLM\\" + std::string(allowedFileHostsKey) + " is not a REG_SZ string"};
+    }
+    policy.allowedHosts.push_back(value.text);
+  }
+  return policy;
+}
+
+}  // namespace docbridge

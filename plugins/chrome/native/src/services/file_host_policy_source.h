@@ -1,0 +1,33 @@
+// Where the host finds the machine's policy on the servers a file link may
+// name. On Windows it is a registry key, read afresh for each link that names
+// a server, so that an administrator's change applies without a restart and
+// start-up does not pay for it. Other systems have none.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "errors.h"
+#include "file_host_policy.h"
+#include "registry.h"
+
+namespace docbridge {
+
+// Under HKLM, in the program's own registry view. Its values named with the
+// prefix and then 1, 2, ... each hold one server name as REG_SZ: how browsers'
+// list policies are written, and what the ADMX list element writes
+// (packaging/windows/zelvora-docbridge.admx, checked against these two).
+inline constexpr std::string_view allowedFileHostsKey = "Software\\Policies\\Zelvora\\DocBridge\\AllowedFileHosts";
+inline constexpr std::string_view allowedFileHostsValuePrefix = "";
+
+// The policy in what a read of that key found: no key, no policy. Values of
+// other names are not list entries and are passed over; an entry that is not
+// REG_SZ, or a key that cannot be read, makes the policy unreadable, which
+// allows no server at all.
+FileHostPolicy fileHostPolicyFrom(const Result<std::optional<std::vector<platform::RegistryValue>>>& read);
+
+// The policy in force now.
+FileHostPolicy readFileHostPolicy();
+
+}  // namespace docbridge

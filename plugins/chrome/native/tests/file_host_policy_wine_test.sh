@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# The machine policy on the servers a file link may name, under Wine: the host
+# reads HKLM\Software\Policies\Zelvora\DocBridge\AllowedFileHosts for each
+# link that names a server. A refused link is answered "Link is invalid",
+# with the reason in the log, and starts nothing; an allowed one goes on to
+# the launch, whatever becomes of that.
+# usage: file_host_policy_wine_test.sh WINE_RUN CLIENT_EXE HOST_EXE
+# WINE_RUN is cmake/wine-run, which knows the Wine prefix.
+set -u
+wine_run=$1
+wine() { "$wine_run" "$@"; }
+quiet() { "$@" >/dev/null 2>&1; }
+
+work=$(mktemp -d)
+key='HKLM\Software\Policies\Zelvora\DocBridge\AllowedFileHosts'
+cleanup() {
+  quiet wine reg delete "$key" /f
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cp "$2" "$work/docbridge-client.exe"
+cp "$3" "$work/zelvora-docbridge.exe"
+
+# shellcheck source=support/checks.sh
+source "$(dirname "$0")/support/checks.sh"
+
+# Every spelling Windows reads as the share \\srv\share.
+srv_links=(
+  'ms-word:ofe|u|file://srv/share/a.docx'
+  'ms-word:ofe|u|file:////srv/share/a.docx'
+  'ms-excel:ofe|u|file:///\\srv\share\a.xlsx'
+  'ms-powerpoint:ofe|u|file://///srv/share/a.pptx'
+)
+local_links=(
+  'ms-word:ofe|u|file:///C:/Docs/a.docx'
+  'ms-word:ofe|u|file://localhost/D:\Docs\a.docx'
+)
+invalid='{"type":"error","payload":"Link is invalid"}'
+unreadable_line='Cannot read the file host policy, only local files are allowed:'
+
+# set_policy [TYPE NAME DATA]...: the policy key with exactly these values
+# (none: an empty key); no_policy: no key at all.
+no_policy() { quiet wine reg delete "$key" /f; }
+set_policy() {
+  no_policy
+  quiet wine reg add "$key" /f
+  while (($# >= 3)); do
+    quiet wine reg add "$key" /v "$2" /t "$1" /d "$3" /f
+    shift 3
+  done
+}
+
+# run_links LINK...: sends every link to one host, from $work (where the log
+# and cmd.log go): replies in $work/replies, log messages in $work/log.
+run_links() {
+  rm -f "$work/cmd.log" "$work/zelvora-docbridge.log"
+  local messages=() link
+  for link in "$@"; do messages+=("open-ms-link=$link"); done
+  (cd "$work" && wine "$work/docbridge-client.exe" "${messages[@]}" >"$work/out" 2>/dev/null)
+  tr -d '\r' <"$work/out" | sed -n 's/^<- //p' >"$work/replies"
+  sed 's/^\[[0-9]*\][0-9/]* [0-9:]* //' "$work/zelvora-docbridge.log" >"$work/log" 2>/dev/null
+}
+
+# expect_allowed WHAT LINK...: each link gets past the checks.
+expect_allowed() {
+  local what=$1
+  shift
+  run_links "$@"
+  check "$what: one reply per link: $(cat "$work/out")" test "$(wc -l <"$work/replies")" -eq $#
+  check "$what: none is refused: $(cat "$work/log")" test "$(grep -cxF "$invalid" "$work/replies")" -eq 0
+}
+
+# expect_refused WHAT SERVER LINK...: each link is refused for SERVER and
+# nothing is started. With WHY set, each refusal follows the line saying why
+# the policy cannot be read.
+expect_refused() {
+  local what=$1 server=$2
+  shift 2
+  run_links "$@"
+  local expected="$work/expected" link
+  : >"$expected"
+  for link in "$@"; do
+    echo "Received open-ms-link message" >>"$expected"
+    [ -z "${WHY:-}" ] || echo "$unreadable_line $WHY" >>"$expected"
+    echo "Failed to validate url: file host is not allowed by policy: $server" >>"$expected"
+  done
+  check "$what: every link is invalid: $(cat "$work/out")" \
+    test "$(grep -cxF "$invalid" "$work/replies")" -eq $#
+  check "$what: the log says why: $(cat "$work/log")" cmp -s "$expected" "$work/log"
+  check "$what: nothing is started" test ! -e "$work/cmd.log"
+}
+
+no_policy
+expect_allowed "no policy" "${local_links[@]}" "${srv_links[@]}" \
+  'ms-word:ofe|u|file://attacker.example/share/a.docx' 'ms-word:ofe|u|file://%73rv/share/a.docx'
+
+set_policy REG_SZ 1 files.corp.example REG_SZ 2 SRV REG_SZ 3 dav@ssl
+expect_allowed "listed" "${local_links[@]}" "${srv_links[@]}" 'ms-word:ofe|u|file://dav@SSL/DavWWWRoot/a.docx'
+expect_refused "not listed" attacker.example 'ms-word:ofe|u|file://attacker.example/share/a.docx'
+expect_refused "a listed name with another suffix" srv@SSL 'ms-word:ofe|u|file://srv@SSL/share/a.docx'
+expect_refused "a percent-encoded server" %73rv 'ms-word:ofe|u|file://%73rv/share/a.docx'
+
+# Read for each request: a changed policy applies to the next host at once.
+set_policy REG_SZ 1 files.corp.example
+expect_refused "srv no longer listed, each spelling" srv "${srv_links[@]}"
+
+set_policy
+expect_allowed "an empty list, local files" "${local_links[@]}"
+expect_refused "an empty list, servers" srv "${srv_links[0]}"
+
+set_policy REG_SZ 1 srv REG_DWORD 2 1
+expect_allowed "a value of another type, local files" "${local_links[@]}"
+WHY="value 2 of $key is not a REG_SZ string" expect_refused "a value of another type, even a listed server" srv \
+  "${srv_links[@]}"
+
+check_summary "file host policy under Wine"
