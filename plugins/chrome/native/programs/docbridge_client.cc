@@ -14,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -70,11 +71,12 @@ struct Options {
   std::vector<std::string> messages;
 };
 
-// False when the command line is not understood.
-bool parse(const std::vector<std::string>& args, Options& options) {
+// Nothing when the command line is not understood.
+std::optional<Options> parse(const std::vector<std::string>& args) {
+  Options options;
   std::size_t i = 0;
   if (!args.empty() && args[0] == "--host") {
-    if (args.size() < 2) return false;
+    if (args.size() < 2) return std::nullopt;
     options.program = args[1];
     i = 2;
     // Arguments for the host only when a "--" ends them.
@@ -86,27 +88,27 @@ bool parse(const std::vector<std::string>& args, Options& options) {
       break;
     }
   }
-  if (i >= args.size() || args[i] == "--help" || args[i] == "-h") return false;
+  if (i >= args.size() || args[i] == "--help" || args[i] == "-h") return std::nullopt;
   options.messages.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
-  return true;
+  return options;
 }
 
 int run(const std::vector<std::string>& args) {
   // A host that ended early makes our writes fail rather than end us.
   platform::prepareProcess();
-  Options options;
-  if (!parse(args, options)) {
+  const std::optional<Options> options = parse(args);
+  if (!options) {
     std::fputs(usage, stderr);
     return 2;
   }
-  auto resolved = options.program.empty() ? platform::programBesideThisOne("zelvora-docbridge")
-                                          : resolveProgram(options.program);
+  auto resolved = options->program.empty() ? platform::programBesideThisOne("zelvora-docbridge")
+                                           : resolveProgram(options->program);
   if (!resolved) {
     std::fprintf(stderr, "docbridge-client: %s\n", resolved.error().text().c_str());
     return 1;
   }
   std::vector<std::string> bodies;
-  for (const auto& spec : options.messages) bodies.push_back(bodyFor(spec));
+  for (const auto& spec : options->messages) bodies.push_back(bodyFor(spec));
 
   auto in = platform::makePipe();
   auto out = platform::makePipe();
@@ -116,7 +118,7 @@ int run(const std::vector<std::string>& args) {
   }
   // The host's log lines go to our standard error, as they would to the
   // browser's.
-  platform::StartRequest request{*resolved, options.hostArgs, in->read.handle(), out->write.handle(),
+  platform::StartRequest request{*resolved, options->hostArgs, in->read.handle(), out->write.handle(),
                                  platform::standardError(), std::nullopt};
   auto host = platform::startProcess(request);
   if (!host) {
