@@ -4,10 +4,17 @@
 //
 //   docbridge-client test
 //   docbridge-client test 'open-ms-link=ms-word:ofe|u|file:///C:/Docs/report.docx'
-//   docbridge-client --host /path/to/zelvora-docbridge -- test
+//   docbridge-client --host /path/to/zelvora-docbridge test
+//   docbridge-client --host /path/to/zelvora-docbridge ARG... -- test
 //
 // A message is TYPE or TYPE=PAYLOAD, or json:BODY to send BODY unchanged.
+// The exit status is 0 only when the host started, ended with status 0 and
+// answered every message it answers.
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -22,8 +29,14 @@ namespace docbridge {
 namespace {
 
 constexpr const char* usage =
-    "usage: docbridge-client [--host PROGRAM [ARG...] --] MESSAGE...\n"
-    "  MESSAGE  TYPE, TYPE=PAYLOAD, or json:BODY (sent as it is)\n";
+    "usage: docbridge-client [--host PROGRAM [ARG... --]] MESSAGE...\n"
+    "  --host PROGRAM  the host to start (default: zelvora-docbridge beside this program);\n"
+    "                  arguments for it go between PROGRAM and --\n"
+    "  MESSAGE         TYPE, TYPE=PAYLOAD, or json:BODY (sent as it is)\n";
+
+// The types the host answers, one reply each (its dispatch table); it
+// ignores every other type.
+constexpr std::array<std::string_view, 2> answeredTypes{"test", "open-ms-link"};
 
 void print(std::string_view text) { (void)platform::writeAll(platform::standardOutput(), text); }
 
@@ -34,42 +47,68 @@ std::string bodyFor(std::string_view spec) {
   return encodeMessage(Message{std::string(spec.substr(0, eq)), std::string(spec.substr(eq + 1))});
 }
 
+// How many replies the host owes for these bodies: one for each answered
+// type, up to the first body it cannot read, where it stops.
+int repliesOwed(const std::vector<std::string>& bodies) {
+  int owed = 0;
+  for (const auto& body : bodies) {
+    if (body.size() > maxMessageLength) break;
+    auto msg = decodeMessage(body);
+    if (!msg) break;
+    if (std::ranges::find(answeredTypes, msg->Type) != answeredTypes.end()) ++owed;
+  }
+  return owed;
+}
+
 Result<std::string> resolveProgram(const std::string& program) {
   bool bare = program.find_first_of("/\\") == std::string::npos;
   return bare ? platform::findInPath(program) : Result<std::string>(program);
 }
 
-int run(const std::vector<std::string>& args) {
+struct Options {
+  std::string program;  // empty: the host beside this program
   std::vector<std::string> hostArgs;
-  std::string program;
+  std::vector<std::string> messages;
+};
+
+// Nothing when the command line is not understood.
+std::optional<Options> parse(const std::vector<std::string>& args) {
+  Options options;
   std::size_t i = 0;
   if (!args.empty() && args[0] == "--host") {
-    std::size_t end = 1;
-    while (end < args.size() && args[end] != "--") ++end;
-    if (end == 1 || end == args.size()) {
-      std::fputs(usage, stderr);
-      return 2;
+    if (args.size() < 2) return std::nullopt;
+    options.program = args[1];
+    i = 2;
+    // Arguments for the host only when a "--" ends them.
+    for (std::size_t end = i; end < args.size(); ++end) {
+      if (args[end] != "--") continue;
+      options.hostArgs.assign(args.begin() + static_cast<std::ptrdiff_t>(i),
+                              args.begin() + static_cast<std::ptrdiff_t>(end));
+      i = end + 1;
+      break;
     }
-    program = args[1];
-    hostArgs.assign(args.begin() + 2, args.begin() + static_cast<std::ptrdiff_t>(end));
-    i = end + 1;
   }
-  if (i >= args.size() || args[i] == "--help" || args[i] == "-h") {
+  if (i >= args.size() || args[i] == "--help" || args[i] == "-h") return std::nullopt;
+  options.messages.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+  return options;
+}
+
+int run(const std::vector<std::string>& args) {
+  // A host that ended early makes our writes fail rather than end us.
+  platform::prepareProcess();
+  const std::optional<Options> options = parse(args);
+  if (!options) {
     std::fputs(usage, stderr);
     return 2;
   }
-  auto resolved = program.empty() ? platform::programBesideThisOne("zelvora-docbridge") : resolveProgram(program);
+  auto resolved = options->program.empty() ? platform::programBesideThisOne("zelvora-docbridge")
+                                           : resolveProgram(options->program);
   if (!resolved) {
     std::fprintf(stderr, "docbridge-client: %s\n", resolved.error().text().c_str());
     return 1;
   }
-
-  std::string input;
-  for (; i < args.size(); ++i) {
-    std::string body = bodyFor(args[i]);
-    print("-> " + body + "\n");
-    input += frame(body);
-  }
+  std::vector<std::string> bodies;
+  for (const auto& spec : options->messages) bodies.push_back(bodyFor(spec));
 
   auto in = platform::makePipe();
   auto out = platform::makePipe();
@@ -79,7 +118,7 @@ int run(const std::vector<std::string>& args) {
   }
   // The host's log lines go to our standard error, as they would to the
   // browser's.
-  platform::StartRequest request{*resolved, hostArgs, in->read.handle(), out->write.handle(),
+  platform::StartRequest request{*resolved, options->hostArgs, in->read.handle(), out->write.handle(),
                                  platform::standardError(), std::nullopt};
   auto host = platform::startProcess(request);
   if (!host) {
@@ -89,13 +128,23 @@ int run(const std::vector<std::string>& args) {
   in->read.close();
   out->write.close();
 
+  // "->" for each message the host's input took, all before the first "<-".
+  std::atomic<bool> allWritten = false;
   std::thread writer([&] {
-    (void)platform::writeAll(in->write.handle(), input);
+    for (const auto& body : bodies) {
+      if (auto sent = platform::writeAll(in->write.handle(), frame(body)); !sent) {
+        std::fprintf(stderr, "docbridge-client: the host took no more messages: %s\n", sent.error().text().c_str());
+        break;
+      }
+      print("-> " + body + "\n");
+    }
     in->write.close();  // end of input: the host answers what it has and ends
+    allWritten = true;
   });
 
   HandleSource source(out->read.handle());
   BufferedReader reader(source);
+  std::vector<std::string> waiting;  // replies that came before the writer was done
   int replies = 0;
   for (;;) {
     auto reply = ReadMessage(reader);
@@ -106,9 +155,13 @@ int run(const std::vector<std::string>& args) {
       break;
     }
     ++replies;
-    print("<- " + encodeMessage(*reply) + "\n");
+    waiting.push_back("<- " + encodeMessage(*reply) + "\n");
+    if (!allWritten) continue;
+    for (const auto& line : waiting) print(line);
+    waiting.clear();
   }
   writer.join();
+  for (const auto& line : waiting) print(line);
   auto code = host->wait();
   if (!code) {
     std::fprintf(stderr, "docbridge-client: %s\n", code.error().text().c_str());
@@ -116,7 +169,11 @@ int run(const std::vector<std::string>& args) {
   }
   print("host exited with status " + std::to_string(*code) + " after " + std::to_string(replies) +
         (replies == 1 ? " reply\n" : " replies\n"));
-  return *code == 0 ? 0 : 1;
+  const int owed = repliesOwed(bodies);
+  if (replies < owed) {
+    std::fprintf(stderr, "docbridge-client: expected %d %s, got %d\n", owed, owed == 1 ? "reply" : "replies", replies);
+  }
+  return *code == 0 && replies >= owed ? 0 : 1;
 }
 
 }  // namespace

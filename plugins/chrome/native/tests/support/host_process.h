@@ -45,25 +45,22 @@ struct HostOptions {
   std::vector<std::string> startedThrough = {};
 };
 
-// Starts the host, writes `input`, closes the input and waits for the end.
-inline HostRun runHost(const std::string& input, const HostOptions& options) {
+// Starts `program` with `arguments`, writes `input`, closes the input and
+// waits for the end.
+inline HostRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                          const std::string& input, const HostOptions& options) {
   HostRun run;
   auto in = platform::makePipe();
   auto out = platform::makePipe();
   auto err = platform::makePipe();
   EXPECT_TRUE(in && out && err);
   if (!in || !out || !err) return run;
-  platform::StartRequest request{platform::programBesideThisOne("zelvora-docbridge").value(), {}, in->read.handle(), out->write.handle(),
-                                 err->write.handle(), options.workingDirectory};
-  if (!options.startedThrough.empty()) {
-    request.arguments.assign(options.startedThrough.begin() + 1, options.startedThrough.end());
-    request.arguments.push_back(request.program);
-    request.program = options.startedThrough.front();
-  }
-  auto host = platform::startProcess(request);
-  EXPECT_TRUE(host.has_value()) << (host ? "" : host.error().text());
-  if (!host) return run;
-  run.processId = host->id();
+  platform::StartRequest request{program, arguments, in->read.handle(), out->write.handle(), err->write.handle(),
+                                 options.workingDirectory};
+  auto process = platform::startProcess(request);
+  EXPECT_TRUE(process.has_value()) << (process ? "" : process.error().text());
+  if (!process) return run;
+  run.processId = process->id();
   in->read.close();
   out->write.close();
   err->write.close();
@@ -78,7 +75,7 @@ inline HostRun runHost(const std::string& input, const HostOptions& options) {
   // write here is then expected.
   (void)platform::writeAll(in->write.handle(), input);
   in->write.close();
-  auto code = host->wait();
+  auto code = process->wait();
   outReader.join();
   errReader.join();
   EXPECT_TRUE(code.has_value());
@@ -86,6 +83,15 @@ inline HostRun runHost(const std::string& input, const HostOptions& options) {
   run.output = std::move(output);
   run.errors = std::move(errors);
   return run;
+}
+
+// Starts the host built beside the tests, the same way.
+inline HostRun runHost(const std::string& input, const HostOptions& options) {
+  const std::string host = platform::programBesideThisOne("zelvora-docbridge").value();
+  if (options.startedThrough.empty()) return runProgram(host, {}, input, options);
+  std::vector<std::string> arguments(options.startedThrough.begin() + 1, options.startedThrough.end());
+  arguments.push_back(host);
+  return runProgram(options.startedThrough.front(), arguments, input, options);
 }
 
 // Splits the output into frames; a broken frame fails the test.
