@@ -145,5 +145,7 @@ int run(const std::vector<std::string>& args) {
 }  // namespace docbridge
 
 int main(int argc, char** argv) {
+  // doctor writes to hosts that may have ended: an error, not a signal.
+  docbridge::platform::prepareProcess();
   return docbridge::run(docbridge::platform::commandLineArguments(argc, argv));
 }
