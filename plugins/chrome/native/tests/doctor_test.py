@@ -20,26 +20,36 @@ name = "com.zelvora.docbridge"
 failures = []
 
 
-def manifest(path=host, name=name, origins=(ext_id,), bom=False):
-    text = json.dumps({"name": name, "description": "x", "path": path, "type": "stdio",
-                       "allowed_origins": ["chrome-extension://%s/" % i for i in origins]})
+def manifest(path=host, name=name, origins=(ext_id,), bom=False, addons=None):
+    fields = {"name": name, "description": "x", "path": path, "type": "stdio"}
+    if addons is None:
+        fields["allowed_origins"] = ["chrome-extension://%s/" % i for i in origins]
+    else:
+        fields["allowed_extensions"] = list(addons)
+    text = json.dumps(fields)
     return (b"\xef\xbb\xbf" if bom else b"") + text.encode()
 
 
-def run_case(title, files, expect_status, expect_codes, expect_exit, ids=(ext_id,)):
+FOLDERS = {
+    "chrome": (".config/google-chrome/NativeMessagingHosts", "etc/opt/chrome/native-messaging-hosts"),
+    "firefox": (".mozilla/native-messaging-hosts", "usr/lib/mozilla/native-messaging-hosts"),
+}
+
+
+def run_case(title, files, expect_status, expect_codes, expect_exit, ids=(ext_id,), browser="chrome"):
     scratch = tempfile.mkdtemp()
     try:
         env = dict(os.environ, HOME=scratch + "/home", DOCBRIDGE_DOCTOR_TEST_SYSTEM_ROOT=scratch + "/root",
                    PATH=fake_bin + ":" + os.environ.get("PATH", ""))
         for where, content in files.items():
-            folder = (scratch + "/home/.config/google-chrome/NativeMessagingHosts" if where == "user"
-                      else scratch + "/root/etc/opt/chrome/native-messaging-hosts")
+            user, system = FOLDERS[browser]
+            folder = scratch + "/home/" + user if where == "user" else scratch + "/root/" + system
             os.makedirs(folder, exist_ok=True)
             with open(folder + "/" + name + ".json", "wb") as f:
                 f.write(content)
-        args = [installer, "doctor", "--json", "--browser", "chrome"]
+        args = [installer, "doctor", "--json", "--browser", browser]
         for i in ids:
-            args += ["--extension-id", i]
+            args += ["--firefox-id" if browser == "firefox" else "--extension-id", i]
         before = set(os.listdir(tempfile.gettempdir()))
         done = subprocess.run(args, env=env, capture_output=True, text=True, timeout=60)
         report = json.loads(done.stdout)["browsers"][0]
@@ -74,6 +84,13 @@ run_case("origin without its slash", {"user": manifest().replace(b"%s/" % ext_id
 run_case("user and system both working", {"user": manifest(), "system": manifest()}, "ok", ["shadowed"], 0)
 run_case("stale user entry hides a working system one", {"user": manifest(path=missing), "system": manifest()},
          "broken", ["host-missing", "stale-install"], 1)
+# Firefox passes over a manifest it cannot use to the system folder.
+addon = "a@b.c"
+run_case("Firefox: a broken user manifest, a working system one",
+         {"user": manifest(path=missing, addons=[addon]), "system": manifest(addons=[addon])},
+         "ok", ["shadowed"], 0, ids=(addon,), browser="firefox")
+run_case("Firefox: add-on not listed", {"user": manifest(addons=["other@b.c"])}, "broken",
+         ["extension-not-allowed"], 1, ids=(addon,), browser="firefox")
 run_case("host that is not ours", {"user": manifest(path="/bin/true")}, "broken", ["host-no-reply"], 1)
 
 # Default browsers: one whose folder is there gets a manifest, one that is

@@ -1,5 +1,6 @@
 #include "doctor.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -282,7 +283,14 @@ std::vector<BrowserReport> diagnose(const Request& request) {
       reports.push_back(std::move(report));
       continue;
     }
-    const Candidate& winner = lookup.candidates.front();
+    std::size_t won = 0;
+    if (lookup.firstUsableWins) {
+      while (won + 1 < lookup.candidates.size() &&
+             hasError(checkManifest(lookup.candidates[won].manifest, places.kind, request.name, ids).findings)) {
+        ++won;
+      }
+    }
+    const Candidate& winner = lookup.candidates[won];
     report.manifest = winner.manifest;
     report.notes.push_back("uses " + winner.manifest + " (from " + winner.place + ")");
     ManifestCheck check = checkManifest(winner.manifest, places.kind, request.name, ids);
@@ -304,7 +312,12 @@ std::vector<BrowserReport> diagnose(const Request& request) {
     if (!forLinks) forLinks = linkChecks();
     for (const auto& f : *forLinks) report.findings.push_back(f);
     const bool winnerBroken = hasError(check.findings);
-    for (std::size_t i = 1; i < lookup.candidates.size(); ++i) {
+    for (std::size_t i = 0; i < won; ++i) {
+      report.findings.push_back(warning("shadowed", std::string(places.name) + " passes over the broken " +
+                                                        lookup.candidates[i].manifest + " to " + winner.manifest +
+                                                        ": remove the broken one"));
+    }
+    for (std::size_t i = won + 1; i < lookup.candidates.size(); ++i) {
       const Candidate& loser = lookup.candidates[i];
       std::string message = winner.place + " hides " + loser.place + " (" + loser.manifest + ")";
       if (winnerBroken && !hasError(checkManifest(loser.manifest, places.kind, request.name, ids).findings)) {

@@ -46,6 +46,8 @@ struct Candidate {
 // being the one it uses, and what its policies say.
 struct Lookup {
   std::vector<Candidate> candidates;
+  // Firefox on Linux passes over a manifest it cannot use to the next folder.
+  bool firstUsableWins = false;
   std::vector<Finding> findings;
   std::vector<std::string> notes;
 };

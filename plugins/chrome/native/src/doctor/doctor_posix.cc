@@ -17,6 +17,10 @@ bool exists(const std::string& path) {
 
 Lookup lookUp(const BrowserPlaces& browser, const std::string& name) {
   Lookup lookup;
+  // Firefox tries the user folder, then the system one, and takes the first
+  // manifest that passes its checks (NativeManifests.sys.mjs, _tryPaths);
+  // Chromium takes the first file it finds.
+  lookup.firstUsableWins = browser.kind == ManifestKind::firefox;
   const std::string file = "/" + name + ".json";
   std::vector<std::pair<std::string, bool>> folders;
   auto home = platform::environmentVariable("HOME");

@@ -52,8 +52,9 @@ bool isAbsoluteWindowsPath(const std::string& path) {
 // Chromium's launch_context_win.cc: HKCU (unless the policy turns user-level
 // hosts off), then HKLM; in each the 32-bit view, then the 64-bit one
 // (HKCU\Software is one key for both); in each view the vendor keys in the
-// browser's order. The first key found wins. Firefox reads HKCU, then HKLM
-// (Mozilla's "Native manifests" page).
+// browser's order. The first key found wins. Firefox reads HKCU, then HKLM's
+// 32-bit view, then its 64-bit view, and takes the first non-empty value
+// (Mozilla's toolkit/components/extensions/NativeManifests.sys.mjs, _winLookup).
 Lookup lookUp(const BrowserPlaces& browser, const std::string& name) {
   Lookup lookup;
   if (browser.vendorKeys.empty()) {
@@ -88,6 +89,7 @@ Lookup lookUp(const BrowserPlaces& browser, const std::string& name) {
         auto exists = platform::registryKeyExists(root, key, view);
         if (!exists || !*exists) continue;
         auto path = value(root, key, "", view);
+        if (browser.kind == ManifestKind::firefox && (!path || path->text.empty())) continue;
         Candidate candidate{platform::registryKeyText(root, key, user ? RegistryView::native : view),
                             path ? path->text : "", user};
         (user && !userLevel ? ignored : lookup.candidates).push_back(std::move(candidate));
