@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 using Severity = Finding::Severity;
 
 // A browser gives a host this long to answer in the round trip.
-constexpr auto replyLimit = std::chrono::seconds(2);
+constexpr auto replyLimit = std::chrono::milliseconds(2000);
 
 Finding error(std::string code, std::string message) { return {Severity::error, std::move(code), std::move(message)}; }
 Finding warning(std::string code, std::string message) {
@@ -179,9 +179,32 @@ std::vector<Finding> roundTrip(const std::string& hostPath, const std::vector<st
   (void)platform::writeAll(in->write.handle(), frame(encodeMessage(Message{"test", ""})));
   in->write.close();
 
+  auto output = outputWithin(std::move(out->read), std::move(*host), replyLimit);
+  if (!output) {
+    // The folder stays while the host runs in it.
+    return {error("host-no-reply", "the host " + hostPath + " did not answer a test message within 2 s: "
+                                   "run it by hand and read its log")};
+  }
+  removeFolder();
+  const std::string& reply = *output;
+  if (reply.size() < 4) {
+    return {error("host-no-reply", "the host " + hostPath + " ended without answering a test message: read its log")};
+  }
+  const std::uint32_t length = decodeLength({reply[0], reply[1], reply[2], reply[3]});
+  auto message = reply.size() - 4 >= length ? decodeMessage(std::string_view(reply).substr(4, length))
+                                             : Result<Message>(fail("short frame"));
+  if (!message || message->Type != "success") {
+    return {error("host-wrong-reply", "the host " + hostPath + " answered a test message with something other than "
+                                      "success: is it zelvora-docbridge?")};
+  }
+  return {};
+}
+
+std::optional<std::string> outputWithin(platform::File output, platform::Process process,
+                                        std::chrono::milliseconds limit) {
   auto slot = std::make_shared<ReplySlot>();
   try {
-    std::thread([slot, output = std::move(out->read), process = std::move(*host)]() mutable {
+    std::thread([slot, output = std::move(output), process = std::move(process)]() mutable {
       std::string data;
       char buffer[4096];
       for (;;) {
@@ -197,29 +220,12 @@ std::vector<Finding> roundTrip(const std::string& hostPath, const std::vector<st
       }
       slot->ready.notify_one();
     }).detach();
-  } catch (const std::system_error& e) {
-    removeFolder();
-    return {error("host-no-reply", std::string("failed to start a thread: ") + e.what())};
+  } catch (const std::system_error&) {
+    return std::nullopt;
   }
   std::unique_lock lock(slot->mutex);
-  if (!slot->ready.wait_for(lock, replyLimit, [&] { return slot->done; })) {
-    // The folder stays while the host runs in it.
-    return {error("host-no-reply", "the host " + hostPath + " did not answer a test message within 2 s: "
-                                   "run it by hand and read its log")};
-  }
-  removeFolder();
-  const std::string& reply = slot->output;
-  if (reply.size() < 4) {
-    return {error("host-no-reply", "the host " + hostPath + " ended without answering a test message: read its log")};
-  }
-  const std::uint32_t length = decodeLength({reply[0], reply[1], reply[2], reply[3]});
-  auto message = reply.size() - 4 >= length ? decodeMessage(std::string_view(reply).substr(4, length))
-                                             : Result<Message>(fail("short frame"));
-  if (!message || message->Type != "success") {
-    return {error("host-wrong-reply", "the host " + hostPath + " answered a test message with something other than "
-                                      "success: is it zelvora-docbridge?")};
-  }
-  return {};
+  if (!slot->ready.wait_for(lock, limit, [&] { return slot->done; })) return std::nullopt;
+  return std::move(slot->output);
 }
 
 std::vector<Finding> linkChecks() {

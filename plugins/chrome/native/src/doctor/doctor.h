@@ -3,12 +3,14 @@
 // will need. It reads and starts the host only; it changes nothing.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "errors.h"
 #include "installer.h"
+#include "subprocess.h"
 
 namespace docbridge::doctor {
 
@@ -70,6 +72,11 @@ ManifestCheck checkManifest(const std::string& manifestPath, ManifestKind kind, 
 // Starts the host as the browser would, in a fresh temporary folder removed
 // afterwards, sends a test message and expects the success reply in time.
 std::vector<Finding> roundTrip(const std::string& hostPath, const std::vector<std::string>& arguments);
+
+// Everything a started program writes to `output` until it ends, or nothing
+// when it has not ended within `limit` (the reading then goes on unseen).
+std::optional<std::string> outputWithin(platform::File output, platform::Process process,
+                                        std::chrono::milliseconds limit);
 
 // The arguments the browser starts the host with (doctor_posix.cc, doctor_windows.cc).
 std::vector<std::string> browserArguments(ManifestKind kind, const std::string& manifestPath, const std::string& callerId);

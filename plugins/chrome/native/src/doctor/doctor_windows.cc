@@ -2,7 +2,6 @@
 // order of its own, under policies an administrator may set.
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 #include "doctor.h"
 #include "launcher.h"
@@ -151,16 +150,16 @@ std::vector<Finding> platformLinkChecks() {
                             "): an AppLocker or WDAC rule may block it; ask the administrator"});
     return findings;
   }
-  std::string output;
-  char buffer[512];
-  for (;;) {
-    auto n = platform::readSome(out->read.handle(), buffer);
-    if (!n || *n == 0) break;
-    output.append(buffer, *n);
+  // Long past the limit a link waits: PowerShell that has not answered by
+  // then is as good as blocked.
+  auto output = outputWithin(std::move(out->read), std::move(*process), std::chrono::seconds(30));
+  if (!output) {
+    findings.push_back({Finding::Severity::error, "powershell-blocked",
+                        request->program + " did not end within 30 s: links get \"timeout\" replies"});
+    return findings;
   }
-  (void)process->wait();
   const auto took = std::chrono::steady_clock::now() - started;
-  if (output.find("ConstrainedLanguage") != std::string::npos) {
+  if (output->find("ConstrainedLanguage") != std::string::npos) {
     findings.push_back({Finding::Severity::error, "powershell-constrained",
                         "PowerShell runs in ConstrainedLanguage mode, so Start-Process may be refused: ask the "
                         "administrator to allow " + request->program});
