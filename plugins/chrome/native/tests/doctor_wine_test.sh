@@ -65,6 +65,24 @@ out=$(wine "$installer" doctor --extension-id "$id" --firefox-id docbridge@zelvo
 check "doctor finds a fresh install clean: $out" test $? -eq 0
 wine "$installer" uninstall >/dev/null 2>&1
 
+# Browsers that read Chrome's key are served by it, and the output says so.
+reset_registry
+out=$(wine "$installer" install --browser brave --browser vivaldi --extension-id "$id" 2>&1)
+check "install for Brave and Vivaldi succeeds: $out" test $? -eq 0
+out=${out//$'\r'/}
+check "it says Brave reads Chrome's key: $out" grep -qxF "brave: reads chrome's key" <<<"$out"
+check "Chrome's key serves them" test "$(default_value "HKCU\\Software\\Google\\Chrome\\$hosts")" = \
+  "$winwork\\$name.json"
+out=$(wine "$installer" doctor --json --browser brave --extension-id "$id" 2>&1 | tr -d '\r')
+check "doctor finds Brave served: $out" grep -qF '"browser":"brave","status":"ok"' <<<"$out"
+out=$(wine "$installer" install --browser librewolf --firefox-id docbridge@zelvora.com 2>&1 | tr -d '\r')
+check "LibreWolf, with no key confirmed, is skipped: $out" grep -qF "librewolf: no confirmed place" <<<"$out"
+wine "$installer" uninstall --browser brave >/dev/null 2>&1
+check "uninstall for Brave leaves Chrome's key" test -n "$(default_value "HKCU\\Software\\Google\\Chrome\\$hosts")"
+wine "$installer" uninstall --browser chrome >/dev/null 2>&1
+check "uninstall for Chrome removes it" test -z "$(default_value "HKCU\\Software\\Google\\Chrome\\$hosts")"
+check "and the manifest" test ! -e "$work/$name.json"
+
 reset_registry
 expect "nothing registered" not-registered 0 not-registered
 
