@@ -1,11 +1,14 @@
-// zelvora-docbridge-install: registers the host with Chrome, Edge, Chromium
-// and Firefox for the current user (or, with --system, for every user), and
-// removes exactly that again with "uninstall".
+// zelvora-docbridge-install: registers the host with the browsers for the
+// current user (or, with --system, for every user), removes exactly that
+// again with "uninstall", and with "doctor" tells what each browser would
+// find and whether it would work.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "doctor.h"
+#include "flags.h"
 #include "installer.h"
 #include "subprocess.h"
 #include "utf8_path.h"
@@ -15,15 +18,28 @@ namespace {
 
 constexpr const char* usage =
     "usage: zelvora-docbridge-install install|uninstall [options]\n"
+    "       zelvora-docbridge-install doctor [--extension-id ID]... [--firefox-id ID]... [--browser NAME]...\n"
+    "                                        [--name NAME] [--json]\n"
+    "       zelvora-docbridge-install doctor --link LINK\n"
     "  --extension-id ID  a Chrome, Edge or Chromium extension that may use the host (repeat for more;\n"
     "                     give the ids from every store, Edge reads one manifest for all)\n"
     "  --firefox-id ID    a Firefox add-on that may use the host (repeat for more)\n"
-    "  --browser NAME     chrome, chromium, edge or firefox (repeat; default: every browser the ids are for)\n"
+    "  --browser NAME     chrome, chromium, edge, firefox, chrome-beta, chrome-dev, brave, vivaldi, opera or\n"
+    "                     librewolf (repeat; default: Chrome, Chromium, Edge and Firefox for the ids given,\n"
+    "                     and each other of these browsers that is installed)\n"
     "  --host PATH        the host executable (default: zelvora-docbridge beside this program)\n"
     "  --dir FOLDER       write the manifest into FOLDER only, e.g. <user-data-dir>/NativeMessagingHosts\n"
     "  --name NAME        the host's name (default com.zelvora.docbridge)\n"
     "  --system           for every user of the machine (Windows: HKLM; needs administrator rights)\n"
-    "  --force            replace a manifest file this installer did not write\n";
+    "  --force            replace a manifest file this installer did not write\n"
+    "  --json             doctor: one JSON object instead of the report\n"
+    "  --link LINK        doctor: what the host would do with LINK, without doing it\n";
+
+const std::vector<FlagSpec> flagSpecs = {
+    {"--extension-id", true}, {"--firefox-id", true}, {"--browser", true}, {"--host", true},
+    {"--dir", true},          {"--name", true},       {"--system", false}, {"--force", false},
+    {"--json", false},        {"--link", true},
+};
 
 std::string absolute(const std::string& path) {
   std::error_code ec;
@@ -31,49 +47,71 @@ std::string absolute(const std::string& path) {
   return ec ? path : utf8FromPath(full);
 }
 
+int usageError(const std::string& text) {
+  std::fprintf(stderr, "zelvora-docbridge-install: %s\n%s", text.c_str(), usage);
+  return 2;
+}
+
+Result<std::vector<Browser>> browsersOf(const ParsedFlags& flags) {
+  std::vector<Browser> browsers;
+  for (const auto& name : flags.all("--browser")) {
+    auto browser = browserNamed(name);
+    if (!browser) return fail("unknown browser \"" + name + "\"");
+    browsers.push_back(*browser);
+  }
+  return browsers;
+}
+
+int runDoctor(const ParsedFlags& flags) {
+  for (const char* flag : {"--host", "--dir", "--system", "--force"}) {
+    if (flags.has(flag)) return usageError(std::string(flag) + " is not a doctor option");
+  }
+  if (auto link = flags.last("--link")) {
+    auto verdict = doctor::explainLink(*link);
+    for (const auto& line : verdict.lines) std::printf("%s\n", line.c_str());
+    return verdict.accepted ? 0 : 1;
+  }
+  doctor::Request request;
+  request.name = flags.last("--name").value_or(request.name);
+  request.extensionIds = flags.all("--extension-id");
+  request.addonIds = flags.all("--firefox-id");
+  auto browsers = browsersOf(flags);
+  if (!browsers) return usageError(browsers.error().text());
+  request.browsers = *browsers;
+  if (auto ok = checkHostName(request.name); !ok) return usageError(ok.error().text());
+  if (auto ok = checkExtensionIds(request.extensionIds, request.addonIds); !ok) return usageError(ok.error().text());
+  auto reports = doctor::diagnose(request);
+  const std::string text = flags.has("--json") ? doctor::jsonReport(reports) : doctor::humanReport(reports);
+  std::fputs(text.c_str(), stdout);
+  return doctor::exitStatus(reports);
+}
+
 int run(const std::vector<std::string>& args) {
-  if (args.empty() || (args[0] != "install" && args[0] != "uninstall")) {
-    std::fputs(usage, stderr);
-    return 2;
+  auto parsed = parseFlags(args, flagSpecs);
+  if (auto status = helpOrUsageError(parsed, "zelvora-docbridge-install", usage)) return *status;
+  const ParsedFlags& flags = *parsed;
+  if (flags.words.size() != 1) return usageError(flags.words.empty() ? "say install, uninstall or doctor" : "one command only");
+  const std::string& command = flags.words.front();
+  if (command == "doctor") return runDoctor(flags);
+  if (command != "install" && command != "uninstall") return usageError("unknown command \"" + command + "\"");
+  for (const char* flag : {"--json", "--link"}) {
+    if (flags.has(flag)) return usageError(std::string(flag) + " is a doctor option");
   }
-  const InstallAction action = args[0] == "install" ? InstallAction::install : InstallAction::uninstall;
+
+  const InstallAction action = command == "install" ? InstallAction::install : InstallAction::uninstall;
   InstallRequest request;
+  request.machineWide = flags.has("--system");
+  request.force = flags.has("--force");
+  request.extensionIds = flags.all("--extension-id");
+  request.addonIds = flags.all("--firefox-id");
+  if (auto dir = flags.last("--dir")) request.directory = absolute(*dir);
+  request.name = flags.last("--name").value_or(request.name);
+  auto browsers = browsersOf(flags);
+  if (!browsers) return usageError(browsers.error().text());
+  request.browsers = *browsers;
+
   std::optional<std::string> host;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string& flag = args[i];
-    auto value = [&]() -> std::optional<std::string> {
-      if (i + 1 >= args.size()) return std::nullopt;
-      return args[++i];
-    };
-    if (flag == "--system") {
-      request.machineWide = true;
-    } else if (flag == "--force") {
-      request.force = true;
-    } else if (flag == "--extension-id" || flag == "--firefox-id" || flag == "--browser" || flag == "--host" ||
-               flag == "--dir" || flag == "--name") {
-      auto v = value();
-      if (!v) {
-        std::fprintf(stderr, "zelvora-docbridge-install: %s needs a value\n", flag.c_str());
-        return 2;
-      }
-      if (flag == "--extension-id") request.extensionIds.push_back(*v);
-      if (flag == "--firefox-id") request.addonIds.push_back(*v);
-      if (flag == "--host") host = absolute(*v);
-      if (flag == "--dir") request.directory = absolute(*v);
-      if (flag == "--name") request.name = *v;
-      if (flag == "--browser") {
-        auto browser = browserNamed(*v);
-        if (!browser) {
-          std::fprintf(stderr, "zelvora-docbridge-install: unknown browser \"%s\"\n", v->c_str());
-          return 2;
-        }
-        request.browsers.push_back(*browser);
-      }
-    } else {
-      std::fprintf(stderr, "zelvora-docbridge-install: unknown option \"%s\"\n%s", flag.c_str(), usage);
-      return 2;
-    }
-  }
+  if (auto given = flags.last("--host")) host = absolute(*given);
   if (!host) {
     auto found = platform::programBesideThisOne("zelvora-docbridge");
     if (!found) {
@@ -107,5 +145,7 @@ int run(const std::vector<std::string>& args) {
 }  // namespace docbridge
 
 int main(int argc, char** argv) {
+  // doctor writes to hosts that may have ended: an error, not a signal.
+  docbridge::platform::prepareProcess();
   return docbridge::run(docbridge::platform::commandLineArguments(argc, argv));
 }

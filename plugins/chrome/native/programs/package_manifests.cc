@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "flags.h"
 #include "host_manifest.h"
 #include "installer.h"
 #include "subprocess.h"
@@ -44,23 +45,17 @@ Status check(const Options& options) {
 }
 
 int run(const std::vector<std::string>& args) {
-  Options options;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& flag = args[i];
-    if (flag != "--out" && flag != "--host" && flag != "--extension-id" && flag != "--firefox-id") {
-      std::fprintf(stderr, "docbridge-manifests: unknown option \"%s\"\n%s", flag.c_str(), usage);
-      return 2;
-    }
-    if (i + 1 >= args.size()) {
-      std::fprintf(stderr, "docbridge-manifests: %s needs a value\n", flag.c_str());
-      return 2;
-    }
-    const std::string& value = args[++i];
-    if (flag == "--out") options.out = value;
-    if (flag == "--host") options.host = value;
-    if (flag == "--extension-id") options.extensionIds.push_back(value);
-    if (flag == "--firefox-id") options.addonIds.push_back(value);
+  auto parsed = parseFlags(args, {{"--out", true}, {"--host", true}, {"--extension-id", true}, {"--firefox-id", true}});
+  if (auto status = helpOrUsageError(parsed, "docbridge-manifests", usage)) return *status;
+  if (!parsed->words.empty()) {
+    std::fprintf(stderr, "docbridge-manifests: unexpected \"%s\"\n%s", parsed->words.front().c_str(), usage);
+    return 2;
   }
+  Options options;
+  options.out = parsed->last("--out").value_or("");
+  options.host = parsed->last("--host").value_or(options.host);
+  options.extensionIds = parsed->all("--extension-id");
+  options.addonIds = parsed->all("--firefox-id");
   if (auto ok = check(options); !ok) {
     std::fprintf(stderr, "docbridge-manifests: %s\n", ok.error().text().c_str());
     return 2;

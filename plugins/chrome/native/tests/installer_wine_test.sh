@@ -4,16 +4,9 @@
 # usage: installer_wine_test.sh WINE_RUN INSTALLER_EXE HOST_EXE
 # WINE_RUN is cmake/wine-run, which knows the Wine prefix.
 set -u
-wine_run=$1
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cp "$2" "$work/zelvora-docbridge-install.exe"
-cp "$3" "$work/zelvora-docbridge.exe"
-installer="$work/zelvora-docbridge-install.exe"
-wine() { "$wine_run" "$@"; }
-winwork=$(wine winepath.exe -w "$work" 2>/dev/null | tr -d '\r')
-
+# shellcheck source=support/installer_work.sh
+source "$(dirname "$0")/support/installer_work.sh"
 # shellcheck source=support/checks.sh
 source "$(dirname "$0")/support/checks.sh"
 

@@ -152,6 +152,11 @@ reply=$(cd "$work/elsewhere" && wine 'C:\Program Files\Zelvora\DocBridge\docbrid
   tr -d '\r')
 check "the installed host answers the installed client: $reply" \
   grep -qxF '<- {"type":"success","payload":"v1"}' <<<"$reply"
+# doctor finds the package's install clean, and leaves no log in Program Files.
+out=$(cd "$work/elsewhere" && wine 'C:\Program Files\Zelvora\DocBridge\zelvora-docbridge-install.exe' doctor \
+  "${ids[@]}" 2>&1)
+check "doctor finds the package's install clean: $out" test $? -eq 0
+check "doctor left no log in the install folder" test ! -e "$installed/zelvora-docbridge.log"
 
 out=$(wine msiexec /i "$(msi 1.0.1)" /qn 2>&1)
 check "1.0.1 installs over 1.0.0: $out" test $? -eq 0

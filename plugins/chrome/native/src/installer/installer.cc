@@ -1,6 +1,5 @@
 #include "installer.h"
 
-#include <array>
 #include <filesystem>
 #include <fstream>
 
@@ -12,13 +11,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::array<std::pair<std::string_view, Browser>, 4> browserNames{{
-    {"chrome", Browser::chrome},
-    {"chromium", Browser::chromium},
-    {"edge", Browser::edge},
-    {"firefox", Browser::firefox},
-}};
-
 
 std::optional<std::string> readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -28,18 +20,98 @@ std::optional<std::string> readFile(const fs::path& path) {
 
 }  // namespace
 
+// Sources of each place:
+// - Windows lookup (roots HKCU then HKLM, 32-bit view then 64-bit, Chromium
+//   builds read Software\Chromium then Software\Google\Chrome, Chrome only the
+//   latter): chrome/browser/extensions/api/messaging/launch_context_win.cc.
+// - Edge reads Software\Microsoft\Edge first, then the Chromium and Chrome
+//   keys; its policies sit under Software\Policies\Microsoft\Edge:
+//   https://learn.microsoft.com/en-us/microsoft-edge/extensions/developer-guide/native-messaging
+//   https://learn.microsoft.com/en-us/deployedge/microsoft-edge-browser-policies/nativemessaginguserlevelhosts
+// - Chrome and Chromium on Linux, user folder <user-data-dir>/NativeMessagingHosts
+//   first, then /etc/opt/chrome or /etc/chromium: Chromium's
+//   chrome/common/chrome_paths.cc and
+//   https://developer.chrome.com/docs/extensions/develop/concepts/native-messaging#native-messaging-host-location
+//   Chrome Beta and Dev keep their user data in google-chrome-beta and
+//   google-chrome-unstable and share Chrome's system folder and key.
+// - Edge on Linux: ~/.config/microsoft-edge/NativeMessagingHosts, /etc/opt/edge/native-messaging-hosts
+//   (Edge's native-messaging page above).
+// - Firefox: Software\Mozilla\NativeMessagingHosts, ~/.mozilla/native-messaging-hosts,
+//   /usr/lib/mozilla/native-messaging-hosts:
+//   https://developer.mozilla.org/docs/Mozilla/Add-ons/WebExtensions/Native_manifests
+// - Brave, Vivaldi and Opera on Windows read Chrome's key. On Linux Brave reads
+//   ~/.config/BraveSoftware/Brave-Browser/NativeMessagingHosts and Vivaldi
+//   ~/.config/vivaldi/NativeMessagingHosts (reports of browserpass-native #26,
+//   browserpass-legacy #36, asamuzaK/withExEditorHost #61); no system folder of
+//   theirs, and no Linux folder of Opera's, is confirmed, so none is used.
+// - LibreWolf on Linux: ~/.librewolf/native-messaging-hosts and
+//   /usr/lib/librewolf/native-messaging-hosts (LibreWolf's FAQ, quoted in
+//   filips123/PWAsForFirefox #134); its Windows key is not confirmed.
+const std::vector<BrowserPlaces>& knownBrowsers() {
+  using K = ManifestKind;
+  static const std::vector<BrowserPlaces> table = {
+      {Browser::chrome, "chrome", K::chromium, ".config/google-chrome", ".config/google-chrome/NativeMessagingHosts",
+       "/etc/opt/chrome/native-messaging-hosts", {"Software\\Google\\Chrome"}, "Software\\Policies\\Google\\Chrome", true},
+      {Browser::chromium, "chromium", K::chromium, ".config/chromium", ".config/chromium/NativeMessagingHosts",
+       "/etc/chromium/native-messaging-hosts", {"Software\\Chromium", "Software\\Google\\Chrome"},
+       "Software\\Policies\\Chromium", true},
+      {Browser::edge, "edge", K::chromium, ".config/microsoft-edge", ".config/microsoft-edge/NativeMessagingHosts",
+       "/etc/opt/edge/native-messaging-hosts",
+       {"Software\\Microsoft\\Edge", "Software\\Chromium", "Software\\Google\\Chrome"},
+       "Software\\Policies\\Microsoft\\Edge", true},
+      {Browser::firefox, "firefox", K::firefox, ".mozilla", ".mozilla/native-messaging-hosts",
+       "/usr/lib/mozilla/native-messaging-hosts", {"Software\\Mozilla"}, "", true},
+      {Browser::chromeBeta, "chrome-beta", K::chromium, ".config/google-chrome-beta",
+       ".config/google-chrome-beta/NativeMessagingHosts", "/etc/opt/chrome/native-messaging-hosts",
+       {"Software\\Google\\Chrome"}, "Software\\Policies\\Google\\Chrome", false},
+      {Browser::chromeDev, "chrome-dev", K::chromium, ".config/google-chrome-unstable",
+       ".config/google-chrome-unstable/NativeMessagingHosts", "/etc/opt/chrome/native-messaging-hosts",
+       {"Software\\Google\\Chrome"}, "Software\\Policies\\Google\\Chrome", false},
+      {Browser::brave, "brave", K::chromium, ".config/BraveSoftware/Brave-Browser",
+       ".config/BraveSoftware/Brave-Browser/NativeMessagingHosts", "", {"Software\\Google\\Chrome"}, "", false},
+      {Browser::vivaldi, "vivaldi", K::chromium, ".config/vivaldi", ".config/vivaldi/NativeMessagingHosts", "",
+       {"Software\\Google\\Chrome"}, "", false},
+      {Browser::opera, "opera", K::chromium, "", "", "", {"Software\\Google\\Chrome"}, "", false},
+      {Browser::librewolf, "librewolf", K::firefox, ".librewolf", ".librewolf/native-messaging-hosts",
+       "/usr/lib/librewolf/native-messaging-hosts", {}, "", false},
+  };
+  return table;
+}
+
+const BrowserPlaces& placesOf(Browser browser) {
+  for (const auto& places : knownBrowsers()) {
+    if (places.browser == browser) return places;
+  }
+  return knownBrowsers().front();  // every enumerator has a row
+}
+
 std::optional<Browser> browserNamed(std::string_view name) {
-  for (const auto& [text, browser] : browserNames) {
-    if (text == name) return browser;
+  for (const auto& places : knownBrowsers()) {
+    if (places.name == name) return places.browser;
   }
   return std::nullopt;
 }
 
-std::string_view browserName(Browser browser) {
-  for (const auto& [text, b] : browserNames) {
-    if (b == browser) return text;
+std::string_view browserName(Browser browser) { return placesOf(browser).name; }
+
+Browser windowsKeyOwner(Browser browser) {
+  const auto& keys = placesOf(browser).vendorKeys;
+  if (keys.empty()) return browser;
+  for (const auto& places : knownBrowsers()) {
+    if (!places.vendorKeys.empty() && places.vendorKeys.front() == keys.front()) return places.browser;
   }
-  return "?";
+  return browser;
+}
+
+std::vector<Browser> defaultBrowsers(bool chromiumIds, bool firefoxIds) {
+  std::vector<Browser> browsers;
+  for (const auto& places : knownBrowsers()) {
+    if (!(places.kind == ManifestKind::firefox ? firefoxIds : chromiumIds)) continue;
+    // Never a folder made for a browser that is not there.
+    if (!places.lookupKnown && !installer_platform::browserInstalled(places.browser)) continue;
+    browsers.push_back(places.browser);
+  }
+  return browsers;
 }
 
 Result<InstallRequest> completeRequest(InstallRequest request, InstallAction action) {
@@ -50,15 +122,11 @@ Result<InstallRequest> completeRequest(InstallRequest request, InstallAction act
     return fail("give at least one extension id (--extension-id) or Firefox add-on id (--firefox-id)");
   }
   if (request.browsers.empty()) {
-    if (!installing) {
-      request.browsers = {Browser::chrome, Browser::chromium, Browser::edge, Browser::firefox};
-    } else {
-      if (!request.extensionIds.empty()) request.browsers = {Browser::chrome, Browser::chromium, Browser::edge};
-      if (!request.addonIds.empty()) request.browsers.push_back(Browser::firefox);
-    }
+    request.browsers = defaultBrowsers(!installing || !request.extensionIds.empty(),
+                                       !installing || !request.addonIds.empty());
   } else if (installing) {
     for (Browser browser : request.browsers) {
-      bool firefox = browser == Browser::firefox;
+      bool firefox = manifestKindFor(browser) == ManifestKind::firefox;
       if (firefox ? request.addonIds.empty() : request.extensionIds.empty()) {
         return fail(std::string(browserName(browser)) + " needs " + (firefox ? "--firefox-id" : "--extension-id"));
       }
@@ -66,7 +134,9 @@ Result<InstallRequest> completeRequest(InstallRequest request, InstallAction act
   }
   if (installing && request.directory) {
     bool anyFirefox = false, anyChromium = false;
-    for (Browser browser : request.browsers) (browser == Browser::firefox ? anyFirefox : anyChromium) = true;
+    for (Browser browser : request.browsers) {
+      (manifestKindFor(browser) == ManifestKind::firefox ? anyFirefox : anyChromium) = true;
+    }
     if (anyFirefox && anyChromium) {
       return fail("--dir holds one manifest: choose Firefox or the Chromium browsers with --browser");
     }
@@ -123,6 +193,10 @@ template <class Step>
 Result<std::vector<std::string>> forEachManifest(const InstallRequest& request, Step step) {
   std::vector<std::string> done;
   for (Browser browser : request.browsers) {
+    if (!installer_platform::hasPlace(request, browser)) {
+      done.push_back(std::string(browserName(browser)) + ": no confirmed place for its manifest on this system; skipped");
+      continue;
+    }
     auto path = installer_platform::manifestPath(request, browser);
     if (!path) return fail(path.error());
     if (Status ok = step(browser, *path, done); !ok) return fail(ok.error());
@@ -135,7 +209,7 @@ Result<std::vector<std::string>> forEachManifest(const InstallRequest& request, 
 
 Result<std::vector<std::string>> install(const InstallRequest& request) {
   return forEachManifest(request, [&](Browser browser, const std::string& path, std::vector<std::string>& done) {
-    const bool firefox = browser == Browser::firefox;
+    const bool firefox = manifestKindFor(browser) == ManifestKind::firefox;
     auto text = hostManifest(manifestKindFor(browser), request.name, request.hostPath,
                              firefox ? request.addonIds : request.extensionIds);
     if (auto ok = writeManifestFile(path, text, request.name, request.force); !ok) return ok;

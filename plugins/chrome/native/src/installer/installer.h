@@ -12,13 +12,37 @@
 
 namespace docbridge {
 
-enum class Browser { chrome, chromium, edge, firefox };
+enum class Browser { chrome, chromium, edge, firefox, chromeBeta, chromeDev, brave, vivaldi, opera, librewolf };
 
+// Where a browser looks for host manifests: the one table the installer
+// writes by and the diagnosis reads by. Empty texts: no place confirmed.
+struct BrowserPlaces {
+  Browser browser;
+  std::string_view name;  // as --browser takes it
+  ManifestKind kind;
+  // Linux, under the home folder: the browser's configuration folder (there
+  // when the browser is installed) and the folder it reads manifests from;
+  // then the folder it reads for every user.
+  std::string_view configFolder;
+  std::string_view userFolder;
+  std::string_view systemFolder;
+  // Windows: the vendor keys ("...\NativeMessagingHosts\NAME" below each)
+  // in the order the browser reads them, and its policy key. A browser whose
+  // first key is another browser's is served by that browser's key.
+  std::vector<std::string_view> vendorKeys;
+  std::string_view policyKey;
+  // True for Chrome, Edge, Chromium and Firefox, whose whole lookup the
+  // diagnosis follows; for the others it reports what it finds.
+  bool lookupKnown;
+};
+
+const std::vector<BrowserPlaces>& knownBrowsers();
+const BrowserPlaces& placesOf(Browser browser);
 std::optional<Browser> browserNamed(std::string_view name);
 std::string_view browserName(Browser browser);
-inline ManifestKind manifestKindFor(Browser browser) {
-  return browser == Browser::firefox ? ManifestKind::firefox : ManifestKind::chromium;
-}
+inline ManifestKind manifestKindFor(Browser browser) { return placesOf(browser).kind; }
+// The browser whose key serves `browser` on Windows (itself when it has its own).
+Browser windowsKeyOwner(Browser browser);
 
 struct InstallRequest {
   std::string name{hostName};
@@ -32,6 +56,10 @@ struct InstallRequest {
 };
 
 enum class InstallAction { install, uninstall };
+
+// Without --browser: Chrome, Chromium, Edge (for extension ids) and Firefox
+// (for add-on ids), then each other known browser that is installed.
+std::vector<Browser> defaultBrowsers(bool chromiumIds, bool firefoxIds);
 
 // Checks the name, the ids and the browsers against each other and fills in
 // the default browsers.
@@ -61,6 +89,11 @@ Status unregisterManifest(const InstallRequest& request, Browser browser, const 
                           std::vector<std::string>& done);
 // Whether a browser that was not uninstalled still uses the manifest.
 bool manifestStillUsed(const InstallRequest& request, const std::string& manifest);
+// Whether the browser is there to register with beyond the four every
+// install covers (Linux: its configuration folder exists). Never creates it.
+bool browserInstalled(Browser browser);
+// Whether this system has a place for the browser's manifest.
+bool hasPlace(const InstallRequest& request, Browser browser);
 }  // namespace installer_platform
 
 }  // namespace docbridge

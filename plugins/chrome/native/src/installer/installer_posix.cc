@@ -3,36 +3,30 @@
 #include "platform.h"
 
 namespace docbridge {
-namespace {
-
-struct Folders {
-  Browser browser;
-  const char* user;    // under the home folder
-  const char* system;  // for every user
-};
-
-constexpr Folders manifestFolders[] = {
-    {Browser::chrome, ".config/google-chrome/NativeMessagingHosts", "/etc/opt/chrome/native-messaging-hosts"},
-    {Browser::chromium, ".config/chromium/NativeMessagingHosts", "/etc/chromium/native-messaging-hosts"},
-    {Browser::edge, ".config/microsoft-edge/NativeMessagingHosts", "/etc/opt/edge/native-messaging-hosts"},
-    {Browser::firefox, ".mozilla/native-messaging-hosts", "/usr/lib/mozilla/native-messaging-hosts"},
-};
-
-}  // namespace
-
 namespace installer_platform {
 
 Result<std::string> manifestPath(const InstallRequest& request, Browser browser) {
   const std::string file = "/" + request.name + ".json";
   if (request.directory) return *request.directory + file;
-  for (const Folders& f : manifestFolders) {
-    if (f.browser != browser) continue;
-    if (request.machineWide) return f.system + file;
-    auto home = platform::environmentVariable("HOME");
-    if (!home || home->empty()) return fail("HOME is not set");
-    return *home + "/" + f.user + file;
-  }
-  return fail("unknown browser");
+  const BrowserPlaces& places = placesOf(browser);
+  if (request.machineWide) return std::string(places.systemFolder) + file;
+  auto home = platform::environmentVariable("HOME");
+  if (!home || home->empty()) return fail("HOME is not set");
+  return *home + "/" + std::string(places.userFolder) + file;
+}
+
+bool hasPlace(const InstallRequest& request, Browser browser) {
+  if (request.directory) return true;
+  const BrowserPlaces& places = placesOf(browser);
+  return !(request.machineWide ? places.systemFolder : places.userFolder).empty();
+}
+
+bool browserInstalled(Browser browser) {
+  const BrowserPlaces& places = placesOf(browser);
+  auto home = platform::environmentVariable("HOME");
+  if (places.configFolder.empty() || !home || home->empty()) return false;
+  auto state = platform::probePath(*home + "/" + std::string(places.configFolder));
+  return state && *state == platform::PathState::exists;
 }
 
 // The folder is all a browser needs here.

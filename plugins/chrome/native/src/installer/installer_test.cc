@@ -56,6 +56,23 @@ TEST(InstallRequestTest, CheckedAndCompleted) {
   }
 }
 
+TEST(BrowserTableTest, EveryBrowserHasOneRowAndName) {
+  const std::vector<Browser> all = {Browser::chrome,     Browser::chromium,  Browser::edge,  Browser::firefox,
+                                    Browser::chromeBeta, Browser::chromeDev, Browser::brave, Browser::vivaldi,
+                                    Browser::opera,      Browser::librewolf};
+  EXPECT_EQ(knownBrowsers().size(), all.size());
+  for (Browser browser : all) {
+    EXPECT_EQ(placesOf(browser).browser, browser);
+    EXPECT_EQ(browserNamed(browserName(browser)), browser) << browserName(browser);
+  }
+  // On Windows these read Chrome's key; LibreWolf has none confirmed.
+  for (Browser browser : {Browser::chromeBeta, Browser::chromeDev, Browser::brave, Browser::vivaldi, Browser::opera}) {
+    EXPECT_EQ(windowsKeyOwner(browser), Browser::chrome) << browserName(browser);
+  }
+  EXPECT_EQ(windowsKeyOwner(Browser::edge), Browser::edge);
+  EXPECT_EQ(browserNamed("safari"), std::nullopt);
+}
+
 class InstallerTest : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -131,6 +148,28 @@ TEST_F(InstallerTest, EveryBrowsersUserFolder) {
   ASSERT_TRUE(removed.has_value());
   EXPECT_EQ(removed->size(), 4U);
   for (const auto& [folder, member] : expected) EXPECT_FALSE(fs::exists(dir_ / folder / "com.zelvora.docbridge.json"));
+}
+
+TEST_F(InstallerTest, OtherBrowsersOnlyWhereInstalled) {
+  test_support::ScopedProcessState restore{"HOME"};
+  test_support::setEnv("HOME", utf8FromPath(dir_));
+  fs::create_directories(dir_ / ".librewolf");
+  InstallRequest r{.hostPath = "/opt/zelvora/zelvora-docbridge", .extensionIds = {extensionId},
+                   .addonIds = {"docbridge@zelvora.com"}};
+  auto done = install(completeRequest(r, InstallAction::install).value());
+  ASSERT_TRUE(done.has_value()) << done.error().text();
+  auto text = test_support::readAll(dir_ / ".librewolf/native-messaging-hosts/com.zelvora.docbridge.json");
+  EXPECT_NE(text.find("allowed_extensions"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir_ / ".config/vivaldi"));
+  EXPECT_FALSE(fs::exists(dir_ / ".config/BraveSoftware"));
+
+  // Opera's Linux folder is not confirmed: skipped with a line, not a failure.
+  InstallRequest opera{.hostPath = "/opt/zelvora/zelvora-docbridge", .extensionIds = {extensionId},
+                       .browsers = {Browser::opera}};
+  auto skipped = install(completeRequest(opera, InstallAction::install).value());
+  ASSERT_TRUE(skipped.has_value()) << skipped.error().text();
+  ASSERT_EQ(skipped->size(), 1U);
+  EXPECT_NE(skipped->front().find("opera: no confirmed place"), std::string::npos) << skipped->front();
 }
 #endif
 

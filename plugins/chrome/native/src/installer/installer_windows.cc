@@ -1,6 +1,9 @@
 // Windows: each browser reads the path of the host's manifest from the
 // default value of a registry key; the manifests sit beside the host.
 #include "installer.h"
+
+#include <algorithm>
+
 #include "platform.h"
 #include "registry.h"
 #include "utf8_path.h"
@@ -10,14 +13,9 @@ namespace {
 
 using platform::RegistryRoot;
 
-std::string_view registryBase(Browser browser) {
-  switch (browser) {
-    case Browser::chrome: return "Software\\Google\\Chrome\\NativeMessagingHosts\\";
-    case Browser::edge: return "Software\\Microsoft\\Edge\\NativeMessagingHosts\\";
-    case Browser::chromium: return "Software\\Chromium\\NativeMessagingHosts\\";
-    case Browser::firefox: return "Software\\Mozilla\\NativeMessagingHosts\\";
-  }
-  return "";
+// The key a browser reads first is the one the installer writes.
+std::string registryBase(Browser browser) {
+  return std::string(placesOf(browser).vendorKeys.front()) + "\\NativeMessagingHosts\\";
 }
 
 RegistryRoot rootFor(const InstallRequest& request) {
@@ -47,6 +45,12 @@ Result<std::string> manifestPath(const InstallRequest& request, Browser browser)
 
 Status registerManifest(const InstallRequest& request, Browser browser, const std::string& manifest,
                         std::vector<std::string>& done) {
+  if (Browser owner = windowsKeyOwner(browser); owner != browser) {
+    // No key of its own: the owner's key is the one it reads.
+    done.push_back(std::string(browserName(browser)) + ": reads " + std::string(browserName(owner)) + "'s key");
+    if (std::ranges::find(request.browsers, owner) != request.browsers.end()) return {};
+    browser = owner;
+  }
   const std::string key = keyFor(request, browser);
   if (auto ok = platform::setRegistryDefaultValue(rootFor(request), key, manifest); !ok) return ok;
   done.push_back(std::string(browserName(browser)) + ": set " + platform::registryKeyText(rootFor(request), key));
@@ -55,6 +59,11 @@ Status registerManifest(const InstallRequest& request, Browser browser, const st
 
 Status unregisterManifest(const InstallRequest& request, Browser browser, const std::string& manifest,
                           std::vector<std::string>& done) {
+  if (Browser owner = windowsKeyOwner(browser); owner != browser) {
+    done.push_back(std::string(browserName(browser)) + ": reads " + std::string(browserName(owner)) +
+                   "'s key; uninstall " + std::string(browserName(owner)) + " to remove it");
+    return {};
+  }
   const std::string key = keyFor(request, browser);
   // Only a key that points at our manifest is ours to remove.
   if (!namesManifest(platform::registryDefaultValue(rootFor(request), key), manifest)) return {};
@@ -66,12 +75,21 @@ Status unregisterManifest(const InstallRequest& request, Browser browser, const 
 // Chrome, Edge and Chromium share one manifest: it stays while a key that
 // was not uninstalled still points at it.
 bool manifestStillUsed(const InstallRequest& request, const std::string& manifest) {
-  for (Browser browser : {Browser::chrome, Browser::chromium, Browser::edge, Browser::firefox}) {
+  for (const auto& places : knownBrowsers()) {
+    if (places.vendorKeys.empty() || windowsKeyOwner(places.browser) != places.browser) continue;
+    Browser browser = places.browser;
     if (namesManifest(platform::registryDefaultValue(rootFor(request), keyFor(request, browser)), manifest)) {
       return true;
     }
   }
   return false;
+}
+
+// Browsers that read another's key are served by it; none needs more.
+bool browserInstalled(Browser) { return false; }
+
+bool hasPlace(const InstallRequest& request, Browser browser) {
+  return request.directory || !placesOf(browser).vendorKeys.empty();
 }
 
 }  // namespace installer_platform

@@ -34,15 +34,19 @@ struct OutcomeSlot {
 
 }  // namespace
 
-Result<platform::StartRequest> open(OfficeApplication officeApplication, std::string_view input) {
+Result<platform::StartRequest> powerShellRequest(std::string command) {
   // By full path, so a file planted in the current folder never runs.
   auto program = findPowerShell();
   if (!program) return fail(program.error());
   platform::StartRequest request;
   request.program = std::move(*program);
-  request.arguments = {powerShellCommandText(officeApplication, input)};
+  request.arguments = {std::move(command)};
   request.detached = true;
   return request;
+}
+
+Result<platform::StartRequest> open(OfficeApplication officeApplication, std::string_view input) {
+  return powerShellRequest(powerShellCommandText(officeApplication, input));
 }
 
 LaunchOutcome runUrl(Logger& logger, OfficeApplication officeApplication, std::string_view url,

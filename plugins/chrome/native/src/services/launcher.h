@@ -33,6 +33,9 @@ using LaunchOutcome = std::variant<TimeoutReached, Exited, LaunchFailed>;
 // text as its one argument, detached from the host. The standard handles are
 // the caller's to set.
 Result<platform::StartRequest> open(OfficeApplication officeApplication, std::string_view input);
+// The same start of PowerShell for any command text (the install diagnosis
+// asks it for its language mode this way).
+Result<platform::StartRequest> powerShellRequest(std::string command);
 
 // Output of the command goes to the command log (or, when that cannot be
 // opened, to the host's standard error).

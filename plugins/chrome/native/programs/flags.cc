@@ -1,0 +1,70 @@
+#include "flags.h"
+
+#include <cstdio>
+
+namespace docbridge {
+
+bool ParsedFlags::has(std::string_view name) const {
+  for (const auto& [flag, value] : values) {
+    if (flag == name) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> ParsedFlags::all(std::string_view name) const {
+  std::vector<std::string> found;
+  for (const auto& [flag, value] : values) {
+    if (flag == name) found.push_back(value);
+  }
+  return found;
+}
+
+std::optional<std::string> ParsedFlags::last(std::string_view name) const {
+  auto found = all(name);
+  if (found.empty()) return std::nullopt;
+  return found.back();
+}
+
+Result<ParsedFlags> parseFlags(const std::vector<std::string>& args, const std::vector<FlagSpec>& specs) {
+  ParsedFlags parsed;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      parsed.help = true;
+      continue;
+    }
+    if (!arg.starts_with("-")) {
+      parsed.words.push_back(arg);
+      continue;
+    }
+    const FlagSpec* spec = nullptr;
+    for (const FlagSpec& s : specs) {
+      if (s.name == arg) spec = &s;
+    }
+    if (!spec) return fail("unknown option \"" + arg + "\"");
+    if (!spec->takesValue) {
+      parsed.values.emplace_back(arg, "");
+    } else if (i + 1 >= args.size()) {
+      return fail(arg + " needs a value");
+    } else {
+      parsed.values.emplace_back(arg, args[++i]);
+    }
+  }
+  return parsed;
+}
+
+std::optional<int> helpOrUsageError(const Result<ParsedFlags>& parsed, std::string_view program, std::string_view usage) {
+  const std::string text(usage);
+  if (!parsed) {
+    std::fprintf(stderr, "%.*s: %s\n%s", static_cast<int>(program.size()), program.data(), parsed.error().text().c_str(),
+                 text.c_str());
+    return 2;
+  }
+  if (parsed->help) {
+    std::fputs(text.c_str(), stdout);
+    return 0;
+  }
+  return std::nullopt;
+}
+
+}  // namespace docbridge

@@ -1,0 +1,38 @@
+// The one command-line parser of the programs: "--flag" and "--flag VALUE"
+// options, words that are not options, and --help.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "errors.h"
+
+namespace docbridge {
+
+struct FlagSpec {
+  std::string_view name;  // with its dashes, e.g. "--extension-id"
+  bool takesValue;
+};
+
+struct ParsedFlags {
+  bool help = false;
+  std::vector<std::string> words;                            // not options, in order
+  std::vector<std::pair<std::string, std::string>> values;  // each option given, in order ("" for plain flags)
+
+  bool has(std::string_view name) const;
+  // Every value of a repeatable option.
+  std::vector<std::string> all(std::string_view name) const;
+  // The last value given, if any.
+  std::optional<std::string> last(std::string_view name) const;
+};
+
+// Errors read "--extension-id needs a value" or "unknown option \"--x\"".
+Result<ParsedFlags> parseFlags(const std::vector<std::string>& args, const std::vector<FlagSpec>& specs);
+
+// For main: parses, prints `usage` for --help (exit 0) and the error and the
+// usage for a mistake (exit 2); the exit status, or nothing to go on.
+std::optional<int> helpOrUsageError(const Result<ParsedFlags>& parsed, std::string_view program, std::string_view usage);
+
+}  // namespace docbridge

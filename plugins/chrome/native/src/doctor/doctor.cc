@@ -1,0 +1,421 @@
+#include "doctor.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <system_error>
+#include <thread>
+
+#include "framing.h"
+#include "json_text.h"
+#include "launch_command.h"
+#include "link_validation.h"
+#include "message.h"
+#include "program_lookup.h"
+#include "subprocess.h"
+#include "utf8_path.h"
+#include "writable_file.h"
+
+namespace docbridge::doctor {
+namespace {
+
+namespace fs = std::filesystem;
+using Severity = Finding::Severity;
+
+// A browser gives a host this long to answer in the round trip.
+constexpr auto replyLimit = std::chrono::milliseconds(2000);
+
+Finding error(std::string code, std::string message) { return {Severity::error, std::move(code), std::move(message)}; }
+Finding warning(std::string code, std::string message) {
+  return {Severity::warning, std::move(code), std::move(message)};
+}
+
+bool hasError(const std::vector<Finding>& findings) {
+  for (const auto& f : findings) {
+    if (f.severity == Severity::error) return true;
+  }
+  return false;
+}
+
+std::optional<std::string> readFile(const std::string& path) {
+  std::ifstream in(pathFromUtf8(path), std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool isChromiumOrigin(const std::string& origin) {
+  constexpr std::string_view prefix = "chrome-extension://";
+  if (!origin.starts_with(prefix) || origin.size() != prefix.size() + 33 || origin.back() != '/') return false;
+  return checkChromiumExtensionId(std::string_view(origin).substr(prefix.size(), 32)).has_value();
+}
+
+// The temporary folder the round trip runs the host in.
+Result<std::string> makeScratchFolder() {
+  std::error_code ec;
+  fs::path base = fs::temp_directory_path(ec);
+  if (ec) return fail("no temporary folder: " + ec.message());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    fs::path folder = base / ("zelvora-doctor-" + std::to_string(platform::currentProcessId()) + "-" +
+                              std::to_string(attempt));
+    if (fs::create_directory(folder, ec)) return utf8FromPath(folder);
+    if (ec) return fail("create " + folder.string() + ": " + ec.message());
+  }
+  return fail("no free temporary folder name");
+}
+
+// What the host wrote before its output ended, handed from the reading
+// thread; shared because a reader of a host that does not answer outlives
+// the wait.
+struct ReplySlot {
+  std::mutex mutex;
+  std::condition_variable ready;
+  bool done = false;
+  std::string output;
+};
+
+}  // namespace
+
+ManifestCheck checkManifest(const std::string& manifestPath, ManifestKind kind, const std::string& name,
+                            const std::vector<std::string>& requiredIds) {
+  ManifestCheck check;
+  auto& findings = check.findings;
+  auto text = readFile(manifestPath);
+  if (!text) {
+    findings.push_back(error("manifest-unreadable", manifestPath + " cannot be read: check that it exists and that the user may read it"));
+    return check;
+  }
+  std::string_view body = *text;
+  if (body.starts_with("\xEF\xBB\xBF")) {
+    findings.push_back(error("manifest-byte-order-mark",
+                             manifestPath + " starts with a byte-order mark, which browsers refuse: save it as UTF-8 without BOM"));
+    body.remove_prefix(3);
+  }
+  auto json = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
+  if (json.is_discarded() || !json.is_object()) {
+    findings.push_back(error("manifest-invalid-json", manifestPath + " is not a JSON object in UTF-8: reinstall to rewrite it"));
+    return check;
+  }
+  auto member = [&](const char* key) -> std::optional<std::string> {
+    auto found = json.find(key);
+    if (found == json.end() || !found->is_string()) return std::nullopt;
+    return found->get<std::string>();
+  };
+  if (member("name") != name) {
+    findings.push_back(error("manifest-wrong-name", manifestPath + " has \"name\" " +
+                                                        (member("name") ? jsonString(*member("name")) : "missing") +
+                                                        ", not \"" + name + "\": reinstall to rewrite it"));
+  }
+  if (member("type") != "stdio") {
+    findings.push_back(error("manifest-wrong-type", manifestPath + " must have \"type\": \"stdio\""));
+  }
+  if (auto path = member("path"); !path || path->empty()) {
+    findings.push_back(error("host-path-not-absolute", manifestPath + " names no host in \"path\": reinstall to rewrite it"));
+  } else if (auto host = resolveHostPath(manifestPath, *path); !host) {
+    findings.push_back(error("host-path-not-absolute",
+                             manifestPath + ": \"path\" " + jsonString(*path) + " must be absolute on this system"));
+  } else {
+    check.hostPath = *host;
+    auto state = platform::probePath(*host);
+    if (!state || *state != platform::PathState::exists) {
+      findings.push_back(error("host-missing", "the host " + *host + " named by " + manifestPath +
+                                                   " is not there: reinstall, or uninstall the stale registration"));
+    }
+  }
+  const bool firefox = kind == ManifestKind::firefox;
+  const char* listName = firefox ? "allowed_extensions" : "allowed_origins";
+  auto list = json.find(listName);
+  if (list == json.end() || !list->is_array()) {
+    findings.push_back(error(firefox ? "extension-not-allowed" : "origin-malformed",
+                             manifestPath + " has no \"" + listName + "\" list: reinstall with the extension ids"));
+  } else {
+    for (const auto& entry : *list) {
+      if (!entry.is_string()) continue;
+      const std::string value = entry.get<std::string>();
+      if (!firefox && !isChromiumOrigin(value)) {
+        findings.push_back(error("origin-malformed", manifestPath + ": " + jsonString(value) +
+                                                         " is not chrome-extension://<32 letters a-p>/ (with the trailing slash)"));
+      }
+      check.allowed.push_back(value);
+    }
+  }
+  for (const auto& id : requiredIds) {
+    const std::string wanted = firefox ? id : "chrome-extension://" + id + "/";
+    if (std::find(check.allowed.begin(), check.allowed.end(), wanted) == check.allowed.end()) {
+      findings.push_back(error("extension-not-allowed", manifestPath + " does not list " + wanted +
+                                                            ": reinstall with --" + (firefox ? "firefox-id " : "extension-id ") + id));
+    }
+  }
+  return check;
+}
+
+std::vector<Finding> roundTrip(const std::string& hostPath, const std::vector<std::string>& arguments) {
+  auto folder = makeScratchFolder();
+  if (!folder) return {error("host-no-reply", "could not start the host: " + folder.error().text())};
+  auto removeFolder = [&] {
+    std::error_code ec;
+    fs::remove_all(pathFromUtf8(*folder), ec);
+  };
+  auto in = platform::makePipe();
+  auto out = platform::makePipe();
+  auto nullDevice = platform::openNullDevice();
+  if (!in || !out || !nullDevice) {
+    removeFolder();
+    return {error("host-no-reply", "could not make pipes for the host")};
+  }
+  platform::StartRequest request{hostPath, arguments, in->read.handle(), out->write.handle(), nullDevice->handle(), *folder};
+  auto host = platform::startProcess(request);
+  in->read.close();
+  out->write.close();
+  nullDevice->close();
+  if (!host) {
+    removeFolder();
+    return {error("host-no-reply", "the host " + hostPath + " does not start: " + host.error().text())};
+  }
+  (void)platform::writeAll(in->write.handle(), frame(encodeMessage(Message{"test", ""})));
+  in->write.close();
+
+  auto output = outputWithin(std::move(out->read), std::move(*host), replyLimit);
+  if (!output) {
+    // The folder stays while the host runs in it.
+    return {error("host-no-reply", "the host " + hostPath + " did not answer a test message within 2 s: "
+                                   "run it by hand and read its log")};
+  }
+  removeFolder();
+  const std::string& reply = *output;
+  if (reply.size() < 4) {
+    return {error("host-no-reply", "the host " + hostPath + " ended without answering a test message: read its log")};
+  }
+  const std::uint32_t length = decodeLength({reply[0], reply[1], reply[2], reply[3]});
+  auto message = reply.size() - 4 >= length ? decodeMessage(std::string_view(reply).substr(4, length))
+                                             : Result<Message>(fail("short frame"));
+  if (!message || message->Type != "success") {
+    return {error("host-wrong-reply", "the host " + hostPath + " answered a test message with something other than "
+                                      "success: is it zelvora-docbridge?")};
+  }
+  return {};
+}
+
+std::optional<std::string> outputWithin(platform::File output, platform::Process process,
+                                        std::chrono::milliseconds limit) {
+  auto slot = std::make_shared<ReplySlot>();
+  try {
+    std::thread([slot, output = std::move(output), process = std::move(process)]() mutable {
+      std::string data;
+      char buffer[4096];
+      for (;;) {
+        auto n = platform::readSome(output.handle(), buffer);
+        if (!n || *n == 0) break;
+        data.append(buffer, *n);
+      }
+      (void)process.wait();
+      {
+        std::lock_guard lock(slot->mutex);
+        slot->output = std::move(data);
+        slot->done = true;
+      }
+      slot->ready.notify_one();
+    }).detach();
+  } catch (const std::system_error&) {
+    return std::nullopt;
+  }
+  std::unique_lock lock(slot->mutex);
+  if (!slot->ready.wait_for(lock, limit, [&] { return slot->done; })) return std::nullopt;
+  return std::move(slot->output);
+}
+
+std::vector<Finding> linkChecks() {
+  std::vector<Finding> findings;
+  if (auto powershell = findPowerShell(); !powershell) {
+    findings.push_back(error("powershell-not-found", "links cannot open: " + powershell.error().text()));
+  }
+  for (auto f : platformLinkChecks()) findings.push_back(std::move(f));
+  return findings;
+}
+
+std::vector<std::string> logNotes(const std::string& hostPath) {
+  const std::string folder = utf8FromPath(pathFromUtf8(hostPath).parent_path());
+  std::vector<std::string> places = {joinPath(folder, logFileName)};
+  // When the host's own folder cannot take it (openWritableFile).
+  for (const char* variable : {"APPDATA", "USERPROFILE"}) {
+    if (auto base = platform::environmentVariable(variable); base && !base->empty()) {
+      places.push_back(joinPath(joinPath(*base, "Zelvora"), logFileName));
+      break;
+    }
+  }
+  std::vector<std::string> notes;
+  for (const auto& place : places) {
+    auto text = readFile(place);
+    if (!text) continue;
+    notes.push_back("log: " + place + ", last lines:");
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text->size()) {
+      std::size_t end = text->find('\n', start);
+      if (end == std::string::npos) end = text->size();
+      lines.push_back(text->substr(start, end - start));
+      start = end + 1;
+    }
+    for (std::size_t i = lines.size() > 5 ? lines.size() - 5 : 0; i < lines.size(); ++i) notes.push_back("  " + lines[i]);
+    return notes;
+  }
+  notes.push_back("log: none yet; a browser-started host writes " + places.front() +
+                  (places.size() > 1 ? " (or " + places[1] + " when that folder cannot be written)" : ""));
+  return notes;
+}
+
+std::vector<BrowserReport> diagnose(const Request& request) {
+  std::vector<Browser> browsers = request.browsers;
+  if (browsers.empty()) browsers = defaultBrowsers(true, true);
+  std::vector<BrowserReport> reports;
+  std::optional<std::vector<Finding>> forLinks;  // asked once, when a registration is found
+  for (Browser browser : browsers) {
+    const BrowserPlaces& places = placesOf(browser);
+    const bool firefox = places.kind == ManifestKind::firefox;
+    const auto& ids = firefox ? request.addonIds : request.extensionIds;
+    BrowserReport report;
+    report.browser = browser;
+    Lookup lookup = lookUp(places, request.name);
+    report.notes = lookup.notes;
+    report.findings = lookup.findings;
+    if (lookup.candidates.empty()) {
+      report.status = hasError(report.findings) ? BrowserReport::Status::broken : BrowserReport::Status::notRegistered;
+      report.findings.push_back(warning("not-registered", std::string(places.name) + " finds no registration of " +
+                                                              request.name + ": run zelvora-docbridge-install install"));
+      reports.push_back(std::move(report));
+      continue;
+    }
+    std::size_t won = 0;
+    if (lookup.firstUsableWins) {
+      while (won + 1 < lookup.candidates.size() &&
+             hasError(checkManifest(lookup.candidates[won].manifest, places.kind, request.name, ids).findings)) {
+        ++won;
+      }
+    }
+    const Candidate& winner = lookup.candidates[won];
+    report.manifest = winner.manifest;
+    report.notes.push_back("uses " + winner.manifest + " (from " + winner.place + ")");
+    ManifestCheck check = checkManifest(winner.manifest, places.kind, request.name, ids);
+    for (auto& f : check.findings) report.findings.push_back(std::move(f));
+    if (check.hostPath && !hasError(report.findings)) {
+      // The caller's id, as the browser passes it: a given id, else the first listed.
+      std::string caller = ids.empty() ? "" : ids.front();
+      if (caller.empty() && !check.allowed.empty()) {
+        caller = check.allowed.front();
+        if (!firefox) caller = caller.substr(19, 32);
+      }
+      for (auto& f : roundTrip(*check.hostPath, browserArguments(places.kind, winner.manifest, caller))) {
+        report.findings.push_back(std::move(f));
+      }
+    }
+    if (check.hostPath) {
+      for (auto& line : logNotes(*check.hostPath)) report.notes.push_back(std::move(line));
+    }
+    if (!forLinks) forLinks = linkChecks();
+    for (const auto& f : *forLinks) report.findings.push_back(f);
+    const bool winnerBroken = hasError(check.findings);
+    for (std::size_t i = 0; i < won; ++i) {
+      report.findings.push_back(warning("shadowed", std::string(places.name) + " passes over the broken " +
+                                                        lookup.candidates[i].manifest + " to " + winner.manifest +
+                                                        ": remove the broken one"));
+    }
+    for (std::size_t i = won + 1; i < lookup.candidates.size(); ++i) {
+      const Candidate& loser = lookup.candidates[i];
+      std::string message = winner.place + " hides " + loser.place + " (" + loser.manifest + ")";
+      if (winnerBroken && !hasError(checkManifest(loser.manifest, places.kind, request.name, ids).findings)) {
+        report.findings.push_back(error("stale-install", "stale install: " + message +
+                                                             ", which would work: remove the broken registration at " +
+                                                             winner.place));
+      } else {
+        report.findings.push_back(warning("shadowed", message + ": remove the one not meant to be used"));
+      }
+    }
+    report.status = hasError(report.findings) ? BrowserReport::Status::broken : BrowserReport::Status::ok;
+    reports.push_back(std::move(report));
+  }
+  return reports;
+}
+
+namespace {
+
+std::string_view statusText(BrowserReport::Status status) {
+  switch (status) {
+    case BrowserReport::Status::ok: return "ok";
+    case BrowserReport::Status::broken: return "broken";
+    case BrowserReport::Status::notRegistered: return "not-registered";
+  }
+  return "";
+}
+
+std::string_view severityText(Severity severity) { return severity == Severity::error ? "error" : "warning"; }
+
+}  // namespace
+
+std::string humanReport(const std::vector<BrowserReport>& reports) {
+  std::string text;
+  for (const auto& report : reports) {
+    std::string status(statusText(report.status));
+    if (report.status == BrowserReport::Status::notRegistered) status = "not registered";
+    text += std::string(browserName(report.browser)) + ": " + status + "\n";
+    for (const auto& note : report.notes) text += "  " + note + "\n";
+    for (const auto& f : report.findings) {
+      if (f.code == "not-registered") continue;  // the status says it
+      text += "  " + std::string(severityText(f.severity)) + " (" + f.code + "): " + f.message + "\n";
+    }
+  }
+  return text;
+}
+
+std::string jsonReport(const std::vector<BrowserReport>& reports) {
+  std::string text = "{\"browsers\":[";
+  for (std::size_t i = 0; i < reports.size(); ++i) {
+    const auto& report = reports[i];
+    if (i > 0) text += ",";
+    text += "{\"browser\":" + jsonString(browserName(report.browser));
+    text += ",\"status\":" + jsonString(statusText(report.status));
+    text += ",\"manifest\":" + (report.manifest ? jsonString(*report.manifest) : std::string("null"));
+    text += ",\"findings\":[";
+    for (std::size_t j = 0; j < report.findings.size(); ++j) {
+      const auto& f = report.findings[j];
+      if (j > 0) text += ",";
+      text += "{\"severity\":" + jsonString(severityText(f.severity)) + ",\"code\":" + jsonString(f.code) +
+              ",\"message\":" + jsonString(f.message) + "}";
+    }
+    text += "]}";
+  }
+  return text + "]}\n";
+}
+
+int exitStatus(const std::vector<BrowserReport>& reports) {
+  for (const auto& report : reports) {
+    if (report.manifest && hasError(report.findings)) return 1;
+    if (report.status == BrowserReport::Status::broken) return 1;
+  }
+  return 0;
+}
+
+LinkVerdict explainLink(const std::string& link) {
+  LinkVerdict verdict;
+  auto valid = validateMsLink(link);
+  if (!valid) {
+    verdict.lines.push_back("refused");
+    verdict.lines.push_back("log: Failed to validate url: " + valid.error().text());
+    return verdict;
+  }
+  // FILE-SERVER POLICY HOOK: once the host applies its file-server policy to
+  // validated links, apply it here to valid->fileUrl the same way and report
+  // its refusal like a validation refusal above.
+  verdict.accepted = true;
+  verdict.lines.push_back("accepted");
+  verdict.lines.push_back("application: " + std::string(executableName(valid->officeApplication)));
+  auto powershell = findPowerShell();
+  verdict.lines.push_back("powershell: " + (powershell ? *powershell : "not found (" + powershell.error().text() + ")"));
+  verdict.lines.push_back("command: " + powerShellCommandText(valid->officeApplication, valid->fileUrl));
+  return verdict;
+}
+
+}  // namespace docbridge::doctor

@@ -1,0 +1,109 @@
+// The diagnosis of an install: for each browser, what its own lookup finds,
+// whether that manifest and host would work, and what an open-link request
+// will need. It reads and starts the host only; it changes nothing.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "errors.h"
+#include "installer.h"
+#include "subprocess.h"
+
+namespace docbridge::doctor {
+
+struct Finding {
+  enum class Severity { error, warning };
+  Severity severity;
+  std::string code;     // e.g. "host-missing"
+  std::string message;  // what is wrong and what to do, one line
+};
+
+struct BrowserReport {
+  Browser browser = Browser::chrome;
+  enum class Status { ok, broken, notRegistered } status = Status::notRegistered;
+  std::optional<std::string> manifest;  // the manifest that wins
+  std::vector<Finding> findings;
+  std::vector<std::string> notes;  // what was looked at, where the log goes
+};
+
+struct Request {
+  std::string name{hostName};
+  std::vector<std::string> extensionIds;
+  std::vector<std::string> addonIds;
+  std::vector<Browser> browsers;  // empty: the default set
+};
+
+// One registration a browser's lookup found, in the order it reads them.
+struct Candidate {
+  std::string place;     // the folder or registry key, for messages
+  std::string manifest;  // the manifest's path as the place gives it
+  bool userLevel = false;
+};
+
+// What one browser's lookup found on this system (doctor_posix.cc,
+// doctor_windows.cc): the registrations in the browser's order, the first
+// being the one it uses, and what its policies say.
+struct Lookup {
+  std::vector<Candidate> candidates;
+  // Firefox on Linux passes over a manifest it cannot use to the next folder.
+  bool firstUsableWins = false;
+  std::vector<Finding> findings;
+  std::vector<std::string> notes;
+};
+Lookup lookUp(const BrowserPlaces& browser, const std::string& name);
+
+// Where the manifest's "path" leads (relative paths against the manifest's
+// folder where the system allows them), or a finding.
+struct ManifestCheck {
+  std::vector<Finding> findings;
+  std::optional<std::string> hostPath;         // the host the browser would start
+  std::vector<std::string> allowed;            // the allowed origins or add-on ids
+};
+// The host path a manifest's "path" names: absolute ones as they are and, on
+// Windows, relative ones against the manifest's folder; nothing when the
+// system does not accept it (doctor_posix.cc, doctor_windows.cc).
+std::optional<std::string> resolveHostPath(const std::string& manifestPath, const std::string& path);
+ManifestCheck checkManifest(const std::string& manifestPath, ManifestKind kind, const std::string& name,
+                            const std::vector<std::string>& requiredIds);
+
+// Starts the host as the browser would, in a fresh temporary folder removed
+// afterwards, sends a test message and expects the success reply in time.
+std::vector<Finding> roundTrip(const std::string& hostPath, const std::vector<std::string>& arguments);
+
+// Everything a started program writes to `output` until it ends, or nothing
+// when it has not ended within `limit` (the reading then goes on unseen).
+std::optional<std::string> outputWithin(platform::File output, platform::Process process,
+                                        std::chrono::milliseconds limit);
+
+// The arguments the browser starts the host with (doctor_posix.cc, doctor_windows.cc).
+std::vector<std::string> browserArguments(ManifestKind kind, const std::string& manifestPath, const std::string& callerId);
+
+// What an open-link request needs beyond the host: PowerShell, and on
+// Windows the Office programs and PowerShell's language mode. Asked once and
+// added to every browser that has a registration.
+std::vector<Finding> linkChecks();
+std::vector<Finding> platformLinkChecks();
+
+// Where a browser-started host of `hostPath` writes its log, and its last lines.
+std::vector<std::string> logNotes(const std::string& hostPath);
+
+std::vector<BrowserReport> diagnose(const Request& request);
+
+// The human report and the JSON form.
+std::string humanReport(const std::vector<BrowserReport>& reports);
+std::string jsonReport(const std::vector<BrowserReport>& reports);
+// 0: no error where a browser has a registration; 1 otherwise.
+int exitStatus(const std::vector<BrowserReport>& reports);
+
+// `doctor --link LINK`: the verdict, the reason the log would show, the
+// application and the PowerShell command that would run, never run.
+struct LinkVerdict {
+  bool accepted = false;
+  std::vector<std::string> lines;
+};
+LinkVerdict explainLink(const std::string& link);
+
+}  // namespace docbridge::doctor

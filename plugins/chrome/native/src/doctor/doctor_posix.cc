@@ -1,0 +1,54 @@
+// Linux: each browser reads its per-user folder, then its system folder.
+#include "doctor.h"
+#include "platform.h"
+
+namespace docbridge::doctor {
+namespace {
+
+// Test-only: tests put the system folders under a scratch root instead of /.
+constexpr const char* testSystemRoot = "DOCBRIDGE_DOCTOR_TEST_SYSTEM_ROOT";
+
+bool exists(const std::string& path) {
+  auto state = platform::probePath(path);
+  return state && *state == platform::PathState::exists;
+}
+
+}  // namespace
+
+Lookup lookUp(const BrowserPlaces& browser, const std::string& name) {
+  Lookup lookup;
+  // Firefox tries the user folder, then the system one, and takes the first
+  // manifest that passes its checks (NativeManifests.sys.mjs, _tryPaths);
+  // Chromium takes the first file it finds.
+  lookup.firstUsableWins = browser.kind == ManifestKind::firefox;
+  const std::string file = "/" + name + ".json";
+  std::vector<std::pair<std::string, bool>> folders;
+  auto home = platform::environmentVariable("HOME");
+  if (!browser.userFolder.empty() && home && !home->empty()) {
+    folders.emplace_back(*home + "/" + std::string(browser.userFolder), true);
+  }
+  if (!browser.systemFolder.empty()) {
+    folders.emplace_back(platform::environmentVariable(testSystemRoot).value_or("") + std::string(browser.systemFolder),
+                         false);
+  }
+  if (folders.empty()) lookup.notes.push_back("no confirmed manifest folder for this browser on Linux");
+  for (const auto& [folder, user] : folders) {
+    lookup.notes.push_back("looked in " + folder);
+    if (exists(folder + file)) lookup.candidates.push_back({folder, folder + file, user});
+  }
+  return lookup;
+}
+
+std::optional<std::string> resolveHostPath(const std::string&, const std::string& path) {
+  if (!path.starts_with("/")) return std::nullopt;
+  return path;
+}
+
+std::vector<std::string> browserArguments(ManifestKind kind, const std::string& manifestPath, const std::string& callerId) {
+  if (kind == ManifestKind::firefox) return {manifestPath, callerId};
+  return {"chrome-extension://" + callerId + "/"};
+}
+
+std::vector<Finding> platformLinkChecks() { return {}; }
+
+}  // namespace docbridge::doctor

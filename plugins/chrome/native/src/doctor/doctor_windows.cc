@@ -1,0 +1,176 @@
+// Windows: each browser reads the manifest's path from registry keys in an
+// order of its own, under policies an administrator may set.
+#include <algorithm>
+#include <chrono>
+
+#include "doctor.h"
+#include "launcher.h"
+#include "program_lookup.h"
+#include "registry.h"
+#include "subprocess.h"
+#include "utf8_path.h"
+
+namespace docbridge::doctor {
+namespace {
+
+using platform::RegistryRoot;
+using platform::RegistryView;
+
+// Links get "timeout" replies when PowerShell takes longer than this to start.
+constexpr auto powerShellLimit = std::chrono::milliseconds(1500);
+
+std::optional<platform::RegistryValue> value(RegistryRoot root, const std::string& key, const std::string& name,
+                                             RegistryView view) {
+  auto read = platform::readRegistryValue(root, key, name, view);
+  return read ? *read : std::nullopt;
+}
+
+// Every string value of a policy list key ("1", "2", ...) in HKLM and HKCU.
+std::vector<std::string> policyList(const std::string& key) {
+  std::vector<std::string> entries;
+  for (RegistryRoot root : {RegistryRoot::localMachine, RegistryRoot::currentUser}) {
+    auto values = platform::readRegistryValues(root, key, RegistryView::bits64);
+    if (!values || !*values) continue;
+    for (const auto& v : **values) {
+      if (v.type == platform::RegistryValue::Type::string) entries.push_back(v.text);
+    }
+  }
+  return entries;
+}
+
+bool contains(const std::vector<std::string>& list, const std::string& text) {
+  return std::find(list.begin(), list.end(), text) != list.end();
+}
+
+bool isAbsoluteWindowsPath(const std::string& path) {
+  return (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) || path.starts_with("\\\\");
+}
+
+}  // namespace
+
+// Chromium's launch_context_win.cc: HKCU (unless the policy turns user-level
+// hosts off), then HKLM; in each the 32-bit view, then the 64-bit one
+// (HKCU\Software is one key for both); in each view the vendor keys in the
+// browser's order. The first key found wins. Firefox reads HKCU, then HKLM's
+// 32-bit view, then its 64-bit view, and takes the first non-empty value
+// (Mozilla's toolkit/components/extensions/NativeManifests.sys.mjs, _winLookup).
+Lookup lookUp(const BrowserPlaces& browser, const std::string& name) {
+  Lookup lookup;
+  if (browser.vendorKeys.empty()) {
+    lookup.notes.push_back("no confirmed registry key for this browser on Windows");
+    return lookup;
+  }
+  if (Browser owner = windowsKeyOwner(browser.browser); owner != browser.browser) {
+    lookup.notes.push_back("reads " + std::string(browserName(owner)) + "'s key; the order of its lookup is not confirmed");
+  }
+  bool userLevel = true;
+  if (!browser.policyKey.empty()) {
+    const std::string policy(browser.policyKey);
+    // A machine policy overrides a user one.
+    auto setting = value(RegistryRoot::localMachine, policy, "NativeMessagingUserLevelHosts", RegistryView::bits64);
+    if (!setting) setting = value(RegistryRoot::currentUser, policy, "NativeMessagingUserLevelHosts", RegistryView::bits64);
+    if (setting && setting->type == platform::RegistryValue::Type::dword && setting->number == 0) userLevel = false;
+    auto blocked = policyList(policy + "\\NativeMessagingBlocklist");
+    auto allowed = policyList(policy + "\\NativeMessagingAllowlist");
+    if ((contains(blocked, "*") || contains(blocked, name)) && !contains(allowed, name)) {
+      lookup.findings.push_back({Finding::Severity::error, "blocked-by-policy",
+                                 "the policy " + policy + "\\NativeMessagingBlocklist blocks " + name +
+                                     ": ask the administrator to add it to NativeMessagingAllowlist"});
+    }
+  }
+  std::vector<Candidate> ignored;  // user-level keys the policy turns off
+  for (RegistryRoot root : {RegistryRoot::currentUser, RegistryRoot::localMachine}) {
+    const bool user = root == RegistryRoot::currentUser;
+    for (RegistryView view : {RegistryView::bits32, RegistryView::bits64}) {
+      if (user && view == RegistryView::bits64) continue;  // the same key again
+      for (auto vendor : browser.vendorKeys) {
+        const std::string key = std::string(vendor) + "\\NativeMessagingHosts\\" + name;
+        auto exists = platform::registryKeyExists(root, key, view);
+        if (!exists || !*exists) continue;
+        auto path = value(root, key, "", view);
+        if (browser.kind == ManifestKind::firefox && (!path || path->text.empty())) continue;
+        Candidate candidate{platform::registryKeyText(root, key, user ? RegistryView::native : view),
+                            path ? path->text : "", user};
+        (user && !userLevel ? ignored : lookup.candidates).push_back(std::move(candidate));
+      }
+    }
+  }
+  for (const auto& c : ignored) {
+    const bool nothingElse = lookup.candidates.empty();
+    lookup.findings.push_back({nothingElse ? Finding::Severity::error : Finding::Severity::warning,
+                               "user-level-disabled",
+                               "the policy NativeMessagingUserLevelHosts=0 in " + std::string(browser.policyKey) +
+                                   " makes the browser ignore " + c.place + ": install with --system"});
+  }
+  if (!lookup.candidates.empty() && browser.kind == ManifestKind::chromium) {
+    const Candidate& winner = lookup.candidates.front();
+    if (!isAbsoluteWindowsPath(winner.manifest)) {
+      lookup.findings.push_back({Finding::Severity::error, "registry-path-not-absolute",
+                                 winner.place + " holds \"" + winner.manifest +
+                                     "\", not an absolute path: reinstall to rewrite it"});
+    }
+  }
+  return lookup;
+}
+
+std::optional<std::string> resolveHostPath(const std::string& manifestPath, const std::string& path) {
+  if (isAbsoluteWindowsPath(path)) return path;
+  return utf8FromPath(pathFromUtf8(manifestPath).parent_path() / pathFromUtf8(path));
+}
+
+std::vector<std::string> browserArguments(ManifestKind kind, const std::string& manifestPath, const std::string& callerId) {
+  if (kind == ManifestKind::firefox) return {manifestPath, callerId};
+  return {"chrome-extension://" + callerId + "/", "--parent-window=0"};
+}
+
+std::vector<Finding> platformLinkChecks() {
+  std::vector<Finding> findings;
+  for (OfficeApplication application : {OfficeApplication::word, OfficeApplication::excel, OfficeApplication::powerpoint}) {
+    if (auto found = findOfficeProgram(application); !found) {
+      findings.push_back({Finding::Severity::warning, "office-not-registered",
+                          std::string(executableName(application)) + " is not registered where Start-Process finds it (" +
+                              found.error().text() + "): install or repair Office"});
+    }
+  }
+  // PowerShell once, as a link starts it, printing only its language mode.
+  auto request = powerShellRequest("$ExecutionContext.SessionState.LanguageMode");
+  if (!request) return findings;
+  auto out = platform::makePipe();
+  auto nullDevice = platform::openNullDevice();
+  if (!out || !nullDevice) return findings;
+  request->input = nullDevice->handle();
+  request->output = out->write.handle();
+  request->error = out->write.handle();
+  const auto started = std::chrono::steady_clock::now();
+  auto process = platform::startProcess(*request);
+  out->write.close();
+  if (!process) {
+    findings.push_back({Finding::Severity::error, "powershell-blocked",
+                        request->program + " cannot be started (" + process.error().text() +
+                            "): an AppLocker or WDAC rule may block it; ask the administrator"});
+    return findings;
+  }
+  // Long past the limit a link waits: PowerShell that has not answered by
+  // then is as good as blocked.
+  auto output = outputWithin(std::move(out->read), std::move(*process), std::chrono::seconds(30));
+  if (!output) {
+    findings.push_back({Finding::Severity::error, "powershell-blocked",
+                        request->program + " did not end within 30 s: links get \"timeout\" replies"});
+    return findings;
+  }
+  const auto took = std::chrono::steady_clock::now() - started;
+  if (output->find("ConstrainedLanguage") != std::string::npos) {
+    findings.push_back({Finding::Severity::error, "powershell-constrained",
+                        "PowerShell runs in ConstrainedLanguage mode, so Start-Process may be refused: ask the "
+                        "administrator to allow " + request->program});
+  }
+  if (took > powerShellLimit) {
+    findings.push_back({Finding::Severity::warning, "powershell-slow",
+                        "PowerShell took " +
+                            std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()) +
+                            " ms to answer: links will get \"timeout\" replies"});
+  }
+  return findings;
+}
+
+}  // namespace docbridge::doctor

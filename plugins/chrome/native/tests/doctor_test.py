@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+"""doctor on Linux against crafted manifest folders under a scratch HOME and
+a scratch system root: each case checks the status, the codes and the exit
+status of `zelvora-docbridge-install doctor --json`; then the installer's
+default browsers follow what is installed.
+
+usage: doctor_test.py INSTALLER HOST FAKE_BIN
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+installer, host, fake_bin = sys.argv[1:4]
+ext_id = "abcdefghijklmnopabcdefghijklmnop"
+other_id = "ponmlkjihgfedcbaponmlkjihgfedcba"
+name = "com.zelvora.docbridge"
+failures = []
+
+
+def manifest(path=host, name=name, origins=(ext_id,), bom=False, addons=None):
+    fields = {"name": name, "description": "x", "path": path, "type": "stdio"}
+    if addons is None:
+        fields["allowed_origins"] = ["chrome-extension://%s/" % i for i in origins]
+    else:
+        fields["allowed_extensions"] = list(addons)
+    text = json.dumps(fields)
+    return (b"\xef\xbb\xbf" if bom else b"") + text.encode()
+
+
+FOLDERS = {
+    "chrome": (".config/google-chrome/NativeMessagingHosts", "etc/opt/chrome/native-messaging-hosts"),
+    "firefox": (".mozilla/native-messaging-hosts", "usr/lib/mozilla/native-messaging-hosts"),
+}
+
+
+def run_case(title, files, expect_status, expect_codes, expect_exit, ids=(ext_id,), browser="chrome"):
+    scratch = tempfile.mkdtemp()
+    try:
+        env = dict(os.environ, HOME=scratch + "/home", DOCBRIDGE_DOCTOR_TEST_SYSTEM_ROOT=scratch + "/root",
+                   PATH=fake_bin + ":" + os.environ.get("PATH", ""))
+        for where, content in files.items():
+            user, system = FOLDERS[browser]
+            folder = scratch + "/home/" + user if where == "user" else scratch + "/root/" + system
+            os.makedirs(folder, exist_ok=True)
+            with open(folder + "/" + name + ".json", "wb") as f:
+                f.write(content)
+        args = [installer, "doctor", "--json", "--browser", browser]
+        for i in ids:
+            args += ["--firefox-id" if browser == "firefox" else "--extension-id", i]
+        before = set(os.listdir(tempfile.gettempdir()))
+        done = subprocess.run(args, env=env, capture_output=True, text=True, timeout=60)
+        report = json.loads(done.stdout)["browsers"][0]
+        codes = sorted({f["code"] for f in report["findings"]})
+        problems = []
+        if report["status"] != expect_status:
+            problems.append("status %s, expected %s" % (report["status"], expect_status))
+        if codes != sorted(expect_codes):
+            problems.append("codes %s, expected %s" % (codes, sorted(expect_codes)))
+        if done.returncode != expect_exit:
+            problems.append("exit %d, expected %d" % (done.returncode, expect_exit))
+        left = [n for n in set(os.listdir(tempfile.gettempdir())) - before if n.startswith("zelvora-doctor")]
+        if left:
+            problems.append("left behind " + ", ".join(left))
+        if problems:
+            failures.append(title + ": " + "; ".join(problems) + "\n" + done.stdout + done.stderr)
+    finally:
+        shutil.rmtree(scratch)
+
+
+missing = "/nonexistent/zelvora-docbridge"
+run_case("working", {"user": manifest()}, "ok", [], 0)
+run_case("nothing registered", {}, "not-registered", ["not-registered"], 0)
+run_case("missing host", {"user": manifest(path=missing)}, "broken", ["host-missing"], 1)
+run_case("byte-order mark", {"user": manifest(bom=True)}, "broken", ["manifest-byte-order-mark"], 1)
+run_case("wrong name", {"user": manifest(name="com.other.host")}, "broken", ["manifest-wrong-name"], 1)
+run_case("missing id", {"user": manifest(origins=(other_id,))}, "broken", ["extension-not-allowed"], 1)
+run_case("relative host path", {"user": manifest(path="zelvora-docbridge")}, "broken", ["host-path-not-absolute"], 1)
+run_case("not JSON", {"user": b"{name:"}, "broken", ["manifest-invalid-json"], 1)
+run_case("origin without its slash", {"user": manifest().replace(b"%s/" % ext_id.encode(), ext_id.encode())},
+         "broken", ["origin-malformed", "extension-not-allowed"], 1)
+run_case("user and system both working", {"user": manifest(), "system": manifest()}, "ok", ["shadowed"], 0)
+run_case("stale user entry hides a working system one", {"user": manifest(path=missing), "system": manifest()},
+         "broken", ["host-missing", "stale-install"], 1)
+# Firefox passes over a manifest it cannot use to the system folder.
+addon = "a@b.c"
+run_case("Firefox: a broken user manifest, a working system one",
+         {"user": manifest(path=missing, addons=[addon]), "system": manifest(addons=[addon])},
+         "ok", ["shadowed"], 0, ids=(addon,), browser="firefox")
+run_case("Firefox: add-on not listed", {"user": manifest(addons=["other@b.c"])}, "broken",
+         ["extension-not-allowed"], 1, ids=(addon,), browser="firefox")
+run_case("host that is not ours", {"user": manifest(path="/bin/true")}, "broken", ["host-no-reply"], 1)
+
+# Default browsers: one whose folder is there gets a manifest, one that is
+# not installed gets no folder; doctor then finds the install clean.
+scratch = tempfile.mkdtemp()
+try:
+    home = scratch + "/home"
+    os.makedirs(home + "/.config/BraveSoftware/Brave-Browser")
+    env = dict(os.environ, HOME=home, DOCBRIDGE_DOCTOR_TEST_SYSTEM_ROOT=scratch + "/root",
+               PATH=fake_bin + ":" + os.environ.get("PATH", ""))
+    done = subprocess.run([installer, "install", "--host", host, "--extension-id", ext_id, "--firefox-id", "a@b.c"],
+                          env=env, capture_output=True, text=True)
+    if done.returncode != 0 or not os.path.exists(home + "/.config/BraveSoftware/Brave-Browser/NativeMessagingHosts/"
+                                                  + name + ".json"):
+        failures.append("install for an installed Brave: " + done.stdout + done.stderr)
+    if os.path.exists(home + "/.config/vivaldi"):
+        failures.append("install made a folder for Vivaldi, which is not installed")
+    done = subprocess.run([installer, "doctor", "--json", "--extension-id", ext_id, "--firefox-id", "a@b.c"],
+                          env=env, capture_output=True, text=True, timeout=120)
+    statuses = {b["browser"]: b["status"] for b in json.loads(done.stdout)["browsers"]}
+    if done.returncode != 0 or statuses != {"chrome": "ok", "chromium": "ok", "edge": "ok", "firefox": "ok", "brave": "ok"}:
+        failures.append("doctor after a clean install: exit %d, %s\n%s" % (done.returncode, statuses, done.stdout))
+    done = subprocess.run([installer, "uninstall"], env=env, capture_output=True, text=True)
+    if done.returncode != 0 or os.path.exists(home + "/.config/BraveSoftware/Brave-Browser/NativeMessagingHosts/"
+                                              + name + ".json"):
+        failures.append("uninstall for Brave: " + done.stdout + done.stderr)
+finally:
+    shutil.rmtree(scratch)
+
+for failure in failures:
+    print("FAILED: " + failure)
+print("doctor: %d failed" % len(failures))
+sys.exit(1 if failures else 0)

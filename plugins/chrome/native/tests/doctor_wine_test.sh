@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# doctor under Wine against crafted registry state: each case sets keys and
+# policies, runs `doctor --json` and checks a browser's status and codes.
+# usage: doctor_wine_test.sh WINE_RUN INSTALLER_EXE HOST_EXE
+# WINE_RUN is cmake/wine-run, which knows the Wine prefix.
+set -u
+
+# shellcheck source=support/installer_work.sh
+source "$(dirname "$0")/support/installer_work.sh"
+# shellcheck source=support/checks.sh
+source "$(dirname "$0")/support/checks.sh"
+
+id=abcdefghijklmnopabcdefghijklmnop
+name=com.zelvora.docbridge
+hosts='NativeMessagingHosts\com.zelvora.docbridge'
+chrome_policy='HKLM\Software\Policies\Google\Chrome'
+
+# manifest FILE HOST_PATH: a Chromium manifest allowing $id.
+manifest() {
+  local host_json
+  host_json=$(printf '%s' "$2" | sed 's/\\/\\\\/g')
+  printf '{"name":"%s","path":"%s","type":"stdio","allowed_origins":["chrome-extension://%s/"]}' \
+    "$name" "$host_json" "$id" >"$work/$1"
+}
+manifest good.json "$winwork\\zelvora-docbridge.exe"
+manifest stale.json "$winwork\\gone\\zelvora-docbridge.exe"
+manifest relative.json "zelvora-docbridge.exe"
+
+reset_registry() {
+  for root in HKCU HKLM; do
+    for vendor in 'Software\Google\Chrome' 'Software\Chromium' 'Software\Microsoft\Edge' 'Software\Mozilla'; do
+      for view in /reg:32 /reg:64; do
+        wine reg delete "$root\\$vendor\\$hosts" /f $view >/dev/null 2>&1
+      done
+    done
+  done
+  wine reg delete "$chrome_policy" /f /reg:64 >/dev/null 2>&1
+}
+# point ROOT VIEW MANIFEST: Chrome's key in ROOT and VIEW names MANIFEST.
+point() {
+  wine reg add "$1\\Software\\Google\\Chrome\\$hosts" /ve /d "$3" /f "$2" >/dev/null 2>&1
+}
+# expect WHAT STATUS EXIT CODES...: doctor for Chrome gives STATUS, exactly
+# the CODES and the exit status EXIT.
+expect() {
+  local what=$1 status=$2 exit_status=$3
+  shift 3
+  local out rc
+  out=$(wine "$installer" doctor --json --browser chrome --extension-id "$id" 2>&1)
+  rc=$?
+  out=$(printf '%s' "$out" | tr -d '\r')
+  local got
+  got=$(printf '%s' "$out" | python3 -c '
+import json, sys
+b = json.load(sys.stdin)["browsers"][0]
+print(b["status"], " ".join(sorted({f["code"] for f in b["findings"]})))' 2>&1)
+  check "$what: got \"$got\" exit $rc: $out" test "$got" = "$status $(printf '%s\n' "$@" | sort | tr '\n' ' ' | sed 's/ $//')"
+  check "$what: exit status" test "$rc" -eq "$exit_status"
+}
+
+reset_registry
+out=$(wine "$installer" install --extension-id "$id" --firefox-id docbridge@zelvora.com 2>&1)
+check "install succeeds: $out" test $? -eq 0
+out=$(wine "$installer" doctor --extension-id "$id" --firefox-id docbridge@zelvora.com 2>&1)
+check "doctor finds a fresh install clean: $out" test $? -eq 0
+wine "$installer" uninstall >/dev/null 2>&1
+
+# Browsers that read Chrome's key are served by it, and the output says so.
+reset_registry
+out=$(wine "$installer" install --browser brave --browser vivaldi --extension-id "$id" 2>&1)
+check "install for Brave and Vivaldi succeeds: $out" test $? -eq 0
+out=${out//$'\r'/}
+check "it says Brave reads Chrome's key: $out" grep -qxF "brave: reads chrome's key" <<<"$out"
+check "Chrome's key serves them" test "$(default_value "HKCU\\Software\\Google\\Chrome\\$hosts")" = \
+  "$winwork\\$name.json"
+out=$(wine "$installer" doctor --json --browser brave --extension-id "$id" 2>&1 | tr -d '\r')
+check "doctor finds Brave served: $out" grep -qF '"browser":"brave","status":"ok"' <<<"$out"
+out=$(wine "$installer" install --browser librewolf --firefox-id docbridge@zelvora.com 2>&1 | tr -d '\r')
+check "LibreWolf, with no key confirmed, is skipped: $out" grep -qF "librewolf: no confirmed place" <<<"$out"
+wine "$installer" uninstall --browser brave >/dev/null 2>&1
+check "uninstall for Brave leaves Chrome's key" test -n "$(default_value "HKCU\\Software\\Google\\Chrome\\$hosts")"
+wine "$installer" uninstall --browser chrome >/dev/null 2>&1
+check "uninstall for Chrome removes it" test -z "$(default_value "HKCU\\Software\\Google\\Chrome\\$hosts")"
+check "and the manifest" test ! -e "$work/$name.json"
+
+reset_registry
+expect "nothing registered" not-registered 0 not-registered
+
+reset_registry
+point HKCU /reg:64 "$winwork\\stale.json"
+point HKLM /reg:64 "$winwork\\good.json"
+expect "a stale HKCU key hides a working HKLM one" broken 1 host-missing stale-install
+
+reset_registry
+point HKCU /reg:64 "$winwork\\good.json"
+wine reg add "$chrome_policy" /v NativeMessagingUserLevelHosts /t REG_DWORD /d 0 /f /reg:64 >/dev/null 2>&1
+expect "user-level hosts turned off" broken 1 user-level-disabled not-registered
+point HKLM /reg:64 "$winwork\\good.json"
+expect "user-level hosts off, a machine install works" ok 0 user-level-disabled
+
+reset_registry
+point HKLM /reg:64 "$winwork\\good.json"
+wine reg add "$chrome_policy\\NativeMessagingBlocklist" /v 1 /d '*' /f /reg:64 >/dev/null 2>&1
+expect "every host blocked" broken 1 blocked-by-policy
+wine reg add "$chrome_policy\\NativeMessagingAllowlist" /v 1 /d "$name" /f /reg:64 >/dev/null 2>&1
+expect "blocked, but ours allowed" ok 0
+
+reset_registry
+point HKLM /reg:64 "$winwork\\relative.json"
+expect "a manifest naming the host relative to itself" ok 0
+point HKLM /reg:64 "relative.json"
+expect "a registry value that is not absolute" broken 1 registry-path-not-absolute manifest-unreadable
+
+reset_registry
+point HKLM /reg:32 "$winwork\\good.json"
+point HKLM /reg:64 "$winwork\\stale.json"
+expect "the 32-bit view wins over the 64-bit one" ok 0 shadowed
+
+reset_registry
+check_summary "doctor under Wine"
