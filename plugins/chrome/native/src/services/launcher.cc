@@ -35,12 +35,15 @@ struct OutcomeSlot {
 }  // namespace
 
 Result<platform::StartRequest> open(OfficeApplication officeApplication, std::string_view input) {
-  // By full path, so a file planted in the current folder never runs.
+  // Both by full path on Windows, so nothing planted on PATH or in the
+  // current folder runs in their place.
   auto program = findPowerShell();
   if (!program) return fail(program.error());
+  auto office = findOfficeProgram(officeApplication);
+  if (!office) return fail(office.error());
   platform::StartRequest request;
   request.program = std::move(*program);
-  request.arguments = {powerShellCommandText(officeApplication, input)};
+  request.arguments = {powerShellCommandText(*office, input)};
   request.detached = true;
   return request;
 }
