@@ -130,9 +130,9 @@ TEST(ProgramLookup, FindsWhatTheSystemFolderAndTheRegistryHold) {
   ASSERT_TRUE(powerShell.has_value()) << powerShell.error().text();
   EXPECT_EQ(*powerShell, test_support::systemPowerShell());
 
-  auto word = findOfficeProgram(OfficeApplication::word);  // quoted, in HKCU
-  ASSERT_TRUE(word.has_value()) << word.error().text();
-  EXPECT_EQ(*word, test_support::standInOffice("WINWORD.EXE"));
+  auto winword = findOfficeProgram(OfficeApplication::word);  // quoted, in HKCU
+  ASSERT_TRUE(winword.has_value()) << winword.error().text();
+  EXPECT_EQ(*winword, test_support::standInOffice("WINWORD.EXE"));
   auto excel = findOfficeProgram(OfficeApplication::excel);  // REG_EXPAND_SZ in HKLM's 32-bit view
   ASSERT_TRUE(excel.has_value()) << excel.error().text();
   EXPECT_EQ(*excel, test_support::standInOffice("EXCEL.EXE"));
