@@ -54,8 +54,10 @@ inline void setDefault(HKEY root, const std::wstring& key, REGSAM view, DWORD ty
 
 }  // namespace stand_ins_detail
 
-// winword: HKCU, quoted; excel: HKLM's 32-bit view, REG_EXPAND_SZ;
-// powerpnt: not registered anywhere.
+// winword: HKCU, quoted; excel: HKLM's 32-bit view, REG_EXPAND_SZ (Wine 8
+// links that view's App Paths to the 64-bit one, so the order of the views
+// is shown by the unit tests of appPathsProgram only); powerpnt: not
+// registered anywhere.
 inline void installStandIns() {
   using namespace stand_ins_detail;
   HANDLE mutex = ::CreateMutexW(nullptr, FALSE, L"Local\\zelvora-docbridge-test-stand-ins");
