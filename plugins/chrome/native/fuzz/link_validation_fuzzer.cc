@@ -26,14 +26,19 @@ using docbridge::OfficeApplication;
 
 const std::string powerShellPath = "C:\\Windows\\System32\\WindowsPowerShell\\v1.0\\powershell.exe";
 
+// Where Click-to-Run Office registers Word: spaces and parentheses.
+const std::string registeredWord = "C:\\Program Files (x86)\\Microsoft Office\\root\\Office16\\WINWORD.EXE";
+
+// The bare name as on Linux, and a registered full path as on Windows.
 void checkCommandRoundTrip(OfficeApplication application, std::string_view fileUrl) {
-  const std::string text = docbridge::powerShellCommandText(application, fileUrl);
-  FUZZ_CHECK(
-      docbridge::test_support::startProcessCommandProblem(text, docbridge::executableName(application), fileUrl).empty());
-  const std::vector<std::string> arguments{text};
-  FUZZ_CHECK(docbridge::test_support::commandLineProblem(
-                 docbridge::platform::windowsCommandLine(powerShellPath, arguments), {powerShellPath, text})
-                 .empty());
+  for (const std::string_view program : {docbridge::executableName(application), std::string_view(registeredWord)}) {
+    const std::string text = docbridge::powerShellCommandText(program, fileUrl);
+    FUZZ_CHECK(docbridge::test_support::startProcessCommandProblem(text, program, fileUrl).empty());
+    const std::vector<std::string> arguments{text};
+    FUZZ_CHECK(docbridge::test_support::commandLineProblem(
+                   docbridge::platform::windowsCommandLine(powerShellPath, arguments), {powerShellPath, text})
+                   .empty());
+  }
 }
 
 bool checkHostileUrls() {

@@ -166,8 +166,11 @@ TEST_F(OpenLinkProcessTest, ValidLinkIsOpened) {
   EXPECT_EQ(logMessages(run.errors, run.processId),
             (std::vector<std::string>{"Received open-ms-link message", "Successfully handled link"}));
   auto record = fake_->record();
+  // PowerShell and Word as installed, never what PATH holds.
+  EXPECT_EQ(record.values["self"], test_support::expectedPowerShell());
   ASSERT_EQ(record.args.size(), 1U);
-  EXPECT_EQ(test_support::startProcessCommandProblem(record.args[0], "winword", fileUrl), "");
+  EXPECT_EQ(test_support::startProcessCommandProblem(record.args[0], test_support::expectedWord(), fileUrl), "");
+  EXPECT_FALSE(fs::exists(fake_->plantedScriptRan()));
   EXPECT_TRUE(fs::exists(dir_ / "cmd.log"));
 }
 
@@ -192,6 +195,8 @@ TEST_F(OpenLinkProcessTest, FailedStartIsAnError) {
                                       "Failed to start office: exit status 1"}));
 }
 
+#ifndef _WIN32
+// Under Wine the system's PowerShell is always there; PATH is not asked.
 TEST_F(OpenLinkProcessTest, PowerShellThatCannotBeStartedIsAnError) {
   fake_->removeFromPath(dir_);
   auto run = runHost(frameOf(Message{"open-ms-link", link}), options());
@@ -203,6 +208,17 @@ TEST_F(OpenLinkProcessTest, PowerShellThatCannotBeStartedIsAnError) {
       << messages[1];
   EXPECT_FALSE(fs::exists(dir_ / "cmd.log"));
 }
+#else
+TEST_F(OpenLinkProcessTest, OfficeWithoutAnAppPathsRegistrationIsAnError) {
+  auto run = runHost(frameOf(Message{"open-ms-link", "ms-powerpoint:ofe|u|file:///C:/Docs/deck.pptx"}), options());
+  EXPECT_EQ(run.output, reply("error", "Failed to start application"));
+  EXPECT_EQ(logMessages(run.errors, run.processId),
+            (std::vector<std::string>{"Received open-ms-link message",
+                                      "Failed to start office: powerpnt is not installed: no App Paths registration"}));
+  EXPECT_FALSE(fake_->record().present);
+  EXPECT_FALSE(fs::exists(dir_ / "cmd.log"));
+}
+#endif
 
 TEST_F(OpenLinkProcessTest, SlowStartTimesOutAndTheNextMessageWaitsForTheReply) {
   fake_->sleepMs(6000);
@@ -242,7 +258,7 @@ TEST_F(JobProcessTest, LinksOpenInsideAJobThatForbidsBreakaway) {
   EXPECT_EQ(run.output, reply("success", "Office file opened successfully")) << run.errors;
   auto record = fake_->record();
   ASSERT_EQ(record.args.size(), 1U);
-  EXPECT_EQ(test_support::startProcessCommandProblem(record.args[0], "winword", fileUrl), "");
+  EXPECT_EQ(test_support::startProcessCommandProblem(record.args[0], test_support::expectedWord(), fileUrl), "");
 }
 
 TEST_F(JobProcessTest, ALaunchBreaksAwayAndOutlivesTheJob) {

@@ -414,7 +414,12 @@ LinkVerdict explainLink(const std::string& link) {
   verdict.lines.push_back("application: " + std::string(executableName(valid->officeApplication)));
   auto powershell = findPowerShell();
   verdict.lines.push_back("powershell: " + (powershell ? *powershell : "not found (" + powershell.error().text() + ")"));
-  verdict.lines.push_back("command: " + powerShellCommandText(valid->officeApplication, valid->fileUrl));
+  auto office = findOfficeProgram(valid->officeApplication);
+  if (!office) {
+    verdict.lines.push_back("office: not found (" + office.error().text() + ")");
+    return verdict;
+  }
+  verdict.lines.push_back("command: " + powerShellCommandText(*office, valid->fileUrl));
   return verdict;
 }
 

@@ -91,6 +91,11 @@ Status makeDirectory(const std::string& path);
 bool sameFilePath(const std::string& a, const std::string& b);
 // Renames `from` to `to`, replacing `to` in one step.
 Status replaceFile(const std::string& from, const std::string& to);
+// Whether `path` names a file (not a folder) that is there to be run or read.
+bool isExistingFile(const std::string& path);
+// Windows only: the system folder (GetSystemDirectoryW), e.g.
+// C:\Windows\System32. Not implemented on other systems.
+Result<std::string> systemDirectory();
 
 // Empty optional when the variable is unset.
 std::optional<std::string> environmentVariable(const char* name);

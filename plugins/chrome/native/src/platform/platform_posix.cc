@@ -73,6 +73,11 @@ Result<PathState> probePath(const std::string& path) {
   return fail(systemError("stat", path, errno));
 }
 
+bool isExistingFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
 Status makeDirectory(const std::string& path) {
   if (::mkdir(path.c_str(), 0755) == 0) return {};
   const int err = errno;

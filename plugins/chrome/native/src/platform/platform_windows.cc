@@ -90,6 +90,28 @@ Status makeDirectory(const std::string& path) {
   return fail(pathError("mkdir", path, err));
 }
 
+bool isExistingFile(const std::string& path) {
+  auto wide = toWide(path);
+  if (!wide) return false;
+  const DWORD attributes = ::GetFileAttributesW(wide->c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// https://learn.microsoft.com/en-us/windows/win32/api/sysinfoapi/nf-sysinfoapi-getsystemdirectoryw:
+// the length without the terminator, or the size needed with it.
+Result<std::string> systemDirectory() {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const UINT n = ::GetSystemDirectoryW(buffer.data(), static_cast<UINT>(buffer.size()));
+    if (n == 0) return fail("GetSystemDirectoryW: " + windowsErrorText(::GetLastError()));
+    if (n < buffer.size()) {
+      buffer.resize(n);
+      return fromWide(buffer);
+    }
+    buffer.resize(n);
+  }
+}
+
 bool sameFilePath(const std::string& a, const std::string& b) {
   const auto full = [](const std::string& path) -> std::optional<std::wstring> {
     auto wide = toWide(path);

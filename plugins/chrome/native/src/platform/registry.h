@@ -1,7 +1,8 @@
 // The Windows registry: registering the host (default values under HKCU or
 // HKLM) and reading what browsers, the shell and administrators' policies
-// wrote, in either registry view. Implemented in registry_windows.cc only;
-// nothing on other systems calls it. Keys, names and values are UTF-8.
+// wrote, in either registry view. Implemented in registry_windows.cc only
+// (the key texts, in registry.cc, everywhere): nothing on other systems
+// reads or writes the registry. Keys, names and values are UTF-8.
 #pragma once
 
 #include <cstdint>

@@ -108,19 +108,6 @@ Result<std::optional<RegistryValue>> queryValue(HKEY handle, const std::wstring&
 
 }  // namespace
 
-std::string registryKeyText(RegistryRoot root, const std::string& key) {
-  return (root == RegistryRoot::localMachine ? "HKLM\\" : "HKCU\\") + key;
-}
-
-std::string registryKeyText(RegistryRoot root, const std::string& key, RegistryView view) {
-  switch (view) {
-    case RegistryView::bits64: return registryKeyText(root, key) + " (64-bit view)";
-    case RegistryView::bits32: return registryKeyText(root, key) + " (32-bit view)";
-    case RegistryView::native: break;
-  }
-  return registryKeyText(root, key);
-}
-
 Result<std::optional<RegistryValue>> readRegistryValue(RegistryRoot root, const std::string& key,
                                                        const std::string& name, RegistryView view) {
   OpenKey open;

@@ -12,16 +12,12 @@
 #include "subprocess.h"
 #include "win32.h"
 #include "windows_command_line.h"
+#include "windows_path.h"
 
 namespace docbridge::platform {
 namespace {
 
 Error lastError(const std::string& what) { return Error::make(what + ": " + windowsErrorText(::GetLastError())); }
-
-bool isAbsolute(std::wstring_view dir) {
-  return (dir.size() >= 3 && dir[1] == L':' && (dir[2] == L'\\' || dir[2] == L'/')) ||
-         (dir.size() >= 2 && (dir[0] == L'\\' || dir[0] == L'/') && (dir[1] == L'\\' || dir[1] == L'/'));
-}
 
 std::vector<std::wstring> split(std::wstring_view list) {
   std::vector<std::wstring> parts;
@@ -196,7 +192,7 @@ Result<std::string> findInPath(std::string_view name) {
     }
   }
   for (const std::wstring& dir : split(wideEnvironmentVariable(L"PATH").value_or(L""))) {
-    if (!isAbsolute(dir)) continue;  // never the current directory
+    if (!isAbsoluteWindowsPath(std::wstring_view(dir))) continue;  // never the current directory
     std::wstring base = dir;
     if (base.back() != L'\\' && base.back() != L'/') base += L'\\';
     base += *wideName;

@@ -32,9 +32,9 @@ std::string quotePowerShellLiteral(std::string_view text) {
   return literal;
 }
 
-std::string powerShellCommandText(OfficeApplication application, std::string_view fileUrl) {
+std::string powerShellCommandText(std::string_view program, std::string_view fileUrl) {
   std::string text = "Start-Process -FilePath ";
-  text += quotePowerShellLiteral(executableName(application));
+  text += quotePowerShellLiteral(program);
   text += " -ArgumentList ";
   text += quotePowerShellLiteral(platform::quoteWindowsArgument(fileUrl));
   return text;

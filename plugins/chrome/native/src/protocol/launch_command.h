@@ -6,8 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "errors.h"
-#include "office_application.h"
 
 namespace docbridge {
 
@@ -15,9 +13,11 @@ namespace docbridge {
 // takes U+2018..U+201B as single quotes too, so those are doubled like '.
 std::string quotePowerShellLiteral(std::string_view text);
 
-// e.g. Start-Process -FilePath 'winword' -ArgumentList '"file:///C:/a.docx"'
-// Start-Process joins -ArgumentList with spaces and adds no quoting of its own,
-// so the URL is quoted for the Windows command line before it becomes a literal.
-std::string powerShellCommandText(OfficeApplication application, std::string_view fileUrl);
+// e.g. Start-Process -FilePath 'C:\Program Files\...\WINWORD.EXE' -ArgumentList '"file:///C:/a.docx"'
+// `program` is what findOfficeProgram gives (a full path on Windows, the
+// bare name elsewhere). -FilePath takes it as one value, so it is only made a
+// literal; Start-Process joins -ArgumentList with spaces and adds no quoting
+// of its own, so the URL is quoted for the Windows command line first.
+std::string powerShellCommandText(std::string_view program, std::string_view fileUrl);
 
 }  // namespace docbridge

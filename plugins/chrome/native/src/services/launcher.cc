@@ -35,7 +35,8 @@ struct OutcomeSlot {
 }  // namespace
 
 Result<platform::StartRequest> powerShellRequest(std::string command) {
-  // By full path, so a file planted in the current folder never runs.
+  // By full path on Windows, so nothing planted on PATH or in the current
+  // folder runs in its place.
   auto program = findPowerShell();
   if (!program) return fail(program.error());
   platform::StartRequest request;
@@ -46,7 +47,9 @@ Result<platform::StartRequest> powerShellRequest(std::string command) {
 }
 
 Result<platform::StartRequest> open(OfficeApplication officeApplication, std::string_view input) {
-  return powerShellRequest(powerShellCommandText(officeApplication, input));
+  auto office = findOfficeProgram(officeApplication);
+  if (!office) return fail(office.error());
+  return powerShellRequest(powerShellCommandText(*office, input));
 }
 
 LaunchOutcome runUrl(Logger& logger, OfficeApplication officeApplication, std::string_view url,

@@ -24,14 +24,15 @@ struct Exited {
   std::uint32_t status;  // the 32-bit exit code
 };
 struct LaunchFailed {
-  Error error;  // PowerShell not found, the system refused to start it, or its end could not be read
+  Error error;  // PowerShell or Office not found, the system refused to start it, or its end could not be read
 };
 using LaunchOutcome = std::variant<TimeoutReached, Exited, LaunchFailed>;
 
 // The launch of PowerShell for one file URL, prepared but not started:
-// PowerShell found through PATH and started by its full path, the command
-// text as its one argument, detached from the host. The standard handles are
-// the caller's to set.
+// PowerShell and the Office program as findPowerShell and findOfficeProgram
+// give them, PowerShell started by its full path with the command text as its
+// one argument, detached from the host. The standard handles are the
+// caller's to set.
 Result<platform::StartRequest> open(OfficeApplication officeApplication, std::string_view input);
 // The same start of PowerShell for any command text (the install diagnosis
 // asks it for its language mode this way).

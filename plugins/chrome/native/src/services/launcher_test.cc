@@ -69,15 +69,19 @@ TEST_F(LauncherTest, StartsPowerShellWithTheCommandTextAsItsOnlyArgument) {
   auto record = fake_->record();
   ASSERT_TRUE(record.present);
   ASSERT_EQ(record.args.size(), 1U);
-  EXPECT_EQ(test_support::startProcessCommandProblem(record.args[0], "winword", "file:///C:/Docs/report.docx"), "");
+  EXPECT_EQ(record.values["self"], test_support::expectedPowerShell());
+  EXPECT_EQ(test_support::startProcessCommandProblem(record.args[0], test_support::expectedWord(),
+                                                     "file:///C:/Docs/report.docx"),
+            "");
   EXPECT_EQ(err_.data, "");
   EXPECT_TRUE(fake_->waitUntilDone());
   EXPECT_EQ(test_support::readAll(dir_ / "cmd.log"), "started\nerr:started\n");
 #ifdef _WIN32
   EXPECT_EQ(record.values["stdin"], "char");  // the NUL device
   // Started by its full path, the command text as its one argument.
-  const std::string program = platform::findInPath("powershell").value();
-  EXPECT_EQ(test_support::commandLineProblem(record.values["commandline"], {program, record.args[0]}), "");
+  EXPECT_EQ(test_support::commandLineProblem(record.values["commandline"],
+                                             {test_support::systemPowerShell(), record.args[0]}),
+            "");
 #else
   EXPECT_EQ(record.values["fd0"], "/dev/null");
   EXPECT_EQ(record.values["fd1"], (dir_ / "cmd.log").string());
@@ -96,7 +100,7 @@ TEST_F(LauncherTest, HostileUrlsArriveAsOneUnchangedArgument) {
     ASSERT_TRUE(std::holds_alternative<Exited>(ran)) << err_.data;
     auto record = fake_->record();
     ASSERT_EQ(record.args.size(), 1U);
-    EXPECT_EQ(test_support::startProcessCommandProblem(record.args[0], "winword", url), "");
+    EXPECT_EQ(test_support::startProcessCommandProblem(record.args[0], test_support::expectedWord(), url), "");
     ASSERT_TRUE(fake_->waitUntilDone());
     fs::remove(dir_ / "record.done");
   }
@@ -118,6 +122,8 @@ TEST_F(LauncherTest, NonZeroExitStatus) {
   }
 }
 
+#ifndef _WIN32
+// Under Wine PowerShell is not looked up on PATH (the next two tests).
 TEST_F(LauncherTest, PowerShellMissingFromPath) {
   fs::create_directories(dir_ / "empty");
   fake_->removeFromPath(dir_ / "empty");
@@ -132,8 +138,7 @@ TEST_F(LauncherTest, PowerShellMissingFromPath) {
 TEST_F(LauncherTest, APowerShellInTheCurrentFolderNeverRuns) {
   // Relative and empty PATH entries name the current folder; a program
   // planted there must not be taken.
-  fs::copy_file(test_support::fakePowerShellDir() / fs::path(platform::findInPath("powershell").value()).filename(),
-                dir_ / fs::path(platform::findInPath("powershell").value()).filename());
+  fs::copy_file(test_support::fakePowerShellDir() / "powershell", dir_ / "powershell");
   for (const char* path : {".", "", "fake-bin"}) {
     SCOPED_TRACE(path);
     test_support::setEnv("PATH", std::string(path));
@@ -141,6 +146,36 @@ TEST_F(LauncherTest, APowerShellInTheCurrentFolderNeverRuns) {
     EXPECT_FALSE(fake_->record().present);
   }
 }
+#else
+TEST_F(LauncherTest, ProgramsPlantedOnPathOrInTheCurrentFolderNeverRun) {
+  fs::copy_file(test_support::standInProgram(), dir_ / "powershell.exe");
+  fs::copy_file(test_support::standInProgram(), dir_ / "winword.exe");
+  for (const char* path : {".", "", "planted"}) {
+    SCOPED_TRACE(path);
+    if (std::string_view(path) != "planted") test_support::setEnv("PATH", std::string(path));
+    ASSERT_TRUE(std::holds_alternative<Exited>(run()));
+    auto record = fake_->record();
+    EXPECT_EQ(record.values["self"], test_support::systemPowerShell());
+    ASSERT_EQ(record.args.size(), 1U);
+    EXPECT_EQ(test_support::startProcessCommandProblem(record.args[0], test_support::expectedWord(),
+                                                       "file:///C:/Docs/report.docx"),
+              "");
+    ASSERT_TRUE(fake_->waitUntilDone());
+    fs::remove(dir_ / "record.done");
+  }
+  EXPECT_FALSE(fs::exists(fake_->plantedScriptRan()));
+}
+
+TEST_F(LauncherTest, OfficeWithoutAnAppPathsRegistrationIsNotStarted) {
+  auto ran = runUrl(logger_, OfficeApplication::powerpoint, "file:///C:/Docs/deck.pptx", 5s);
+  auto* failed = std::get_if<LaunchFailed>(&ran);
+  ASSERT_TRUE(failed != nullptr);
+  EXPECT_EQ(failed->error.text(), "powerpnt is not installed: no App Paths registration");
+  EXPECT_EQ(err_.data, "");
+  EXPECT_FALSE(fake_->record().present);
+  EXPECT_FALSE(fs::exists(dir_ / "cmd.log"));
+}
+#endif
 
 TEST_F(LauncherTest, CommandLogIsWrittenFromItsStartOverTheOldText) {
   std::ofstream(dir_ / "cmd.log") << "0123456789ABCDEFGHIJ";

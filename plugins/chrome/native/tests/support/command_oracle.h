@@ -25,7 +25,8 @@ inline std::string commandLineProblem(std::string_view line, const std::vector<s
 }
 
 // "" when PowerShell, given `commandText`, runs Start-Process for
-// `executable` and the application then gets exactly `fileUrl` as its one
+// `executable` (a bare name or a full path, which may hold spaces and
+// parentheses) and the application then gets exactly `fileUrl` as its one
 // argument, with nothing else in the text.
 inline std::string startProcessCommandProblem(std::string_view commandText, std::string_view executable,
                                               std::string_view fileUrl) {
@@ -38,8 +39,9 @@ inline std::string startProcessCommandProblem(std::string_view commandText, std:
     return "not Start-Process -FilePath '" + std::string(executable) + "' -ArgumentList '...': " +
            std::string(commandText);
   }
-  // Start-Process puts the argument list after the program name as it is.
-  return commandLineProblem(std::string(executable) + " " + (*tokens)[4].text,
+  // Start-Process puts the argument list as it is after the program's path,
+  // which Windows quotes (a path holds no double quote).
+  return commandLineProblem("\"" + std::string(executable) + "\" " + (*tokens)[4].text,
                             {std::string(executable), std::string(fileUrl)});
 }
 

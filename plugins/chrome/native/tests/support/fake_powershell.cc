@@ -10,7 +10,8 @@
 //                              "linger_ms=N" (POSIX only): end at once, as
 //                              Start-Process does, leaving a copy of this
 //                              process (the document) to run N ms more
-// The record is a series of "key <length>\n<bytes>\n" entries; see
+// The record (its own path under "self", its arguments, its standard
+// handles) is a series of "key <length>\n<bytes>\n" entries; see
 // fake_powershell_record.h. "<record>.done" appears when it is about to exit
 // (with linger_ms, when the lingering copy is).
 #include <chrono>
@@ -70,6 +71,9 @@ int main(int argc, char** argv) {
     (void)argc;
     (void)argv;
     entry(out, "commandline", utf8FromPath(GetCommandLineW()));
+    wchar_t self[32768];
+    const DWORD selfLength = GetModuleFileNameW(nullptr, self, 32768);
+    entry(out, "self", utf8FromPath(std::wstring(self, selfLength < 32768 ? selfLength : 0)));
     int count = 0;
     wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
     for (int i = 1; i < count; ++i) entry(out, "arg", utf8FromPath(args[i]));
@@ -77,6 +81,8 @@ int main(int argc, char** argv) {
     DWORD type = GetFileType(GetStdHandle(STD_INPUT_HANDLE));
     entry(out, "stdin", type == FILE_TYPE_CHAR ? "char" : type == FILE_TYPE_DISK ? "disk" : "other");
 #else
+    std::error_code selfError;
+    entry(out, "self", std::filesystem::read_symlink("/proc/self/exe", selfError).string());
     for (int i = 1; i < argc; ++i) entry(out, "arg", argv[i]);
     for (int fd : {0, 1, 2}) {
       std::error_code ec;

@@ -1,4 +1,6 @@
-// Reads what the stand-in PowerShell wrote down, and points PATH at it.
+// Reads what the stand-in PowerShell wrote down, and puts it where the host
+// looks: on PATH on Linux; under Wine where Windows PowerShell lives, with
+// PATH holding only a folder of planted programs that must never run.
 #pragma once
 
 #include <chrono>
@@ -11,6 +13,7 @@
 
 #include "support/host_process.h"
 #include "support/scratch_dir.h"
+#include "support/wine_stand_ins.h"
 
 namespace docbridge::test_support {
 
@@ -57,16 +60,52 @@ inline std::filesystem::path fakePowerShellDir() {
   return pathFromUtf8(*self).parent_path() / "fake-bin";
 }
 
-// PATH holds only the stand-in's folder; the record goes to `record`.
+// The path the launch must have run: the system's PowerShell under Wine, the
+// stand-in on PATH on Linux.
+inline std::string expectedPowerShell() {
+#ifdef _WIN32
+  return systemPowerShell();
+#else
+  return utf8FromPath(fakePowerShellDir() / "powershell");
+#endif
+}
+
+// What -FilePath must name for Word: the registered stand-in under Wine, the
+// bare name on Linux.
+inline std::string expectedWord() {
+#ifdef _WIN32
+  return standInOffice("WINWORD.EXE");
+#else
+  return "winword";
+#endif
+}
+
+// The record goes to `record`. On Linux PATH holds only the stand-in's
+// folder; under Wine it holds only `<record's folder>/planted`, with copies
+// of the stand-in named powershell.exe and winword.exe (which would write the
+// record with their own path as "self") and a winword.cmd that would leave
+// plantedScriptRan.
 class FakePowerShell {
  public:
   explicit FakePowerShell(const std::filesystem::path& record)
       : restore_{"PATH", "DOCBRIDGE_FAKE_PS_RECORD", "DOCBRIDGE_FAKE_PS_OUTPUT", "DOCBRIDGE_FAKE_PS_SLEEP_MS",
                  "DOCBRIDGE_FAKE_PS_EXIT"},
         record_(record) {
+#ifdef _WIN32
+    installStandIns();
+    const auto planted = record.parent_path() / "planted";
+    std::filesystem::create_directories(planted);
+    for (const char* name : {"powershell.exe", "winword.exe"}) {
+      std::filesystem::copy_file(standInProgram(), planted / name, std::filesystem::copy_options::overwrite_existing);
+    }
+    std::ofstream(planted / "winword.cmd") << "@echo ran > \"" << utf8FromPath(plantedScriptRan()) << "\"\r\n";
+    setEnv("PATH", utf8FromPath(planted));
+#else
     setEnv("PATH", utf8FromPath(fakePowerShellDir()));
+#endif
     setEnv("DOCBRIDGE_FAKE_PS_RECORD", utf8FromPath(record));
   }
+  std::filesystem::path plantedScriptRan() const { return std::filesystem::path(record_) += ".planted"; }
   void output(const std::string& text) { setEnv("DOCBRIDGE_FAKE_PS_OUTPUT", text); }
   void sleepMs(int ms) { setEnv("DOCBRIDGE_FAKE_PS_SLEEP_MS", std::to_string(ms)); }
   void exitWith(int status) { setEnv("DOCBRIDGE_FAKE_PS_EXIT", std::to_string(status)); }
