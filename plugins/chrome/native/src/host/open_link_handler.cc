@@ -14,7 +14,7 @@ namespace {
 // where the two are decided.
 void reportLaunch(Session& session, const LaunchOutcome& outcome) {
   const auto failedToStart = [&](const std::string& why) {
-    session.logger.println({"Failed to start office:", escapeControlCharacters(why)});
+    session.logger.println({"Failed to start office:", loggedValue(why)});
     Send(session, Message{"error", "Failed to start application"});
   };
   std::visit(
@@ -46,8 +46,8 @@ void handleOpenMsLinkMsg(Session& session, const Message& msg) {
 
   auto link = validateMsLink(msg.Payload);
   if (!link) {
-    // The reason quotes the link: keep whatever it holds on one log line.
-    session.logger.println({"Failed to validate url:", escapeControlCharacters(link.error().text())});
+    // The reason may quote the link: keep whatever it holds on one short log line.
+    session.logger.println({"Failed to validate url:", loggedValue(link.error().text())});
     Send(session, Message{"error", "Link is invalid"});
     return;
   }

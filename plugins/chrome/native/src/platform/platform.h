@@ -3,6 +3,7 @@
 // includes a system header. All texts (paths, environment values) are UTF-8.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -91,6 +92,30 @@ Status makeDirectory(const std::string& path);
 bool sameFilePath(const std::string& a, const std::string& b);
 // Renames `from` to `to`, replacing `to` in one step.
 Status replaceFile(const std::string& from, const std::string& to);
+// The size in bytes of the open file.
+Result<std::uint64_t> fileSize(NativeHandle handle);
+
+// Held until destroyed; see lockFilePath.
+class FilePathLock {
+ public:
+  explicit FilePathLock(NativeHandle handle) : handle_(handle) {}
+  FilePathLock(FilePathLock&& other) noexcept : handle_(other.handle_) { other.handle_ = invalidHandle; }
+  FilePathLock& operator=(FilePathLock&&) = delete;
+  FilePathLock(const FilePathLock&) = delete;
+  FilePathLock& operator=(const FilePathLock&) = delete;
+  ~FilePathLock();
+
+ private:
+  NativeHandle handle_;
+};
+
+// Serialises the processes of this user that lock the same file path,
+// whatever happens to the file itself meanwhile (renamed, made anew, never
+// made). Waits at most `wait` for another holder. Opens no handle to the
+// file: on POSIX it is flock on the file's folder, on Windows a named mutex
+// of the session whose name comes from the full path, compared as Windows
+// compares names.
+Result<FilePathLock> lockFilePath(const std::string& path, std::chrono::milliseconds wait);
 
 // Empty optional when the variable is unset.
 std::optional<std::string> environmentVariable(const char* name);
