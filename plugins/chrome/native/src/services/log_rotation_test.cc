@@ -56,7 +56,7 @@ TEST_F(LogRotationTest, OnlyALogLargerThanTheLimitIsRotated) {
     SCOPED_TRACE(std::to_string(c.size) + (c.olderRotatedLog ? " with an older .1" : ""));
     const std::string old = oldLines(c.size);
     writeLog(old);
-    if (c.olderRotatedLog) std::ofstream(pathFromUtf8(rotated())) << "older\n";
+    if (c.olderRotatedLog) std::ofstream(pathFromUtf8(rotated()), std::ios::binary) << "older\n";
     start(openLog(), "new\n");
     if (c.rotates) {
       EXPECT_EQ(read(rotated()), old);
@@ -80,9 +80,10 @@ TEST_F(LogRotationTest, AHostThatFoundTheLogLargeBeforeAnotherRotatedItDoesNotRo
   start(openLog(), "first\n");
   start(std::move(second), "second\n");
 #ifdef _WIN32
-  // The second host's handle kept the first from renaming: both appended.
-  EXPECT_FALSE(fs::exists(pathFromUtf8(rotated())));
-  EXPECT_EQ(read(path()), old + "first\nsecond\n");
+  // The second host's handle kept the first from renaming, so the first
+  // appended; the second, holding the file alone by then, rotated it.
+  EXPECT_EQ(read(rotated()), old + "first\n");
+  EXPECT_EQ(read(path()), "second\n");
 #else
   EXPECT_EQ(read(rotated()), old);
   EXPECT_EQ(read(path()), "first\nsecond\n");
