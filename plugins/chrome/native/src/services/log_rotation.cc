@@ -18,11 +18,15 @@ Result<platform::File> rotateLargeLog(platform::File log, const std::string& pat
   if (!current) return log;
   if (!tooLarge(*current)) return current;
 
-  // Windows renames no file that is open, here either: both handles go.
+  // Windows renames no file that is open (hosts share it for reading and
+  // writing only), ours included, so both handles go first. A rename that
+  // another host's handle refuses leaves the file to be appended to.
   log.close();
   current->close();
   (void)operations.rename(path, path + std::string(rotatedLogSuffix));
-  return platform::openFile(path, flags);
+  auto fresh = platform::openFile(path, flags);
+  if (!fresh) return fail("failed to open logging file: " + fresh.error().text());
+  return fresh;
 }
 
 }  // namespace docbridge
