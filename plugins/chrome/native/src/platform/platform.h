@@ -109,12 +109,12 @@ class FilePathLock {
   NativeHandle handle_;
 };
 
-// Serialises the processes of this user that lock the same file path,
-// whatever happens to the file itself meanwhile (renamed, made anew, never
-// made). Waits at most `wait` for another holder. Opens no handle to the
-// file: on POSIX it is flock on the file's folder, on Windows a named mutex
-// of the session whose name comes from the full path, compared as Windows
-// compares names.
+// Serialises the processes that lock the same file path (on Windows, those
+// of one session), whatever happens to the file meanwhile: renamed, made
+// anew or never made. Waits at most `wait` for another holder. Opens no
+// handle to the file itself: on POSIX it is flock on the file's folder, on
+// Windows a named mutex whose name stands for the full path, compared as
+// Windows compares file names.
 Result<FilePathLock> lockFilePath(const std::string& path, std::chrono::milliseconds wait);
 
 // Empty optional when the variable is unset.
