@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "support/command_oracle.h"
 #include "support/fake_powershell_record.h"
@@ -137,6 +139,95 @@ TEST_F(HostProcessTest, TwoHostsAppendToOneLogFile) {
     EXPECT_NE(log.find("[" + std::to_string(run.processId) + "]"), std::string::npos) << log;
   }
   EXPECT_EQ(log.size(), runs[0].errors.size() + runs[1].errors.size());
+}
+
+// Old log lines, `size` bytes in all.
+std::string oldLogLines(std::size_t size) {
+  std::string text(size, 'o');
+  for (std::size_t i = 99; i < text.size(); i += 100) text[i] = '\n';
+  return text;
+}
+
+constexpr std::size_t rotationLimit = 4 * 1024 * 1024;
+
+TEST_F(HostProcessTest, ALogOverFourMebibytesIsRotatedAtStartUp) {
+  struct Case {
+    std::size_t size;
+    bool rotates;
+  };
+  for (const Case& c : {Case{rotationLimit, false}, Case{rotationLimit + 1, true}}) {
+    SCOPED_TRACE(c.size);
+    const std::string old = oldLogLines(c.size);
+    std::ofstream(dir_ / "zelvora-docbridge.log", std::ios::binary) << old;
+    std::ofstream(dir_ / "zelvora-docbridge.log.1", std::ios::binary) << "older\n";
+    auto run = runHost(frameOf(Message{"test", ""}), options());
+    EXPECT_EQ(run.output, testReply);
+    EXPECT_EQ(logMessages(run.errors, run.processId), std::vector<std::string>{"Received test message"});
+    EXPECT_EQ(logFile(), c.rotates ? run.errors : old + run.errors);
+    EXPECT_EQ(test_support::readAll(dir_ / "zelvora-docbridge.log.1"), c.rotates ? old : "older\n");
+  }
+}
+
+// Windows renames no file that another process holds open without sharing
+// it for deletion, as every host holds its log: the host appends and leaves
+// the rotation to a later start. POSIX renames it all the same.
+TEST_F(HostProcessTest, ALogThatAnotherHostHoldsOpenIsAppendedToOnWindows) {
+  const std::string old = oldLogLines(rotationLimit + 1);
+  std::ofstream(dir_ / "zelvora-docbridge.log", std::ios::binary) << old;
+  auto held = platform::openFile(utf8FromPath(dir_ / "zelvora-docbridge.log"),
+                                 platform::OpenFlags::readWrite | platform::OpenFlags::create | platform::OpenFlags::append);
+  ASSERT_TRUE(held.has_value()) << held.error().text();
+  auto run = runHost(frameOf(Message{"test", ""}), options());
+  EXPECT_EQ(run.exitCode, 0U);
+  EXPECT_EQ(run.output, testReply);
+  EXPECT_EQ(logMessages(run.errors, run.processId), std::vector<std::string>{"Received test message"});
+#ifdef _WIN32
+  EXPECT_EQ(logFile(), old + run.errors);
+  EXPECT_FALSE(fs::exists(dir_ / "zelvora-docbridge.log.1"));
+  // Once no host holds it, the next start rotates.
+  held->close();
+  auto next = runHost(frameOf(Message{"test", ""}), options());
+  EXPECT_EQ(test_support::readAll(dir_ / "zelvora-docbridge.log.1"), old + run.errors);
+  EXPECT_EQ(logFile(), next.errors);
+#else
+  EXPECT_EQ(test_support::readAll(dir_ / "zelvora-docbridge.log.1"), old);
+  EXPECT_EQ(logFile(), run.errors);
+#endif
+}
+
+TEST_F(HostProcessTest, HostsStartingTogetherRotateOnceAndLoseNoLine) {
+#ifdef _WIN32
+  GTEST_SKIP() << "concurrent appends are checked on POSIX";
+#endif
+  const std::string old = oldLogLines(rotationLimit + 1);
+  std::ofstream(dir_ / "zelvora-docbridge.log", std::ios::binary) << old;
+  constexpr int hosts = 6;
+  std::vector<test_support::HostRun> runs(hosts);
+  std::vector<std::thread> threads;
+  for (auto& run : runs) threads.emplace_back([&] { run = runHost(frameOf(Message{"test", ""}), options()); });
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(test_support::readAll(dir_ / "zelvora-docbridge.log.1"), old);
+  const std::string log = logFile();
+  std::size_t logged = 0;
+  for (const auto& run : runs) {
+    EXPECT_EQ(run.output, testReply);
+    EXPECT_NE(log.find(run.errors), std::string::npos) << log;
+    logged += run.errors.size();
+  }
+  EXPECT_EQ(log.size(), logged);
+}
+
+// The text before the first colon of an 8 MiB link is quoted in the reason;
+// the log gets one line of about a kibibyte for it.
+TEST_F(HostProcessTest, AHugeValueAddsOneShortLine) {
+  const std::string payload = std::string(8 << 20, 'A') + ":ofe|u|file:///C:/a.docx";
+  auto run = runHost(frameOf(Message{"open-ms-link", payload}), options());
+  EXPECT_EQ(run.output, frameOf(Message{"error", "Link is invalid"}));
+  const std::string reason = "received invalid protocol: " + payload;
+  EXPECT_EQ(logMessages(run.errors, run.processId),
+            (std::vector<std::string>{"Received open-ms-link message",
+                                      "Failed to validate url: " + reason.substr(0, 1024) + "[...]"}));
+  EXPECT_LT(logFile().size(), 1200U);
 }
 
 class OpenLinkProcessTest : public HostProcessTest {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "framing.h"
+#include "log_text.h"
 #include "open_link_handler.h"
 #include "platform.h"
 #include "session.h"
@@ -36,7 +37,7 @@ void runMainLoop(Session& session) {
     auto msg = ReadMessage(session.reader);
     if (!msg) {
       if (!isError(msg.error(), endOfInput())) {
-        session.logger.log("Failed to read message: " + msg.error().text() + "\n");
+        session.logger.log("Failed to read message: " + loggedValue(msg.error().text()) + "\n");
       }
       return;
     }

@@ -18,7 +18,7 @@ namespace {
 // where the two are decided.
 void reportLaunch(Session& session, const LaunchOutcome& outcome) {
   const auto failedToStart = [&](const std::string& why) {
-    session.logger.println({"Failed to start office:", escapeControlCharacters(why)});
+    session.logger.println({"Failed to start office:", loggedValue(why)});
     Send(session, Message{"error", "Failed to start application"});
   };
   std::visit(
@@ -51,7 +51,7 @@ Status checkFileHost(Session& session, std::string_view fileUrl) {
   const FileHostPolicy policy = readFileHostPolicy();
   if (policy.state == FileHostPolicy::State::unreadable) {
     session.logger.println({"Cannot read the file host policy, only local files are allowed:",
-                            escapeControlCharacters(policy.reason)});
+                            loggedValue(policy.reason)});
   }
   return checkFileServer(policy, *server);
 }
@@ -66,8 +66,8 @@ void handleOpenMsLinkMsg(Session& session, const Message& msg) {
     if (Status allowed = checkFileHost(session, link->fileUrl); !allowed) link = std::unexpected(allowed.error());
   }
   if (!link) {
-    // The reason quotes the link: keep whatever it holds on one log line.
-    session.logger.println({"Failed to validate url:", escapeControlCharacters(link.error().text())});
+    // The reason may quote the link: keep whatever it holds on one short log line.
+    session.logger.println({"Failed to validate url:", loggedValue(link.error().text())});
     Send(session, Message{"error", "Link is invalid"});
     return;
   }

@@ -3,6 +3,7 @@
 // includes a system header. All texts (paths, environment values) are UTF-8.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -96,6 +97,30 @@ bool isExistingFile(const std::string& path);
 // Windows only: the system folder (GetSystemDirectoryW), e.g.
 // C:\Windows\System32. Not implemented on other systems.
 Result<std::string> systemDirectory();
+// The size in bytes of the open file.
+Result<std::uint64_t> fileSize(NativeHandle handle);
+
+// Held until destroyed; see lockFilePath.
+class FilePathLock {
+ public:
+  explicit FilePathLock(NativeHandle handle) : handle_(handle) {}
+  FilePathLock(FilePathLock&& other) noexcept : handle_(other.handle_) { other.handle_ = invalidHandle; }
+  FilePathLock& operator=(FilePathLock&&) = delete;
+  FilePathLock(const FilePathLock&) = delete;
+  FilePathLock& operator=(const FilePathLock&) = delete;
+  ~FilePathLock();
+
+ private:
+  NativeHandle handle_;
+};
+
+// Serialises the processes that lock the same file path (on Windows, those
+// of one session), whatever happens to the file meanwhile: renamed, made
+// anew or never made. Waits at most `wait` for another holder. Opens no
+// handle to the file itself: on POSIX it is flock on the file's folder, on
+// Windows a named mutex whose name stands for the full path, compared as
+// Windows compares file names.
+Result<FilePathLock> lockFilePath(const std::string& path, std::chrono::milliseconds wait);
 
 // Empty optional when the variable is unset.
 std::optional<std::string> environmentVariable(const char* name);

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "platform.h"
 
@@ -91,6 +93,33 @@ bool sameFilePath(const std::string& a, const std::string& b) { return a == b; }
 Status replaceFile(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) == 0) return {};
   return fail(systemError("rename", from, errno));
+}
+
+Result<std::uint64_t> fileSize(NativeHandle handle) {
+  struct stat st;
+  if (::fstat(fd(handle), &st) != 0) return fail("fstat: " + systemText(errno));
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+FilePathLock::~FilePathLock() {
+  if (handle_ != invalidHandle) ::close(fd(handle_));
+}
+
+// The folder, not the file: the file may be renamed away and made anew
+// while the lock is held.
+Result<FilePathLock> lockFilePath(const std::string& path, std::chrono::milliseconds wait) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int f = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (f < 0) return fail(systemError("open", folder, errno));
+  FilePathLock lock(f);
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    if (::flock(f, LOCK_EX | LOCK_NB) == 0) return lock;
+    if (errno != EWOULDBLOCK && errno != EINTR) return fail(systemError("flock", folder, errno));
+    if (std::chrono::steady_clock::now() >= deadline) return fail("flock " + folder + ": held by another process");
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 std::optional<std::string> environmentVariable(const char* name) {

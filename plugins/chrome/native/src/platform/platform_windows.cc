@@ -139,6 +139,53 @@ Status replaceFile(const std::string& from, const std::string& to) {
   return fail(pathError("rename", from, ::GetLastError()));
 }
 
+Result<std::uint64_t> fileSize(NativeHandle handle) {
+  LARGE_INTEGER size;
+  if (!::GetFileSizeEx(asHandle(handle), &size)) return fail("GetFileSizeEx: " + windowsErrorText(::GetLastError()));
+  return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+FilePathLock::~FilePathLock() {
+  if (handle_ == invalidHandle) return;
+  ::ReleaseMutex(asHandle(handle_));
+  ::CloseHandle(asHandle(handle_));
+}
+
+// A mutex in the session's own namespace ("Local\"), where other users'
+// sessions cannot create or hold it; its name stands for the full path,
+// upper-cased as Windows compares file names, hashed to fit the name's
+// limit of MAX_PATH characters.
+// https://learn.microsoft.com/windows/desktop/TermServ/kernel-object-namespaces
+// https://learn.microsoft.com/windows/win32/sync/object-names
+Result<FilePathLock> lockFilePath(const std::string& path, std::chrono::milliseconds wait) {
+  auto wide = toWide(path);
+  if (!wide) return fail(Error::wrap("lock " + path + ": ", wide.error()));
+  DWORD n = ::GetFullPathNameW(wide->c_str(), 0, nullptr, nullptr);
+  std::wstring full(n, L'\0');
+  n = n == 0 ? 0 : ::GetFullPathNameW(wide->c_str(), n, full.data(), nullptr);
+  if (n == 0 || n >= full.size()) return fail(pathError("lock", path, ::GetLastError()));
+  full.resize(n);
+  if (::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, full.c_str(), static_cast<int>(full.size()), full.data(),
+                      static_cast<int>(full.size()), nullptr, nullptr, 0) == 0) {
+    return fail(pathError("lock", path, ::GetLastError()));
+  }
+  std::uint64_t hash = 0xcbf29ce484222325ULL;  // FNV-1a
+  for (wchar_t c : full) {
+    hash = (hash ^ static_cast<std::uint16_t>(c)) * 0x100000001b3ULL;
+  }
+  std::wstring name = L"Local\\docbridge-file-lock-";
+  for (int shift = 60; shift >= 0; shift -= 4) name.push_back(L"0123456789abcdef"[(hash >> shift) & 0xF]);
+
+  HANDLE mutex = ::CreateMutexW(nullptr, FALSE, name.c_str());
+  if (mutex == nullptr) return fail(pathError("lock", path, ::GetLastError()));
+  const DWORD waited = ::WaitForSingleObject(mutex, static_cast<DWORD>(wait.count()));
+  // An abandoned mutex (its holder died) is ours now all the same.
+  if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) return FilePathLock(asNative(mutex));
+  const DWORD err = waited == WAIT_TIMEOUT ? WAIT_TIMEOUT : ::GetLastError();
+  ::CloseHandle(mutex);
+  return fail(pathError("lock", path, err));
+}
+
 std::optional<std::string> environmentVariable(const char* name) {
   auto wideName = toWide(name);
   if (!wideName) return std::nullopt;

@@ -8,22 +8,81 @@
 namespace docbridge {
 namespace {
 
-TEST(EscapeControlCharacters, EscapesOnlyControlCharacters) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
+struct Case {
+  std::string text;
+  std::string logged;
+};
+
+void expectLogged(const std::vector<Case>& cases) {
+  for (const auto& [text, logged] : cases) {
+    SCOPED_TRACE("text: " + text.substr(0, 80) + " (" + std::to_string(text.size()) + " bytes)");
+    EXPECT_EQ(loggedValue(text), logged);
+  }
+}
+
+TEST(LoggedValue, EscapesOnlyControlCharactersAndUnicodeLineBreaks) {
+  expectLogged({
       {"", ""},
       {"ms-word:ofe|u|file:///C:/a.docx", "ms-word:ofe|u|file:///C:/a.docx"},
-      {"C:\\dir\\x41\\n", "C:\\dir\\x41\\n"},  // backslashes are not doubled
-      {"R\xC3\xA9sum\xC3\xA9 \xE2\x80\x98\xE6\x96\x87\xFF", "R\xC3\xA9sum\xC3\xA9 \xE2\x80\x98\xE6\x96\x87\xFF"},
+      {"C:\\dir\\x41\\n\\u2028", "C:\\dir\\x41\\n\\u2028"},  // backslashes are not doubled
+      {"R\xC3\xA9sum\xC3\xA9 \xE2\x80\x98\xE6\x96\x87\xF0\x9F\x93\x84",
+       "R\xC3\xA9sum\xC3\xA9 \xE2\x80\x98\xE6\x96\x87\xF0\x9F\x93\x84"},
       {"a\nfake log line", "a\\nfake log line"},
       {"\r\n\t", "\\r\\n\\t"},
       {std::string("a\0b", 3), "a\\x00b"},
       {"\x01\x1B[31m\x1F\x7F", "\\x01\\x1B[31m\\x1F\\x7F"},
       {" ~", " ~"},
-  };
-  for (const auto& [text, logged] : cases) {
-    SCOPED_TRACE("text: " + text);
-    EXPECT_EQ(escapeControlCharacters(text), logged);
-  }
+      {"a\xC2\x85" "b\xE2\x80\xA8" "c\xE2\x80\xA9" "d", "a\\u0085b\\u2028c\\u2029d"},
+      // Their neighbours are ordinary characters.
+      {"\xC2\x84\xC2\x86\xE2\x80\xA7\xE2\x80\xAA\xC5\x85", "\xC2\x84\xC2\x86\xE2\x80\xA7\xE2\x80\xAA\xC5\x85"},
+  });
+}
+
+TEST(LoggedValue, BytesThatAreNotUtf8StayAndHideNoLineBreak) {
+  expectLogged({
+      {"\xFF\xFE\x80", "\xFF\xFE\x80"},
+      // A stray byte before a separator does not swallow it.
+      {"\xE2\xE2\x80\xA8", "\xE2\\u2028"},
+      {"\xC2\xC2\x85", "\xC2\\u0085"},
+      {"\x80\xE2\x80\xA9\x80", "\x80\\u2029\x80"},
+      // A sequence cut short is kept byte for byte; the control after it is escaped.
+      {"\xE2\x80\n", "\xE2\x80\\n"},
+      {"\xE2\x80", "\xE2\x80"},
+      // Overlong forms of NEL and U+2028 are not those characters (nor UTF-8).
+      {"\xC1\x85", "\xC1\x85"},
+      {"\xE0\x82\x85\xF0\x82\x80\xA8", "\xE0\x82\x85\xF0\x82\x80\xA8"},
+      // An encoded surrogate is not well formed either.
+      {"\xED\xA0\x80", "\xED\xA0\x80"},
+  });
+}
+
+TEST(LoggedValue, LongValuesAreCutAtACharacterBoundary) {
+  const std::size_t limit = loggedValueLimit;
+  const std::string fits(limit, 'a');
+  const std::string two = "\xC3\xA9";
+  const std::string three = "\xE6\x96\x87";
+  const std::string four = "\xF0\x9F\x93\x84";
+  expectLogged({
+      {fits, fits},
+      {fits + "b", fits + "[...]"},
+      {std::string(8 << 20, ':'), std::string(limit, ':') + "[...]"},
+      // A character that would cross the limit is left out whole.
+      {std::string(limit - 1, 'a') + two, std::string(limit - 1, 'a') + "[...]"},
+      {std::string(limit - 2, 'a') + two + "b", std::string(limit - 2, 'a') + two + "[...]"},
+      {std::string(limit - 2, 'a') + three, std::string(limit - 2, 'a') + "[...]"},
+      {std::string(limit - 3, 'a') + four + "b", std::string(limit - 3, 'a') + "[...]"},
+      {std::string(limit - 4, 'a') + four + "b", std::string(limit - 4, 'a') + four + "[...]"},
+      // Bytes that are not UTF-8 are cut where the limit falls.
+      {std::string(limit - 1, 'a') + "\xE6\x96" + "b", std::string(limit - 1, 'a') + "\xE6" + "[...]"},
+      // The cut is made on the text; escapes then take their room.
+      {std::string(limit, '\n') + "b", [&] {
+         std::string escaped;
+         for (std::size_t i = 0; i < limit; ++i) escaped += "\\n";
+         return escaped + "[...]";
+       }()},
+      {std::string(limit - 3, 'a') + "\xE2\x80\xA8" + "b", std::string(limit - 3, 'a') + "\\u2028[...]"},
+      {std::string(limit - 2, 'a') + "\xE2\x80\xA8", std::string(limit - 2, 'a') + "[...]"},
+  });
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "writable_file.h"
 
+#include "log_rotation.h"
+#include "log_text.h"
+
 namespace docbridge {
 
 using platform::OpenFlags;
@@ -26,9 +29,9 @@ std::string joinPath(std::string_view base, std::string_view name) {
   return joined;
 }
 
-Result<platform::File> openWritableFile(Logger& logger, const std::string& filename, OpenFlags flag,
-                                        const FolderOperations& folders) {
-  if (auto file = platform::openFile(filename, flag)) return file;
+Result<PlacedFile> placeWritableFile(Logger& logger, const std::string& filename, OpenFlags flag,
+                                     const FolderOperations& folders) {
+  if (auto file = platform::openFile(filename, flag)) return PlacedFile{std::move(*file), filename};
 
   auto nonEmpty = [](const char* name) {
     auto value = platform::environmentVariable(name);
@@ -52,20 +55,30 @@ Result<platform::File> openWritableFile(Logger& logger, const std::string& filen
       base = newHome;
     } else {
       logger.log("Failed to create sub-folder in %APPDATA%, attempting to write to file instead: " +
-                 made.error().text() + "\n\n");
+                 loggedValue(made.error().text()) + "\n\n");
     }
   }
 
-  auto file = platform::openFile(joinPath(base, filename), flag);
+  std::string path = joinPath(base, filename);
+  auto file = platform::openFile(path, flag);
   if (!file) return fail("failed to open logging file: " + file.error().text());
-  return file;
+  return PlacedFile{std::move(*file), std::move(path)};
+}
+
+Result<platform::File> openWritableFile(Logger& logger, const std::string& filename, OpenFlags flag,
+                                        const FolderOperations& folders) {
+  auto placed = placeWritableFile(logger, filename, flag, folders);
+  if (!placed) return fail(placed.error());
+  return std::move(placed->file);
 }
 
 void attachLogFile(Logger& logger) {
-  auto file = openWritableFile(logger, std::string(logFileName),
-                               OpenFlags::readWrite | OpenFlags::create | OpenFlags::append);
+  constexpr OpenFlags flags = OpenFlags::readWrite | OpenFlags::create | OpenFlags::append;
+  auto placed = placeWritableFile(logger, std::string(logFileName), flags);
+  auto file = placed ? rotateLargeLog(std::move(placed->file), placed->path, flags) : fail(placed.error());
   if (!file) {
-    logger.log("Failed to open log file: " + file.error().text() + "\nLogging will only be done to stderr\n");
+    logger.log("Failed to open log file: " + loggedValue(file.error().text()) +
+               "\nLogging will only be done to stderr\n");
     return;
   }
   logger.attachFile(std::make_unique<HandleSink>(std::move(*file)));

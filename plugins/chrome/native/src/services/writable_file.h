@@ -20,12 +20,21 @@ struct FolderOperations {
   Status (*make)(const std::string& path) = platform::makeDirectory;
 };
 
+struct PlacedFile {
+  platform::File file;
+  std::string path;  // where it was opened: `filename`, or it joined to a folder
+};
+
 // `filename` is a bare file name.
+Result<PlacedFile> placeWritableFile(Logger& logger, const std::string& filename, platform::OpenFlags flag,
+                                     const FolderOperations& folders = {});
+// The same, for a caller that needs only the file.
 Result<platform::File> openWritableFile(Logger& logger, const std::string& filename, platform::OpenFlags flag,
                                         const FolderOperations& folders = {});
 
-// Opens the log file for appending and makes the logger write to it as well;
-// without it the host logs to standard error only.
+// Opens the log file for appending, rotating it when it has grown too large
+// (log_rotation.h), and makes the logger write to it as well; without it the
+// host logs to standard error only.
 void attachLogFile(Logger& logger);
 
 // `base` joined with `name` by the platform's separator, with runs of
