@@ -2,6 +2,7 @@
 // same text built from nlohmann's DOM parser and the message rules applied
 // to its parse events in order: both accept the same bodies and give the same
 // message. An accepted message also survives encoding and decoding again.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -38,11 +39,21 @@ const std::regex& escapes() {
 }
 
 // nlohmann refuses escaped lone surrogates; the rules read them as U+FFFD.
+// Every match starts at a backslash and is at most twelve bytes long, so the
+// expression is tried only there (trying it at every byte takes a large
+// input a good part of a second).
 std::string withLoneSurrogatesReplaced(std::string_view raw) {
   std::string text(raw);
-  for (auto it = std::cregex_iterator(raw.data(), raw.data() + raw.size(), escapes()); it != std::cregex_iterator();
-       ++it) {
-    if ((*it)[1].matched) text.replace(static_cast<std::size_t>(it->position(1)) + 1, 4, "FFFD");
+  std::size_t at = raw.find('\\');
+  while (at != std::string_view::npos) {
+    std::cmatch match;
+    const std::size_t window = std::min<std::size_t>(12, raw.size() - at);
+    if (!std::regex_search(raw.data() + at, raw.data() + at + window, match, escapes(),
+                           std::regex_constants::match_continuous)) {
+      break;  // a backslash at the very end
+    }
+    if (match[1].matched) text.replace(at + static_cast<std::size_t>(match.position(1)) + 1, 4, "FFFD");
+    at = raw.find('\\', at + static_cast<std::size_t>(match.length(0)));
   }
   return text;
 }
