@@ -179,7 +179,9 @@ std::string clause(rapidjson::ParseErrorCode code) {
 //   number = [ minus ] int [ frac ] [ exp ]
 //   int = zero / ( digit1-9 *DIGIT )
 // with the parser's error codes at the same offsets, so a bad number fails as
-// before.
+// before. An explicit specialization may name the private member (C++20
+// [temp.spec.general]); should the parser's flags or types ever stop matching
+// it, the library's reading returns and the decoder tests with 1e400 fail.
 template <>
 template <>
 void rapidjson::Reader::ParseNumber<docbridge::parseFlags, rapidjson::InsituStringStream, docbridge::MessageHandler>(
