@@ -121,9 +121,18 @@ int run(const std::vector<std::string>& args) {
     host = *found;
   }
   request.hostPath = *host;
-  if (action == InstallAction::install && !std::filesystem::exists(pathFromUtf8(*host))) {
-    std::fprintf(stderr, "zelvora-docbridge-install: no host at %s\n", host->c_str());
-    return 1;
+  if (action == InstallAction::install) {
+    std::error_code ec;
+    const bool exists = std::filesystem::exists(pathFromUtf8(*host), ec);
+    if (ec) {
+      std::fprintf(stderr, "zelvora-docbridge-install: cannot look for the host at %s: %s\n", host->c_str(),
+                   ec.message().c_str());
+      return 1;
+    }
+    if (!exists) {
+      std::fprintf(stderr, "zelvora-docbridge-install: no host at %s\n", host->c_str());
+      return 1;
+    }
   }
 
   auto complete = completeRequest(std::move(request), action);

@@ -56,6 +56,17 @@ TEST_F(HostProcessTest, UnknownTypesAreIgnoredSilently) {
   EXPECT_EQ(logMessages(run.errors, run.processId), std::vector<std::string>{"Received test message"});
 }
 
+// Only a number's syntax counts: one beyond a double is ignored like any
+// other member.
+TEST_F(HostProcessTest, NumbersOfAnySizeAreIgnored) {
+  auto run = runHost(frame(R"({"type":"test","x":1e400})") + frame(R"({"x":[0e400,-0e309],"type":"test"})") +
+                         frame(R"({"type":"test","x":)" + std::string(400, '9') + "e-400}"),
+                     options());
+  EXPECT_EQ(run.exitCode, 0U);
+  EXPECT_EQ(run.output, testReply + testReply + testReply);
+  EXPECT_EQ(logMessages(run.errors, run.processId), std::vector<std::string>(3, "Received test message"));
+}
+
 TEST_F(HostProcessTest, HowTheInputEnds) {
   struct Case {
     const char* name;
@@ -75,6 +86,8 @@ TEST_F(HostProcessTest, HowTheInputEnds) {
        "Failed to read message: message length 4294967295 exceeds the limit of 67108864 bytes"},
       {"a body that is not JSON", frame("{nope}") + frameOf(Message{"test", ""}),
        "Failed to read message: failed to parse json: *"},
+      {"a body nested too deep", frame(R"({"type":"test","x":)" + std::string(10'000, '[')) + frameOf(Message{"test", ""}),
+       "Failed to read message: failed to parse json: nesting deeper than 10000 levels"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -154,7 +154,7 @@ Status writeManifestFile(const std::string& path, const std::string& text, std::
   }
   std::error_code ec;
   fs::create_directories(target.parent_path(), ec);
-  if (ec) return fail("create " + target.parent_path().string() + ": " + ec.message());
+  if (ec) return fail("create " + utf8FromPath(target.parent_path()) + ": " + ec.message());
 
   fs::path temporary = target;
   temporary += ".tmp-" + std::to_string(platform::currentProcessId());
@@ -164,7 +164,7 @@ Status writeManifestFile(const std::string& path, const std::string& text, std::
     out.flush();
     if (!out) {
       fs::remove(temporary, ec);
-      return fail("write " + temporary.string() + ": failed");
+      return fail("write " + utf8FromPath(temporary) + ": failed");
     }
   }
   auto replaced = platform::replaceFile(utf8FromPath(temporary), utf8FromPath(target));

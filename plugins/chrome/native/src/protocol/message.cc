@@ -1,9 +1,7 @@
 #include "message.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 // SSE2 is part of every x86-64 processor; it lets the parser step over the
@@ -24,7 +22,7 @@ namespace {
 // In place (the body is the parser's output buffer, so strings without
 // escapes are never copied), without recursion (deep nesting costs a few bytes
 // per level on the heap, not a stack frame), and with numbers handed over as
-// text (its own conversion to double is not exact). The bytes of the body are checked beforehand
+// text, read by the grammar alone (see ParseNumber below). The bytes of the body are checked beforehand
 // (firstByteOutsideJsonText), not by the parser: its UTF-8 validation turns
 // off its sixteen-bytes-at-a-time string scan, and that scan lets control
 // characters 0x1A-0x1F through. It stops after the one value and what follows
@@ -79,6 +77,11 @@ void replaceLoneSurrogateEscapes(std::string& body) {
   }
 }
 
+// Each level of arrays and objects costs the parser and the handler a few
+// bytes; bounding the depth keeps a message's cost near its size. The same
+// bound as Go's encoding/json (RFC 8259 section 9 lets a parser set one).
+constexpr std::uint64_t maxNesting = 10'000;
+
 // Applies the message rules to the parse events. Strings arrive as views into
 // the body, which stay valid after the parse: each is decoded within the
 // bytes of its own literal.
@@ -92,16 +95,8 @@ class MessageHandler final : public rapidjson::BaseReaderHandler<rapidjson::UTF8
   // whatever the field holds.
   bool Null() { return true; }
   bool Bool(bool) { return scalar("a boolean"); }
-  bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
-    // A number must fit a double, wherever it is. The text is not
-    // NUL-terminated in the body, so strtod gets a copy; the host keeps the
-    // "C" locale, whose decimal point is JSON's.
-    if (!std::isfinite(std::strtod(std::string(text, length).c_str(), nullptr))) {
-      error = "number out of the range of a double";
-      return false;
-    }
-    return scalar("a number");
-  }
+  // Only the number's syntax matters, never its value.
+  bool RawNumber(const char*, rapidjson::SizeType, bool) { return scalar("a number"); }
   bool String(const char* text, rapidjson::SizeType length, bool) {
     if (depth_ == 0) return refuseTop("a string");
     if (depth_ == 1 && field_ != nullptr) *field_ = std::string_view(text, length);
@@ -131,6 +126,10 @@ class MessageHandler final : public rapidjson::BaseReaderHandler<rapidjson::UTF8
   bool enter(const char* what) {
     if (depth_ == 0 && std::string_view(what) != "an object") return refuseTop(what);
     if (depth_ == 1 && field_ != nullptr) return refuseField(what);
+    if (depth_ == maxNesting) {
+      error = "nesting deeper than " + std::to_string(maxNesting) + " levels";
+      return false;
+    }
     ++depth_;
     return true;
   }
@@ -170,6 +169,50 @@ std::string clause(rapidjson::ParseErrorCode code) {
 }
 
 }  // namespace
+}  // namespace docbridge
+
+// The parser's own number reading computes the value as it goes and refuses a
+// number whose value is beyond a double (kParseErrorNumberTooBig: 1e400, 0e400,
+// or 400 digits), even when it hands numbers over as text. This reading, for
+// this parser, this stream and this handler only, checks JSON's grammar
+// (RFC 8259 section 6) and nothing else:
+//   number = [ minus ] int [ frac ] [ exp ]
+//   int = zero / ( digit1-9 *DIGIT )
+// with the parser's error codes at the same offsets, so a bad number fails as
+// before. An explicit specialization may name the private member (C++20
+// [temp.spec.general]); should the parser's flags or types ever stop matching
+// it, the library's reading returns and the decoder tests with 1e400 fail.
+template <>
+template <>
+void rapidjson::Reader::ParseNumber<docbridge::parseFlags, rapidjson::InsituStringStream, docbridge::MessageHandler>(
+    rapidjson::InsituStringStream& is, docbridge::MessageHandler& handler) {
+  const char* const start = is.src_;
+  const auto digits = [&is] {
+    std::size_t count = 0;
+    for (; is.Peek() >= '0' && is.Peek() <= '9'; ++count) is.Take();
+    return count;
+  };
+  if (is.Peek() == '-') is.Take();
+  if (is.Peek() == '0') {
+    is.Take();
+  } else if (digits() == 0) {
+    return SetParseError(kParseErrorValueInvalid, is.Tell());
+  }
+  if (is.Peek() == '.') {
+    is.Take();
+    if (digits() == 0) return SetParseError(kParseErrorNumberMissFraction, is.Tell());
+  }
+  if (is.Peek() == 'e' || is.Peek() == 'E') {
+    is.Take();
+    if (is.Peek() == '+' || is.Peek() == '-') is.Take();
+    if (digits() == 0) return SetParseError(kParseErrorNumberMissExponent, is.Tell());
+  }
+  if (!handler.RawNumber(start, static_cast<SizeType>(is.src_ - start), false)) {
+    SetParseError(kParseErrorTermination, static_cast<std::size_t>(start - is.head_));
+  }
+}
+
+namespace docbridge {
 
 // The parser reads sixteen aligned bytes at a time up to the block that holds
 // the terminating NUL, so the buffer must reach the end of that block; a

@@ -24,8 +24,10 @@ struct Message {
 // Decodes one JSON body (RFC 8259, strict UTF-8). null gives an empty
 // message; an object fills Type and Payload from members named "type" and
 // "payload" in any letter case (the later one wins), whose values must be
-// strings or null; other members are ignored whatever they hold. An escaped
-// lone UTF-16 surrogate reads as U+FFFD. Anything else fails.
+// strings or null; other members are ignored whatever they hold (a number is
+// checked by its grammar only, never converted). An escaped lone UTF-16
+// surrogate reads as U+FFFD. Nesting deeper than 10000 levels of arrays and
+// objects fails, wherever it is. Anything else fails.
 Result<Message> decodeMessage(std::string_view body);
 
 // The same, decoding in the body's own buffer (its text is overwritten), so

@@ -93,16 +93,51 @@ TEST(DecodeMessageTest, Table) {
        Message{"", "p"}},
       {"lone surrogate escape with bad hex", R"({"payload":"\uD800\uZZZZ"})", std::nullopt},
 
-      // Numbers anywhere must be valid and fit a double.
+      // A number is checked against JSON's grammar only, never converted:
+      // whatever its value, it is ignored like any other member.
       {"largest double in an ignored member", R"({"x":[1.7976931348623157e308,-5e-324,1e-400],"type":"t"})",
        Message{"t", ""}},
-      {"number past the largest double", R"({"x":1.8e308,"type":"t"})", std::nullopt,
-       "number out of the range of a double"},
-      {"long significand past the largest double", R"({"x":[148623157.8e308],"type":"t"})", std::nullopt},
+      {"number past the largest double", R"({"type":"test","x":1e400})", Message{"test", ""}},
+      {"zero with a huge exponent", R"({"x":0e400,"type":"t"})", Message{"t", ""}},
+      {"negative zero past the largest exponent", R"({"x":-0e309,"type":"t"})", Message{"t", ""}},
+      {"400 nines with a negative exponent", R"({"x":)" + std::string(400, '9') + R"(e-400,"type":"t"})",
+       Message{"t", ""}},
+      {"400 digits", R"({"x":[-)" + std::string(400, '7') + "," + std::string(400, '1') + R"(.5],"type":"t"})",
+       Message{"t", ""}},
+      {"long significand past the largest double", R"({"x":[148623157.8e308],"type":"t"})", Message{"t", ""}},
+      {"exponent of many digits", R"({"x":[1E+)" + std::string(30, '9') + ",2e-" + std::string(30, '9') +
+                                      R"(],"type":"t"})",
+       Message{"t", ""}},
       {"zero with an exponent", R"({"x":[0E00007,-0.0e-5],"type":"t"})", Message{"t", ""}},
-      {"number with a huge exponent", R"({"x":[1e400],"type":"t"})", std::nullopt},
+      {"numbers at the end of containers", R"({"x":[1e999],"y":{"z":-1E+999},"type":"t","w":1e999})",
+       Message{"t", ""}},
+      {"a huge number is still a number at the top", "1e400", std::nullopt,
+       "cannot decode a number into a message: expected an object or null"},
+      {"a huge number is still a number in a field", R"({"type":-1e400})", std::nullopt,
+       "cannot decode a number into the \"type\" field: expected a string or null"},
       {"leading zero", R"({"x":01,"type":"t"})", std::nullopt},
-      {"bare fraction", R"({"x":1.,"type":"t"})", std::nullopt},
+      {"negative leading zero", R"({"x":-01,"type":"t"})", std::nullopt},
+      {"bare fraction", R"({"x":1.,"type":"t"})", std::nullopt,
+       "invalid JSON at byte 7: miss fraction part in number"},
+      {"fraction without an integer", R"({"x":.5,"type":"t"})", std::nullopt},
+      {"negative fraction without an integer", R"({"x":-.5,"type":"t"})", std::nullopt},
+      {"point before the exponent", R"({"x":1.e5,"type":"t"})", std::nullopt},
+      {"exponent without digits", R"({"x":1e,"type":"t"})", std::nullopt,
+       "invalid JSON at byte 7: miss exponent in number"},
+      {"exponent sign without digits", R"({"x":1e+,"type":"t"})", std::nullopt},
+      {"two exponent signs", R"({"x":1E+-2,"type":"t"})", std::nullopt},
+      {"huge number then an exponent without digits", R"({"x":1e400e,"type":"t"})", std::nullopt},
+      {"minus alone", R"({"x":-,"type":"t"})", std::nullopt, "invalid JSON at byte 6: invalid value"},
+      {"two minus signs", R"({"x":--1,"type":"t"})", std::nullopt},
+      {"plus sign", R"({"x":+1,"type":"t"})", std::nullopt},
+      {"hexadecimal", R"({"x":0x10,"type":"t"})", std::nullopt},
+      {"NaN", R"({"x":NaN,"type":"t"})", std::nullopt},
+      {"Infinity", R"({"x":Infinity,"type":"t"})", std::nullopt},
+      {"minus Infinity", R"({"x":-Infinity,"type":"t"})", std::nullopt},
+      {"number followed by a letter", R"({"x":1x,"type":"t"})", std::nullopt},
+      {"numbers without a comma", R"({"x":[1 2],"type":"t"})", std::nullopt},
+      {"number cut by the end", R"({"type":"t","x":1e)", std::nullopt},
+      {"number at the very end", "-", std::nullopt},
 
       // A long field keeps the body's buffer; both fields must come out whole.
       {"long type, short payload", R"({"payload":"p","type":")" + std::string(100, 'a') + R"("})",
@@ -146,22 +181,52 @@ TEST(DecodeMessageTest, EveryLengthAroundTheParsersBlocks) {
   }
 }
 
-TEST(DecodeMessageTest, DeepNestingInAnIgnoredMemberDoesNotCrash) {
-  const std::size_t depth = 1'000'000;
-  std::string body = R"({"type":"t","deep":)" + std::string(depth, '[') + std::string(depth, ']') + "}";
-  auto got = decodeMessage(body);
-  ASSERT_TRUE(got.has_value()) << got.error().text();
-  EXPECT_EQ(got->Type, "t");
+// Arrays and objects opened one inside the other: `levels` in all, the
+// message's own object counted, the innermost in an ignored member.
+std::string nestedArrays(std::size_t levels) {
+  return R"({"type":"t","deep":)" + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
+}
+std::string nestedObjects(std::size_t levels) {
+  std::string body = R"({"deep":)";
+  for (std::size_t i = 2; i < levels; ++i) body += R"({"a":)";
+  return body + "{}" + std::string(levels - 2, '}') + R"(,"type":"u"})";
+}
 
-  std::string objects = R"({"deep":)";
-  for (std::size_t i = 0; i < depth; ++i) objects += R"({"a":)";
-  objects += "1" + std::string(depth, '}') + R"(,"type":"u"})";
-  auto nested = decodeMessage(objects);
-  ASSERT_TRUE(nested.has_value()) << nested.error().text();
-  EXPECT_EQ(nested->Type, "u");
+TEST(DecodeMessageTest, NestingUpToTenThousandLevels) {
+  const std::string tooDeep = "nesting deeper than 10000 levels";
+  for (auto nested : {nestedArrays, nestedObjects}) {
+    auto deepest = decodeMessage(nested(10'000));
+    ASSERT_TRUE(deepest.has_value()) << deepest.error().text();
+    EXPECT_FALSE(deepest->Type.empty());
 
-  // Unbalanced nesting is a clean error, not a crash.
-  EXPECT_FALSE(decodeMessage(std::string(depth, '[')).has_value());
+    auto deeper = decodeMessage(nested(10'001));
+    ASSERT_FALSE(deeper.has_value());
+    EXPECT_EQ(deeper.error().text(), tooDeep);
+  }
+  // Wherever the nesting is: in a member after the fields, mixed, unclosed.
+  std::string mixed = R"({"type":"t","payload":"p","x":[)";
+  for (int i = 0; i < 5'000; ++i) mixed += R"({"a":[)";
+  auto refused = decodeMessage(mixed);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().text(), tooDeep);
+  // A syntax error found first is reported first.
+  auto broken = decodeMessage(R"({"type":"t",} )" + std::string(20'000, '['));
+  ASSERT_FALSE(broken.has_value());
+  EXPECT_NE(broken.error().text(), tooDeep);
+}
+
+// A body as long as a frame may be, all opening brackets, ends at the limit
+// rather than reading on: the parser's stack never holds more than the limit.
+TEST(DecodeMessageTest, ABodyOfBracketsIsRefusedAtTheLimit) {
+  const std::size_t size = 64 << 20;
+  std::string brackets = R"({"type":"t","x":)";
+  brackets.resize(size, '[');
+  auto got = decodeMessageInPlace(brackets);
+  ASSERT_FALSE(got.has_value());
+  EXPECT_EQ(got.error().text(), "nesting deeper than 10000 levels");
+
+  std::string arrays(size, '[');
+  EXPECT_FALSE(decodeMessageInPlace(arrays).has_value());
 }
 
 TEST(EncodeMessageTest, CompactTypeThenPayloadWithStandardEscaping) {

@@ -47,7 +47,8 @@ inline FakePowerShellRecord readFakePowerShellRecord(const std::filesystem::path
 // Waits (up to a generous bound) for the stand-in to have finished.
 inline bool waitForFile(const std::filesystem::path& file, std::chrono::seconds bound = std::chrono::seconds(30)) {
   auto until = std::chrono::steady_clock::now() + bound;
-  while (!std::filesystem::exists(file)) {
+  std::error_code ec;
+  while (!std::filesystem::exists(file, ec)) {
     if (std::chrono::steady_clock::now() > until) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

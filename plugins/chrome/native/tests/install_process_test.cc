@@ -1,0 +1,99 @@
+// The built installer tool, started as a user starts it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/host_process.h"
+
+namespace docbridge {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+  std::string output;
+  std::string errors;
+  std::uint32_t exitCode = 0;
+};
+
+ToolRun runInstaller(const std::vector<std::string>& arguments) {
+  ToolRun run;
+  auto out = platform::makePipe();
+  auto err = platform::makePipe();
+  auto in = platform::openNullDevice();
+  EXPECT_TRUE(out && err && in);
+  if (!out || !err || !in) return run;
+  auto tool = platform::startProcess({platform::programBesideThisOne("zelvora-docbridge-install").value(), arguments,
+                                      in->handle(), out->write.handle(), err->write.handle(), std::nullopt});
+  EXPECT_TRUE(tool.has_value()) << (tool ? "" : tool.error().text());
+  if (!tool) return run;
+  out->write.close();
+  err->write.close();
+  std::thread outReader([&] { run.output = test_support::drain(std::move(out->read)); });
+  run.errors = test_support::drain(std::move(err->read));
+  outReader.join();
+  run.exitCode = tool->wait().value_or(0xFFFFFFFF);
+  return run;
+}
+
+class InstallProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = test_support::makeScratchDir(); }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(dir_ / "closed", fs::perms::owner_all, ignored);
+    fs::remove_all(dir_, ignored);
+  }
+  fs::path dir_;
+};
+
+// A host path the system cannot even look at is an error of the tool, not
+// a crash: one line on standard error, exit status 1, nothing written.
+TEST_F(InstallProcessTest, AHostPathThatCannotBeLookedAtIsAnError) {
+  struct Case {
+    const char* name;
+    std::string host;
+    std::string reason;  // in the error line; empty: any
+  };
+  const std::string longName(300, 'h');  // past any file system's longest name
+  std::string longPath = utf8FromPath(dir_);
+  while (longPath.size() < 40'000) longPath += "/folder";
+#ifdef _WIN32
+  const std::string cannotLook;  // Wine calls such a path absent: "no host at"
+#else
+  const std::string cannotLook = "cannot look for the host at ";
+#endif
+  std::vector<Case> cases = {
+      {"a name too long", utf8FromPath(dir_ / longName), cannotLook},
+      {"a path too long", longPath + "/zelvora-docbridge", cannotLook},
+  };
+#ifndef _WIN32
+  // A link to itself; and a folder that may not be read (root reads it all the
+  // same, and then finds no host there).
+  std::error_code ec;
+  fs::create_symlink(dir_ / "loop", dir_ / "loop", ec);
+  ASSERT_FALSE(ec) << ec.message();
+  cases.push_back({"a link to itself", utf8FromPath(dir_ / "loop" / "zelvora-docbridge"), "cannot look for the host at "});
+  fs::create_directory(dir_ / "closed", ec);
+  ASSERT_FALSE(ec) << ec.message();
+  fs::permissions(dir_ / "closed", fs::perms::none, ec);
+  cases.push_back({"a folder that may not be read", utf8FromPath(dir_ / "closed" / "zelvora-docbridge"), ""});
+#endif
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto run = runInstaller({"install", "--host", c.host, "--extension-id", std::string(32, 'a'), "--dir",
+                             utf8FromPath(dir_ / "manifests")});
+    EXPECT_EQ(run.exitCode, 1U) << run.errors.substr(0, 200);
+    EXPECT_TRUE(run.errors.starts_with("zelvora-docbridge-install: " + c.reason)) << run.errors.substr(0, 200);
+    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1);
+    EXPECT_EQ(run.output, "");
+    EXPECT_FALSE(fs::exists(dir_ / "manifests"));
+  }
+}
+
+}  // namespace
+}  // namespace docbridge
