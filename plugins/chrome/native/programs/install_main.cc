@@ -22,8 +22,10 @@ constexpr const char* usage =
     "  --host PATH        the host executable (default: zelvora-docbridge beside this program)\n"
     "  --dir FOLDER       write the manifest into FOLDER only, e.g. <user-data-dir>/NativeMessagingHosts\n"
     "  --name NAME        the host's name (default com.zelvora.docbridge)\n"
-    "  --system           for every user of the machine (Windows: HKLM; needs administrator rights)\n"
-    "  --force            replace a manifest file this installer did not write\n";
+    "  --system           for every user of the machine (Windows: HKLM; needs administrator rights);\n"
+    "                     the host must be under Program Files (Linux: in folders only root can change)\n"
+    "  --force            replace a manifest file this installer did not write; with --system, register\n"
+    "                     a host that is elsewhere\n";
 
 std::string absolute(const std::string& path) {
   std::error_code ec;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "install_location.h"
 #include "platform.h"
 #include "utf8_path.h"
 
@@ -134,6 +135,10 @@ Result<std::vector<std::string>> forEachManifest(const InstallRequest& request, 
 }  // namespace
 
 Result<std::vector<std::string>> install(const InstallRequest& request) {
+  // Every user's browser would run the host: it must be where they cannot change it.
+  if (request.machineWide && !request.force) {
+    if (auto ok = checkMachineWideHost(request.hostPath); !ok) return fail(ok.error());
+  }
   return forEachManifest(request, [&](Browser browser, const std::string& path, std::vector<std::string>& done) {
     const bool firefox = browser == Browser::firefox;
     auto text = hostManifest(manifestKindFor(browser), request.name, request.hostPath,

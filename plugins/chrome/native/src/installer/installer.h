@@ -27,7 +27,7 @@ struct InstallRequest {
   std::vector<std::string> addonIds{};      // Firefox add-ons
   std::vector<Browser> browsers{};          // empty: every browser the ids are for
   std::optional<std::string> directory{};   // write the manifest here and nowhere else
-  bool machineWide = false;
+  bool machineWide = false;               // refused for a host that users could change, unless `force`
   bool force = false;                     // replace a manifest we did not write
 };
 
