@@ -3,10 +3,13 @@
 // removes exactly that again with "uninstall".
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "installer.h"
+#include "platform.h"
 #include "subprocess.h"
 #include "utf8_path.h"
 
@@ -15,6 +18,11 @@ namespace {
 
 constexpr const char* usage =
     "usage: zelvora-docbridge-install install|uninstall [options]\n"
+    "       zelvora-docbridge-install write-manifests --dir FOLDER [--extension-ids \"ID;ID\"]\n"
+    "                                 [--firefox-ids \"ID;ID\"] [--log FILE]\n"
+    "  write-manifests    only rewrite the manifests beside the host in FOLDER with these ids (an empty\n"
+    "                     list keeps that manifest), and write what happened to FILE too (the package\n"
+    "                     runs it at install time; it touches no registry key)\n"
     "  --extension-id ID  a Chrome, Edge or Chromium extension that may use the host (repeat for more;\n"
     "                     give the ids from every store, Edge reads one manifest for all)\n"
     "  --firefox-id ID    a Firefox add-on that may use the host (repeat for more)\n"
@@ -33,7 +41,54 @@ std::string absolute(const std::string& path) {
   return ec ? path : utf8FromPath(full);
 }
 
+// write-manifests: files only, for the package's custom action, which runs
+// as SYSTEM and whose output reaches no log: the outcome goes to --log too.
+Result<std::vector<std::string>> writeManifests(const std::vector<std::string>& args, std::string& log) {
+  std::optional<std::string> dir, extensionIds, addonIds;
+  for (std::size_t i = 1; i < args.size(); i += 2) {
+    const std::string& flag = args[i];
+    std::optional<std::string>* slot = flag == "--dir"             ? &dir
+                                       : flag == "--extension-ids" ? &extensionIds
+                                       : flag == "--firefox-ids"   ? &addonIds
+                                                                   : nullptr;
+    if (flag == "--log" && i + 1 < args.size()) {
+      log = args[i + 1];
+      continue;
+    }
+    if (slot == nullptr) return fail("unknown option \"" + flag + "\"");
+    // Each once: a value that closed its quotes early cannot add a second folder.
+    if (slot->has_value()) return fail(flag + " given twice");
+    if (i + 1 >= args.size()) return fail(flag + " needs a value");
+    *slot = args[i + 1];
+  }
+  if (!dir || dir->empty()) return fail("write-manifests needs --dir");
+  const auto chromium = splitIdList(extensionIds.value_or(""));
+  const auto firefox = splitIdList(addonIds.value_or(""));
+  if (chromium.empty() && firefox.empty()) return fail("give --extension-ids or --firefox-ids");
+  const std::string host = "zelvora-docbridge" + std::string(platform::executableSuffix);
+  return writeManifestsBesideHost(*dir, host, chromium, firefox, false);
+}
+
+int runWriteManifests(const std::vector<std::string>& args) {
+  std::string log;
+  auto done = writeManifests(args, log);
+  std::string text;
+  if (done) {
+    for (const auto& line : *done) text += line + "\n";
+  } else {
+    text = "zelvora-docbridge-install: " + done.error().text() + "\n";
+  }
+  std::fputs(text.c_str(), done ? stdout : stderr);
+  if (!log.empty()) {
+    std::ofstream out(pathFromUtf8(log), std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out.flush()) std::fprintf(stderr, "zelvora-docbridge-install: cannot write %s\n", log.c_str());
+  }
+  return done ? 0 : 2;
+}
+
 int run(const std::vector<std::string>& args) {
+  if (!args.empty() && args[0] == "write-manifests") return runWriteManifests(args);
   if (args.empty() || (args[0] != "install" && args[0] != "uninstall")) {
     std::fputs(usage, stderr);
     return 2;

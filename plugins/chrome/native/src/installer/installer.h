@@ -44,6 +44,18 @@ Status writeManifestFile(const std::string& path, const std::string& text, std::
 // Removes the file if it is our manifest; true when something was removed.
 Result<bool> removeManifestFile(const std::string& path, std::string_view name);
 
+// The manifests of a package, written into `folder` beside the host, which
+// they name by its bare file name (browsers on Windows take it relative to
+// the manifest's folder): the Chromium one when `extensionIds` is not empty,
+// the Firefox one when `addonIds` is not; the other is left as it is. The ids
+// are checked first; what was written, a line each.
+Result<std::vector<std::string>> writeManifestsBesideHost(const std::string& folder, const std::string& hostFile,
+                                                          const std::vector<std::string>& extensionIds,
+                                                          const std::vector<std::string>& addonIds, bool force);
+// "id1;id2" as a list, each id without the spaces around it; empty items
+// are skipped.
+std::vector<std::string> splitIdList(std::string_view list);
+
 // What was done, a line each.
 Result<std::vector<std::string>> install(const InstallRequest& request);
 Result<std::vector<std::string>> uninstall(const InstallRequest& request);
