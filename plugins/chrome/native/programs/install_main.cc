@@ -23,6 +23,8 @@ constexpr const char* usage =
     "  write-manifests    only rewrite the manifests beside the host in FOLDER with these ids (an empty\n"
     "                     list keeps that manifest), and write what happened to FILE too (the package\n"
     "                     runs it at install time; it touches no registry key)\n"
+    "       zelvora-docbridge-install check-ids [--extension-ids \"ID;ID\"] [--firefox-ids \"ID;ID\"] [--log FILE]\n"
+    "  check-ids          check the ids as write-manifests would, and write nothing but FILE\n"
     "  --extension-id ID  a Chrome, Edge or Chromium extension that may use the host (repeat for more;\n"
     "                     give the ids from every store, Edge reads one manifest for all)\n"
     "  --firefox-id ID    a Firefox add-on that may use the host (repeat for more)\n"
@@ -43,7 +45,9 @@ std::string absolute(const std::string& path) {
 
 // write-manifests: files only, for the package's custom action, which runs
 // as SYSTEM and whose output reaches no log: the outcome goes to --log too.
+// check-ids: the same checks before the package changes anything.
 Result<std::vector<std::string>> writeManifests(const std::vector<std::string>& args, std::string& log) {
+  const bool checkOnly = args[0] == "check-ids";
   std::optional<std::string> dir, extensionIds, addonIds;
   for (std::size_t i = 1; i < args.size(); i += 2) {
     const std::string& flag = args[i];
@@ -61,10 +65,14 @@ Result<std::vector<std::string>> writeManifests(const std::vector<std::string>& 
     if (i + 1 >= args.size()) return fail(flag + " needs a value");
     *slot = args[i + 1];
   }
-  if (!dir || dir->empty()) return fail("write-manifests needs --dir");
+  if (checkOnly == dir.has_value()) return fail(checkOnly ? "check-ids takes no --dir" : "write-manifests needs --dir");
   const auto chromium = splitIdList(extensionIds.value_or(""));
   const auto firefox = splitIdList(addonIds.value_or(""));
   if (chromium.empty() && firefox.empty()) return fail("give --extension-ids or --firefox-ids");
+  if (checkOnly) {
+    if (auto ok = checkExtensionIds(chromium, firefox); !ok) return fail(ok.error());
+    return std::vector<std::string>{"the ids are valid"};
+  }
   const std::string host = "zelvora-docbridge" + std::string(platform::executableSuffix);
   return writeManifestsBesideHost(*dir, host, chromium, firefox, false);
 }
@@ -88,7 +96,7 @@ int runWriteManifests(const std::vector<std::string>& args) {
 }
 
 int run(const std::vector<std::string>& args) {
-  if (!args.empty() && args[0] == "write-manifests") return runWriteManifests(args);
+  if (!args.empty() && (args[0] == "write-manifests" || args[0] == "check-ids")) return runWriteManifests(args);
   if (args.empty() || (args[0] != "install" && args[0] != "uninstall")) {
     std::fputs(usage, stderr);
     return 2;

@@ -128,7 +128,8 @@ Result<std::vector<std::string>> writeManifestsBesideHost(const std::string& fol
   for (ManifestKind kind : {ManifestKind::chromium, ManifestKind::firefox}) {
     const auto& ids = kind == ManifestKind::firefox ? addonIds : extensionIds;
     if (ids.empty()) continue;
-    const std::string path = utf8FromPath(pathFromUtf8(folder) / pathFromUtf8(manifestFileName(kind, hostName)));
+    const std::string path =
+        utf8FromPath((pathFromUtf8(folder) / pathFromUtf8(manifestFileName(kind, hostName))).lexically_normal());
     if (auto ok = writeManifestFile(path, hostManifest(kind, hostName, hostFile, ids), hostName, force); !ok) {
       return fail(ok.error());
     }
