@@ -252,4 +252,67 @@ done
 check "no product is left" test -z "$(products)"
 check "the other host's key stays" test "$(default_value "$other" /reg:64)" = 'C:\other.json'
 
+# Extension ids given at install time: checked before anything changes,
+# written into the manifests, kept for upgrades and repairs.
+given_chrome=(ponmlkjihgfedcbaponmlkjihgfedcba bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb)
+given_firefox=(other@zelvora.example '{12345678-1234-1234-1234-123456789abc}')
+reason="$WINEPREFIX/drive_c/windows/temp/zelvora-docbridge-manifests.log"
+kept='HKLM\Software\Zelvora\DocBridge'
+ids_are() {  # ids_are MANIFEST ID...: the manifest allows exactly these, in this order
+  python3 - "$installed/$1" "${@:2}" <<'EOF'
+import json, sys
+m = json.load(open(sys.argv[1], encoding="utf-8"))
+got = m.get("allowed_extensions") or [o[len("chrome-extension://"):-1] for o in m.get("allowed_origins", [])]
+sys.exit(got != sys.argv[2:])
+EOF
+}
+# check_nothing_left WHEN
+check_nothing_left() {
+  check "no Zelvora folder $1" test ! -e "$WINEPREFIX/drive_c/Program Files/Zelvora"
+  check "no product $1" test -z "$(products)"
+  for key in "${keys[@]}" "$kept"; do
+    quiet wine reg query "$key" /reg:64
+    check "$key is not there $1" test $? -ne 0
+  done
+}
+
+out=$(wine msiexec /i "$(msi 1.0.0)" /qn EXTENSION_IDS="${chrome_ids[0]};not-an-id" 2>&1)
+check "an invalid id fails the install: $out" test $? -ne 0
+check_nothing_left "after an invalid id"
+check "the reason is in %WINDIR%\\Temp: $(cat "$reason" 2>&1)" \
+  grep -qF 'extension id "not-an-id" must be 32 letters from a to p' "$reason"
+
+out=$(wine msiexec /i "$(msi 1.0.0)" /qn EXTENSION_IDS="${given_chrome[0]}; ${given_chrome[1]}" 2>&1)
+check "1.0.0 installs with EXTENSION_IDS: $out" test $? -eq 0
+check "the Chromium manifest lists exactly the ids given" ids_are com.zelvora.docbridge.json "${given_chrome[@]}"
+check "the Firefox manifest keeps the package's ids" ids_are com.zelvora.docbridge.firefox.json "$firefox_id"
+check "the ids are kept in $kept" test "$(wine reg query "$kept" /v ExtensionIds /reg:64 2>/dev/null | tr -d '\r' |
+  sed -n 's/.*REG_SZ[[:space:]]*//p')" = "${given_chrome[0]}; ${given_chrome[1]}"
+
+out=$(wine msiexec /i "$(msi 1.0.1)" /qn FIREFOX_IDS="${given_firefox[0]};${given_firefox[1]}" 2>&1)
+check "1.0.1 installs over it with FIREFOX_IDS: $out" test $? -eq 0
+check "one product afterwards, 1.0.1" test "$(products)" = "1.0.1 Zelvora"
+check "the upgrade keeps the extension ids given before" ids_are com.zelvora.docbridge.json "${given_chrome[@]}"
+check "and writes the Firefox ids given now" ids_are com.zelvora.docbridge.firefox.json "${given_firefox[@]}"
+
+# A repair that puts every file back (what msiexec /fa asks for; Wine's
+# msiexec does not find the product for /fa) writes the kept ids again.
+echo '{}' >"$installed/com.zelvora.docbridge.json"
+rm "$installed/com.zelvora.docbridge.firefox.json"
+out=$(wine msiexec /i "$(msi 1.0.1)" /qn REINSTALL=ALL REINSTALLMODE=a 2>&1)
+check "the repair succeeds: $out" test $? -eq 0
+check "the repair keeps the extension ids" ids_are com.zelvora.docbridge.json "${given_chrome[@]}"
+check "and the Firefox ids" ids_are com.zelvora.docbridge.firefox.json "${given_firefox[@]}"
+
+out=$(wine msiexec /i "$(msi 1.0.2)" /qn FIREFOX_IDS="not an id" 2>&1)
+check "an upgrade with an invalid id fails: $out" test $? -ne 0
+check "and leaves 1.0.1 as it was" test "$(products)" = "1.0.1 Zelvora"
+check "with its ids" ids_are com.zelvora.docbridge.firefox.json "${given_firefox[@]}"
+
+out=$(wine msiexec /x "$(msi 1.0.1)" /qn 2>&1)
+check "uninstall succeeds: $out" test $? -eq 0
+check_nothing_left "after the uninstall"
+quiet wine reg query 'HKLM\Software\Zelvora' /reg:64
+check "no HKLM\\Software\\Zelvora key is left" test $? -ne 0
+
 check_summary "package under Wine"
