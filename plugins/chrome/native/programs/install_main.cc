@@ -4,12 +4,15 @@
 // find and whether it would work.
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "doctor.h"
 #include "flags.h"
 #include "installer.h"
+#include "platform.h"
 #include "subprocess.h"
 #include "utf8_path.h"
 
@@ -21,6 +24,13 @@ constexpr const char* usage =
     "       zelvora-docbridge-install doctor [--extension-id ID]... [--firefox-id ID]... [--browser NAME]...\n"
     "                                        [--name NAME] [--json]\n"
     "       zelvora-docbridge-install doctor --link LINK\n"
+    "       zelvora-docbridge-install write-manifests --dir FOLDER [--extension-ids \"ID;ID\"]\n"
+    "                                 [--firefox-ids \"ID;ID\"] [--log FILE]\n"
+    "  write-manifests    only rewrite the manifests beside the host in FOLDER with these ids (an empty\n"
+    "                     list keeps that manifest), and write what happened to FILE too (the package\n"
+    "                     runs it at install time; it touches no registry key)\n"
+    "       zelvora-docbridge-install check-ids [--extension-ids \"ID;ID\"] [--firefox-ids \"ID;ID\"] [--log FILE]\n"
+    "  check-ids          check the ids as write-manifests would, and write nothing but FILE\n"
     "  --extension-id ID  a Chrome, Edge or Chromium extension that may use the host (repeat for more;\n"
     "                     give the ids from every store, Edge reads one manifest for all)\n"
     "  --firefox-id ID    a Firefox add-on that may use the host (repeat for more)\n"
@@ -30,8 +40,10 @@ constexpr const char* usage =
     "  --host PATH        the host executable (default: zelvora-docbridge beside this program)\n"
     "  --dir FOLDER       write the manifest into FOLDER only, e.g. <user-data-dir>/NativeMessagingHosts\n"
     "  --name NAME        the host's name (default com.zelvora.docbridge)\n"
-    "  --system           for every user of the machine (Windows: HKLM; needs administrator rights)\n"
-    "  --force            replace a manifest file this installer did not write\n"
+    "  --system           for every user of the machine (Windows: HKLM; needs administrator rights);\n"
+    "                     the host must be under Program Files (Linux: in folders only root can change)\n"
+    "  --force            replace a manifest file this installer did not write; with --system, register\n"
+    "                     a host that is elsewhere\n"
     "  --json             doctor: one JSON object instead of the report\n"
     "  --link LINK        doctor: what the host would do with LINK, without doing it\n";
 
@@ -40,6 +52,9 @@ const std::vector<FlagSpec> flagSpecs = {
     {"--dir", true},          {"--name", true},       {"--system", false}, {"--force", false},
     {"--json", false},        {"--link", true},
 };
+
+const std::vector<FlagSpec> writeManifestsFlagSpecs = {
+    {"--dir", true}, {"--extension-ids", true}, {"--firefox-ids", true}, {"--log", true}};
 
 std::string absolute(const std::string& path) {
   std::error_code ec;
@@ -60,6 +75,49 @@ Result<std::vector<Browser>> browsersOf(const ParsedFlags& flags) {
     browsers.push_back(*browser);
   }
   return browsers;
+}
+
+// write-manifests: files only, for the package's custom action, which runs
+// as SYSTEM and whose output reaches no log: the outcome goes to --log too.
+// check-ids: the same checks before the package changes anything.
+Result<std::vector<std::string>> writeManifests(const ParsedFlags& flags) {
+  const bool checkOnly = flags.words.front() == "check-ids";
+  if (flags.words.size() != 1) return fail("unexpected \"" + flags.words[1] + "\"");
+  // Each once: a value that closed its quotes early cannot add a second folder.
+  for (const FlagSpec& spec : writeManifestsFlagSpecs) {
+    if (flags.all(spec.name).size() > 1) return fail(std::string(spec.name) + " given twice");
+  }
+  const std::optional<std::string> dir = flags.last("--dir");
+  if (checkOnly == dir.has_value()) return fail(checkOnly ? "check-ids takes no --dir" : "write-manifests needs --dir");
+  const auto chromium = splitIdList(flags.last("--extension-ids").value_or(""));
+  const auto firefox = splitIdList(flags.last("--firefox-ids").value_or(""));
+  if (chromium.empty() && firefox.empty()) return fail("give --extension-ids or --firefox-ids");
+  if (checkOnly) {
+    if (auto ok = checkExtensionIds(chromium, firefox); !ok) return fail(ok.error());
+    return std::vector<std::string>{"the ids are valid"};
+  }
+  const std::string host = "zelvora-docbridge" + std::string(platform::executableSuffix);
+  return writeManifestsBesideHost(*dir, host, chromium, firefox, false);
+}
+
+int runWriteManifests(const std::vector<std::string>& args) {
+  auto parsed = parseFlags(args, writeManifestsFlagSpecs);
+  if (auto status = helpOrUsageError(parsed, "zelvora-docbridge-install", usage)) return *status;
+  const std::string log = parsed->last("--log").value_or("");
+  auto done = writeManifests(*parsed);
+  std::string text;
+  if (done) {
+    for (const auto& line : *done) text += line + "\n";
+  } else {
+    text = "zelvora-docbridge-install: " + done.error().text() + "\n";
+  }
+  std::fputs(text.c_str(), done ? stdout : stderr);
+  if (!log.empty()) {
+    std::ofstream out(pathFromUtf8(log), std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out.flush()) std::fprintf(stderr, "zelvora-docbridge-install: cannot write %s\n", log.c_str());
+  }
+  return done ? 0 : 2;
 }
 
 int runDoctor(const ParsedFlags& flags) {
@@ -87,6 +145,7 @@ int runDoctor(const ParsedFlags& flags) {
 }
 
 int run(const std::vector<std::string>& args) {
+  if (!args.empty() && (args[0] == "write-manifests" || args[0] == "check-ids")) return runWriteManifests(args);
   auto parsed = parseFlags(args, flagSpecs);
   if (auto status = helpOrUsageError(parsed, "zelvora-docbridge-install", usage)) return *status;
   const ParsedFlags& flags = *parsed;

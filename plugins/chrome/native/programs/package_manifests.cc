@@ -34,10 +34,7 @@ struct Options {
 
 Status check(const Options& options) {
   if (options.out.empty()) return fail("--out is needed");
-  if (options.host.empty() || options.host.find_first_of("/\\:") != std::string::npos) {
-    return fail("--host takes a bare file name, not \"" + options.host + "\"");
-  }
-  if (auto ok = checkExtensionIds(options.extensionIds, options.addonIds); !ok) return ok;
+  // The ids and the host's name are checked as the manifests are written.
   // The package registers both manifests, so each needs somebody to allow.
   if (options.extensionIds.empty()) return fail("give at least one --extension-id");
   if (options.addonIds.empty()) return fail("give at least one --firefox-id");
@@ -60,16 +57,12 @@ int run(const std::vector<std::string>& args) {
     std::fprintf(stderr, "docbridge-manifests: %s\n", ok.error().text().c_str());
     return 2;
   }
-  for (ManifestKind kind : {ManifestKind::chromium, ManifestKind::firefox}) {
-    const std::string path = options.out + "/" + manifestFileName(kind, hostName);
-    const auto& ids = kind == ManifestKind::firefox ? options.addonIds : options.extensionIds;
-    auto written = writeManifestFile(path, hostManifest(kind, hostName, options.host, ids), hostName, true);
-    if (!written) {
-      std::fprintf(stderr, "docbridge-manifests: %s\n", written.error().text().c_str());
-      return 1;
-    }
-    std::printf("wrote %s\n", path.c_str());
+  auto written = writeManifestsBesideHost(options.out, options.host, options.extensionIds, options.addonIds, true);
+  if (!written) {
+    std::fprintf(stderr, "docbridge-manifests: %s\n", written.error().text().c_str());
+    return 1;
   }
+  for (const auto& line : *written) std::printf("%s\n", line.c_str());
   return 0;
 }
 

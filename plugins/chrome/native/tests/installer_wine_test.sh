@@ -78,4 +78,53 @@ out=$(wine "$winwork\\docbridge\\zelvora-docbridge-install.exe" uninstall 2>&1)
 check "uninstall through docbridge succeeds: $out" test $? -eq 0
 check_uninstalled "after uninstalling through another letter case" "$work/DocBridge"
 
+# --system points every user's browser at the host, so the host must be under
+# Program Files, compared as Windows compares paths; --force overrides.
+machine_keys=("${keys[@]/#HKCU/HKLM}")
+programs=$(wine winepath.exe -u 'C:\Program Files' 2>/dev/null | tr -d '\r')
+test_folder="DocBridge Test $$"
+for folder in "$programs/$test_folder" "$programs Evil $$"; do
+  mkdir -p "$folder"
+  cp "$work"/*.exe "$folder/"
+done
+trap 'rm -rf "$work" "$programs/$test_folder" "$programs Evil $$"' EXIT
+ids=(--extension-id abcdefghijklmnopabcdefghijklmnop --firefox-id docbridge@zelvora.com)
+# check_no_machine_keys WHEN: nothing is registered for every user.
+check_no_machine_keys() {
+  for key in "${machine_keys[@]}"; do
+    check "$key is not set $1" test -z "$(default_value "$key" /reg:64)"
+  done
+}
+for host in "$winwork\\zelvora-docbridge.exe" "C:\\Program Files Evil $$\\zelvora-docbridge.exe" \
+  "C:\\Program Files\\..\\Program Files Evil $$\\zelvora-docbridge.exe"; do
+  out=$(wine "$installer" install --system --host "$host" "${ids[@]}" 2>&1)
+  check "install --system is refused for $host" test $? -eq 1
+  check "and says why: $out" grep -qF 'is not under C:\Program Files or C:\Program Files (x86); use --force' <<<"$out"
+  check_no_machine_keys "after refusing $host"
+done
+out=$(wine "$installer" install --system --force "${ids[@]}" 2>&1)
+check "install --system --force registers a host elsewhere: $out" test $? -eq 0
+check "for every user" test "$(default_value "${machine_keys[0]}" /reg:64)" = "$(manifest_for "${keys[0]}")"
+wine "$installer" uninstall --system >/dev/null 2>&1
+check_no_machine_keys "after uninstall --system"
+
+# One folder under Program Files registered for the machine and for the
+# user: uninstalling one keeps the manifests the other's keys still name.
+machine_installer="C:\\Program Files\\$test_folder\\zelvora-docbridge-install.exe"
+machine_manifest="C:\\Program Files\\$test_folder\\com.zelvora.docbridge.json"
+out=$(wine "c:\\program files\\${test_folder,,}\\zelvora-docbridge-install.exe" install --system "${ids[@]}" 2>&1)
+check "install --system from under Program Files (any letter case) succeeds: $out" test $? -eq 0
+out=$(wine "$machine_installer" install "${ids[@]}" 2>&1)
+check "install for the user from the same folder succeeds: $out" test $? -eq 0
+out=$(wine "$machine_installer" uninstall 2>&1)
+check "uninstall for the user succeeds: $out" test $? -eq 0
+check "the user's key is gone" test -z "$(default_value "${keys[0]}")"
+check "the machine's key stays" test -n "$(default_value "${machine_keys[0]}" /reg:64)"
+check "the shared manifest stays for the machine's keys" test -e "$programs/$test_folder/com.zelvora.docbridge.json"
+check "the Firefox manifest stays too" test -e "$programs/$test_folder/com.zelvora.docbridge.firefox.json"
+out=$(wine "$machine_installer" uninstall --system 2>&1)
+check "uninstall --system succeeds: $out" test $? -eq 0
+check_no_machine_keys "after the last uninstall"
+check_uninstalled "after the last uninstall" "$programs/$test_folder"
+
 check_summary "installer under Wine"

@@ -47,19 +47,46 @@ for name in signer stranger; do
   quiet openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=DocBridge test $name" \
     -addext "extendedKeyUsage=codeSigning" -keyout "$work/$name.key" -out "$work/$name.pem"
 done
-quiet openssl pkcs12 -export -inkey "$work/signer.key" -in "$work/signer.pem" -out "$work/signer.pfx" \
-  -passout pass:throwaway
 
-# 1.0.0 unsigned, 1.0.1 signed.
+# Stand-ins in front of the tools make-package runs: each writes down its
+# command line and its environment, then runs the real tool.
+spy="$work/spy"
+mkdir "$spy"
+for tool in wine wixl zip msibuild osslsigncode; do
+  cat >"$spy/$tool" <<'EOF'
+#!/usr/bin/env bash
+{ echo "== $(basename "$0") $*"; env; } >>"$SPY_LOG"
+PATH=${PATH#*:} exec "$(basename "$0")" "$@"
+EOF
+  chmod +x "$spy/$tool"
+done
+spied() { PATH="$spy:$PATH" SPY_LOG="$work/spy.log" "$@"; }
+
+# 1.0.0 unsigned, 1.0.1 signed, 1.0.2 signed with a PFX without a password.
 package 1.0.0 "$work/1.0.0" "${ids[@]}"
 check "1.0.0 builds unsigned: $(cat "$work/make-package.log")" grep -q "NOT signed" "$work/make-package.log"
 check "the administrative template is beside it" \
   test -f "$work/1.0.0/zelvora-docbridge.admx" -a -f "$work/1.0.0/en-US/zelvora-docbridge.adml"
-DOCBRIDGE_SIGN_PFX="$work/signer.pfx" DOCBRIDGE_SIGN_PASSWORD=throwaway package 1.0.1 "$work/1.0.1" "${ids[@]}"
+password="pw-$RANDOM$RANDOM-throwaway"
+quiet openssl pkcs12 -export -inkey "$work/signer.key" -in "$work/signer.pem" -out "$work/signer.pfx" \
+  -passout "pass:$password"
+DOCBRIDGE_SIGN_PFX="$work/signer.pfx" DOCBRIDGE_SIGN_PASSWORD=$password spied package 1.0.1 "$work/1.0.1" "${ids[@]}"
 check "1.0.1 builds signed: $(cat "$work/make-package.log")" grep -q "^signed with" "$work/make-package.log"
-package 1.0.2 "$work/bad" --extension-id not-an-id --firefox-id "$firefox_id"
+check "osslsigncode signed the three programs and the .msi" test "$(grep -c '^== osslsigncode sign' "$work/spy.log")" -eq 4
+for tool in wine wixl zip msibuild; do
+  check "make-package ran $tool" grep -q "^== $tool " "$work/spy.log"
+done
+check "the password is on no command line and in no tool's environment" \
+  test "$(grep -c -F -- "$password" "$work/spy.log")" -eq 0
+quiet openssl pkcs12 -export -inkey "$work/signer.key" -in "$work/signer.pem" -out "$work/no-password.pfx" \
+  -passout pass:
+DOCBRIDGE_SIGN_PFX="$work/no-password.pfx" package 1.0.2 "$work/1.0.2" "${ids[@]}"
+check "1.0.2 builds signed with a PFX without a password: $(cat "$work/make-package.log")" \
+  grep -q "^signed with" "$work/make-package.log"
+check "and it verifies" quiet osslsigncode verify -CAfile "$work/signer.pem" -in "$(msi 1.0.2)"
+package 1.0.3 "$work/bad" --extension-id not-an-id --firefox-id "$firefox_id"
 check "a bad extension id is refused" test $? -ne 0
-check "and no package is made for it" test ! -e "$work/bad/zelvora-docbridge-1.0.2-x64.msi"
+check "and no package is made for it" test ! -e "$work/bad/zelvora-docbridge-1.0.3-x64.msi"
 package 1.0 "$work/bad" "${ids[@]}"
 check "a version that is not X.Y.Z is refused" test $? -ne 0
 
@@ -93,6 +120,27 @@ for exe in zelvora-docbridge.exe zelvora-docbridge-install.exe docbridge-client.
   check "$exe: original file name" test "$(version_string "$f" OriginalFilename)" = "$exe"
   check "$exe: description" test -n "$(version_string "$f" FileDescription)"
 done
+
+# What Add/Remove Programs and Windows Installer read from the .msi: the icon,
+# the project's address, and each program's own file version (the programs
+# were built as $built_version, whatever the package's version), with no
+# hash, which is for unversioned files.
+# (msiinfo writes a table's binary data, such as the icons, to a folder of
+# the current one.)
+table() { (cd "$work" && msiinfo export "$1" "$2" 2>/dev/null | tr -d '\r'); }
+file_version=$built_version
+while [[ ! "$file_version" =~ ^[0-9]+(\.[0-9]+){3}$ ]]; do file_version="$file_version.0"; done
+for row in HostExe:zelvora-docbridge.exe InstallerExe:zelvora-docbridge-install.exe ClientExe:docbridge-client.exe; do
+  check "${row#*:} has the version $file_version in the File table" \
+    test "$(table "$(msi 1.0.1)" File | awk -F'\t' -v id="${row%%:*}" '$1 == id { print $5 }')" = "$file_version"
+  check "and no hash" test -z "$(table "$(msi 1.0.1)" MsiFileHash | awk -F'\t' -v id="${row%%:*}" '$1 == id')"
+done
+check "the manifests keep their hashes" test "$(table "$(msi 1.0.1)" MsiFileHash | grep -c 'ManifestJson')" -eq 2
+property() { table "$(msi 1.0.0)" Property | awk -F'\t' -v name="$1" '$1 == name { print $2 }'; }
+check "ARPURLINFOABOUT is the project's address" test "$(property ARPURLINFOABOUT)" = https://zelvora.example/docbridge
+check "ARPHELPLINK is the project's address" test "$(property ARPHELPLINK)" = https://zelvora.example/docbridge
+check "ARPPRODUCTICON names an icon of the package" \
+  grep -qxF "$(property ARPPRODUCTICON)" <(table "$(msi 1.0.0)" Icon | cut -f1)
 
 # What Windows Installer and the registry say, from Wine.
 products() {  # "version publisher" of each installed Zelvora DocBridge
@@ -129,6 +177,13 @@ sys.exit(not (m.get("name") == "com.zelvora.docbridge" and m.get("type") == "std
 EOF
 }
 
+# The install folder is not the command line's to choose.
+out=$(wine msiexec /i "$(msi 1.0.0)" /qn 'INSTALLFOLDER=C:\DocBridge' 'InstallFolder=C:\DocBridge' 2>&1)
+check "1.0.0 installs with an install folder on the command line: $out" test $? -eq 0
+check "the host is under Program Files all the same" test -f "$installed/zelvora-docbridge.exe"
+check "and nothing is in the folder asked for" test ! -e "$WINEPREFIX/drive_c/DocBridge"
+quiet wine msiexec /x "$(msi 1.0.0)" /qn
+
 out=$(wine msiexec /i "$(msi 1.0.0)" /qn 2>&1)
 check "1.0.0 installs: $out" test $? -eq 0
 for f in "${files[@]}"; do
@@ -144,6 +199,24 @@ for key in "${keys[@]}"; do
   check "$key is not in the 32-bit view" test -z "$(default_value "$key" /reg:32)"
 done
 check "Add/Remove Programs shows 1.0.0 by Zelvora" test "$(products)" = "1.0.0 Zelvora"
+# product_value KEY TITLE NAME: NAME in the subkey of KEY whose TITLE is ours.
+product_value() {
+  wine reg query "$1" /s /reg:64 2>/dev/null | tr -d '\r' |
+    awk -v title="$2" -v name="$3" '
+      function value() { v = $0; sub(/^[ \t]*[^ \t]+[ \t]+REG_[A-Z_]+[ \t]*/, "", v); return v }
+      /^HKEY_/ { if (ours) print found; ours = 0; found = "" }
+      $1 == title { ours = value() == "Zelvora DocBridge" }
+      $1 == name { found = value() }
+      END { if (ours) print found }'
+}
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+for name in URLInfoAbout HelpLink; do
+  check "Add/Remove Programs links $name to the project's address" \
+    test "$(product_value "$uninstall_key" DisplayName "$name")" = https://zelvora.example/docbridge
+done
+icon=$(wine winepath -u "$(product_value 'HKLM\Software\Classes\Installer\Products' ProductName ProductIcon)" \
+  2>/dev/null | tr -d '\r')
+check "Add/Remove Programs shows our icon: $icon" cmp -s "$icon" "$root/packaging/windows/zelvora-docbridge.ico"
 
 # The installed client reaches the installed host. Run from elsewhere, so the
 # host's log does not land in the install folder.
@@ -185,5 +258,68 @@ for key in "${keys[@]}"; do
 done
 check "no product is left" test -z "$(products)"
 check "the other host's key stays" test "$(default_value "$other" /reg:64)" = 'C:\other.json'
+
+# Extension ids given at install time: checked before anything changes,
+# written into the manifests, kept for upgrades and repairs.
+given_chrome=(ponmlkjihgfedcbaponmlkjihgfedcba bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb)
+given_firefox=(other@zelvora.example '{12345678-1234-1234-1234-123456789abc}')
+reason="$WINEPREFIX/drive_c/windows/temp/zelvora-docbridge-manifests.log"
+kept='HKLM\Software\Zelvora\DocBridge'
+ids_are() {  # ids_are MANIFEST ID...: the manifest allows exactly these, in this order
+  python3 - "$installed/$1" "${@:2}" <<'EOF'
+import json, sys
+m = json.load(open(sys.argv[1], encoding="utf-8"))
+got = m.get("allowed_extensions") or [o[len("chrome-extension://"):-1] for o in m.get("allowed_origins", [])]
+sys.exit(got != sys.argv[2:])
+EOF
+}
+# check_nothing_left WHEN
+check_nothing_left() {
+  check "no Zelvora folder $1" test ! -e "$WINEPREFIX/drive_c/Program Files/Zelvora"
+  check "no product $1" test -z "$(products)"
+  for key in "${keys[@]}" "$kept"; do
+    quiet wine reg query "$key" /reg:64
+    check "$key is not there $1" test $? -ne 0
+  done
+}
+
+out=$(wine msiexec /i "$(msi 1.0.0)" /qn EXTENSION_IDS="${chrome_ids[0]};not-an-id" 2>&1)
+check "an invalid id fails the install: $out" test $? -ne 0
+check_nothing_left "after an invalid id"
+check "the reason is in %WINDIR%\\Temp: $(cat "$reason" 2>&1)" \
+  grep -qF 'extension id "not-an-id" must be 32 letters from a to p' "$reason"
+
+out=$(wine msiexec /i "$(msi 1.0.0)" /qn EXTENSION_IDS="${given_chrome[0]}; ${given_chrome[1]}" 2>&1)
+check "1.0.0 installs with EXTENSION_IDS: $out" test $? -eq 0
+check "the Chromium manifest lists exactly the ids given" ids_are com.zelvora.docbridge.json "${given_chrome[@]}"
+check "the Firefox manifest keeps the package's ids" ids_are com.zelvora.docbridge.firefox.json "$firefox_id"
+check "the ids are kept in $kept" test "$(wine reg query "$kept" /v ExtensionIds /reg:64 2>/dev/null | tr -d '\r' |
+  sed -n 's/.*REG_SZ[[:space:]]*//p')" = "${given_chrome[0]}; ${given_chrome[1]}"
+
+out=$(wine msiexec /i "$(msi 1.0.1)" /qn FIREFOX_IDS="${given_firefox[0]};${given_firefox[1]}" 2>&1)
+check "1.0.1 installs over it with FIREFOX_IDS: $out" test $? -eq 0
+check "one product afterwards, 1.0.1" test "$(products)" = "1.0.1 Zelvora"
+check "the upgrade keeps the extension ids given before" ids_are com.zelvora.docbridge.json "${given_chrome[@]}"
+check "and writes the Firefox ids given now" ids_are com.zelvora.docbridge.firefox.json "${given_firefox[@]}"
+
+# A repair that puts every file back (what msiexec /fa asks for; Wine's
+# msiexec does not find the product for /fa) writes the kept ids again.
+echo '{}' >"$installed/com.zelvora.docbridge.json"
+rm "$installed/com.zelvora.docbridge.firefox.json"
+out=$(wine msiexec /i "$(msi 1.0.1)" /qn REINSTALL=ALL REINSTALLMODE=a 2>&1)
+check "the repair succeeds: $out" test $? -eq 0
+check "the repair keeps the extension ids" ids_are com.zelvora.docbridge.json "${given_chrome[@]}"
+check "and the Firefox ids" ids_are com.zelvora.docbridge.firefox.json "${given_firefox[@]}"
+
+out=$(wine msiexec /i "$(msi 1.0.2)" /qn FIREFOX_IDS="not an id" 2>&1)
+check "an upgrade with an invalid id fails: $out" test $? -ne 0
+check "and leaves 1.0.1 as it was" test "$(products)" = "1.0.1 Zelvora"
+check "with its ids" ids_are com.zelvora.docbridge.firefox.json "${given_firefox[@]}"
+
+out=$(wine msiexec /x "$(msi 1.0.1)" /qn 2>&1)
+check "uninstall succeeds: $out" test $? -eq 0
+check_nothing_left "after the uninstall"
+quiet wine reg query 'HKLM\Software\Zelvora' /reg:64
+check "no HKLM\\Software\\Zelvora key is left" test $? -ne 0
 
 check_summary "package under Wine"

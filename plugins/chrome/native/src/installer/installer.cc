@@ -1,8 +1,11 @@
 #include "installer.h"
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 
+#include "install_location.h"
 #include "platform.h"
 #include "utf8_path.h"
 
@@ -185,6 +188,40 @@ Result<bool> removeManifestFile(const std::string& path, std::string_view name) 
   return true;
 }
 
+Result<std::vector<std::string>> writeManifestsBesideHost(const std::string& folder, const std::string& hostFile,
+                                                          const std::vector<std::string>& extensionIds,
+                                                          const std::vector<std::string>& addonIds, bool force) {
+  if (hostFile.empty() || hostFile.find_first_of("/\\:") != std::string::npos) {
+    return fail("the host must be a bare file name, not \"" + hostFile + "\"");
+  }
+  if (auto ok = checkExtensionIds(extensionIds, addonIds); !ok) return fail(ok.error());
+  std::vector<std::string> done;
+  for (ManifestKind kind : {ManifestKind::chromium, ManifestKind::firefox}) {
+    const auto& ids = kind == ManifestKind::firefox ? addonIds : extensionIds;
+    if (ids.empty()) continue;
+    const std::string path =
+        utf8FromPath((pathFromUtf8(folder) / pathFromUtf8(manifestFileName(kind, hostName))).lexically_normal());
+    if (auto ok = writeManifestFile(path, hostManifest(kind, hostName, hostFile, ids), hostName, force); !ok) {
+      return fail(ok.error());
+    }
+    done.push_back("wrote " + path);
+  }
+  return done;
+}
+
+std::vector<std::string> splitIdList(std::string_view list) {
+  std::vector<std::string> ids;
+  while (!list.empty()) {
+    const std::size_t end = std::min(list.find(';'), list.size());
+    std::string_view id = list.substr(0, end);
+    while (!id.empty() && id.front() == ' ') id.remove_prefix(1);
+    while (!id.empty() && id.back() == ' ') id.remove_suffix(1);
+    if (!id.empty()) ids.emplace_back(id);
+    list.remove_prefix(std::min(end + 1, list.size()));
+  }
+  return ids;
+}
+
 namespace {
 
 // Runs `step` on the manifest of each browser of the request, or on the one
@@ -208,6 +245,10 @@ Result<std::vector<std::string>> forEachManifest(const InstallRequest& request, 
 }  // namespace
 
 Result<std::vector<std::string>> install(const InstallRequest& request) {
+  // Every user's browser would run the host: it must be where they cannot change it.
+  if (request.machineWide && !request.force) {
+    if (auto ok = checkMachineWideHost(request.hostPath); !ok) return fail(ok.error());
+  }
   return forEachManifest(request, [&](Browser browser, const std::string& path, std::vector<std::string>& done) {
     const bool firefox = manifestKindFor(browser) == ManifestKind::firefox;
     auto text = hostManifest(manifestKindFor(browser), request.name, request.hostPath,

@@ -51,7 +51,7 @@ struct InstallRequest {
   std::vector<std::string> addonIds{};      // Firefox add-ons
   std::vector<Browser> browsers{};          // empty: every browser the ids are for
   std::optional<std::string> directory{};   // write the manifest here and nowhere else
-  bool machineWide = false;
+  bool machineWide = false;               // refused for a host that users could change, unless `force`
   bool force = false;                     // replace a manifest we did not write
 };
 
@@ -71,6 +71,18 @@ Result<InstallRequest> completeRequest(InstallRequest request, InstallAction act
 Status writeManifestFile(const std::string& path, const std::string& text, std::string_view name, bool force);
 // Removes the file if it is our manifest; true when something was removed.
 Result<bool> removeManifestFile(const std::string& path, std::string_view name);
+
+// The manifests of a package, written into `folder` beside the host, which
+// they name by its bare file name (browsers on Windows take it relative to
+// the manifest's folder): the Chromium one when `extensionIds` is not empty,
+// the Firefox one when `addonIds` is not; the other is left as it is. The ids
+// are checked first; what was written, a line each.
+Result<std::vector<std::string>> writeManifestsBesideHost(const std::string& folder, const std::string& hostFile,
+                                                          const std::vector<std::string>& extensionIds,
+                                                          const std::vector<std::string>& addonIds, bool force);
+// "id1;id2" as a list, each id without the spaces around it; empty items
+// are skipped.
+std::vector<std::string> splitIdList(std::string_view list);
 
 // What was done, a line each.
 Result<std::vector<std::string>> install(const InstallRequest& request);

@@ -126,6 +126,39 @@ TEST_F(InstallerTest, AManifestThatIsNotOursIsKept) {
   EXPECT_TRUE(isOurManifest(test_support::readAll(manifest()), "com.zelvora.docbridge"));
 }
 
+TEST(IdListTest, SplitOnSemicolons) {
+  const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
+      {"", {}},
+      {"a@b", {"a@b"}},
+      {"a@b;{x}", {"a@b", "{x}"}},
+      {" a@b ; c@d ;", {"a@b", "c@d"}},
+      {";;", {}},
+      {"a b;c", {"a b", "c"}},  // kept whole, for the id check to refuse
+  };
+  for (const auto& [text, ids] : cases) EXPECT_EQ(splitIdList(text), ids) << text;
+}
+
+TEST_F(InstallerTest, PackageManifestsRewrittenOneKindAtATime) {
+  const std::string folder = utf8FromPath(dir_);
+  ASSERT_TRUE(writeManifestsBesideHost(folder, "zelvora-docbridge.exe", {extensionId}, {"a@b.c"}, false).has_value());
+  const std::string firefox = test_support::readAll(dir_ / "com.zelvora.docbridge.firefox.json");
+
+  const std::string other = "ponmlkjihgfedcbaponmlkjihgfedcba";
+  auto done = writeManifestsBesideHost(folder, "zelvora-docbridge.exe", {other}, {}, false);
+  ASSERT_TRUE(done.has_value()) << done.error().text();
+  EXPECT_EQ(done->size(), 1U);
+  EXPECT_EQ(test_support::readAll(dir_ / "com.zelvora.docbridge.json"),
+            hostManifest(ManifestKind::chromium, hostName, "zelvora-docbridge.exe", {other}));
+  EXPECT_EQ(test_support::readAll(dir_ / "com.zelvora.docbridge.firefox.json"), firefox);
+
+  // One bad id and nothing is written.
+  auto refused = writeManifestsBesideHost(folder, "zelvora-docbridge.exe", {extensionId}, {"not an id"}, false);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(test_support::readAll(dir_ / "com.zelvora.docbridge.json"),
+            hostManifest(ManifestKind::chromium, hostName, "zelvora-docbridge.exe", {other}));
+  EXPECT_FALSE(writeManifestsBesideHost(folder, "bin/zelvora-docbridge.exe", {other}, {}, false).has_value());
+}
+
 #ifndef _WIN32
 TEST_F(InstallerTest, EveryBrowsersUserFolder) {
   test_support::ScopedProcessState restore{"HOME"};

@@ -72,14 +72,14 @@ Status unregisterManifest(const InstallRequest& request, Browser browser, const 
   return {};
 }
 
-// Chrome, Edge and Chromium share one manifest: it stays while a key that
-// was not uninstalled still points at it.
+// Chrome, Edge and Chromium share one manifest, and an install for the user
+// and one for the machine (from the same folder) share it too: it stays while
+// a key in either hive that was not uninstalled still points at it.
 bool manifestStillUsed(const InstallRequest& request, const std::string& manifest) {
-  for (const auto& places : knownBrowsers()) {
-    if (places.vendorKeys.empty() || windowsKeyOwner(places.browser) != places.browser) continue;
-    Browser browser = places.browser;
-    if (namesManifest(platform::registryDefaultValue(rootFor(request), keyFor(request, browser)), manifest)) {
-      return true;
+  for (RegistryRoot root : {RegistryRoot::currentUser, RegistryRoot::localMachine}) {
+    for (const auto& places : knownBrowsers()) {
+      if (places.vendorKeys.empty() || windowsKeyOwner(places.browser) != places.browser) continue;
+      if (namesManifest(platform::registryDefaultValue(root, keyFor(request, places.browser)), manifest)) return true;
     }
   }
   return false;
