@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "doctor.h"
+#include "file_host_policy_source.h"
 #include "flags.h"
 #include "installer.h"
 #include "platform.h"
@@ -139,7 +140,8 @@ int runDoctor(const ParsedFlags& flags) {
   if (auto ok = checkHostName(request.name); !ok) return usageError(ok.error().text());
   if (auto ok = checkExtensionIds(request.extensionIds, request.addonIds); !ok) return usageError(ok.error().text());
   auto reports = doctor::diagnose(request);
-  const std::string text = flags.has("--json") ? doctor::jsonReport(reports) : doctor::humanReport(reports);
+  std::string text = flags.has("--json") ? doctor::jsonReport(reports) : doctor::humanReport(reports);
+  if (!flags.has("--json")) text += "file server policy: " + describeFileHostPolicy(readFileHostPolicy()) + "\n";
   std::fputs(text.c_str(), stdout);
   return doctor::exitStatus(reports);
 }

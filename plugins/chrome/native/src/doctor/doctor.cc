@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include "file_host_policy_source.h"
 #include "framing.h"
 #include "json_text.h"
 #include "launch_command.h"
@@ -234,6 +235,10 @@ std::vector<Finding> linkChecks() {
     findings.push_back(error("powershell-not-found", "links cannot open: " + powershell.error().text()));
   }
   for (auto f : platformLinkChecks()) findings.push_back(std::move(f));
+  if (FileHostPolicy policy = readFileHostPolicy(); policy.state == FileHostPolicy::State::unreadable) {
+    findings.push_back(error("file-host-policy-unreadable",
+                             "links to file servers are refused: " + describeFileHostPolicy(policy)));
+  }
   return findings;
 }
 
@@ -406,9 +411,17 @@ LinkVerdict explainLink(const std::string& link) {
     verdict.lines.push_back("log: Failed to validate url: " + valid.error().text());
     return verdict;
   }
-  // FILE-SERVER POLICY HOOK: once the host applies its file-server policy to
-  // validated links, apply it here to valid->fileUrl the same way and report
-  // its refusal like a validation refusal above.
+  // The host's own last check: the machine's policy on file servers.
+  verdict.lines.push_back("file server policy: " + describeFileHostPolicy(readFileHostPolicy()));
+  FileHostVerdict policy = checkFileHostPolicy(valid->fileUrl);
+  if (policy.unreadable) {
+    verdict.lines.push_back("log: Cannot read the file host policy, only local files are allowed: " + *policy.unreadable);
+  }
+  if (!policy.allowed) {
+    verdict.lines.push_back("refused");
+    verdict.lines.push_back("log: Failed to validate url: " + policy.allowed.error().text());
+    return verdict;
+  }
   verdict.accepted = true;
   verdict.lines.push_back("accepted");
   verdict.lines.push_back("application: " + std::string(executableName(valid->officeApplication)));

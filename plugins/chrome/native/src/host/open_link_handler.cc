@@ -5,7 +5,6 @@
 #include <string_view>
 #include <type_traits>
 
-#include "file_host_policy.h"
 #include "file_host_policy_source.h"
 #include "launcher.h"
 #include "link_validation.h"
@@ -44,16 +43,14 @@ void reportLaunch(Session& session, const LaunchOutcome& outcome) {
 }
 
 // The last check of a link: the server its file URL names, if any, must be
-// one the machine's policy allows. The policy is read only for such links.
+// one the machine's policy allows.
 Status checkFileHost(Session& session, std::string_view fileUrl) {
-  const std::optional<std::string_view> server = fileUrlServer(fileUrl);
-  if (!server) return {};
-  const FileHostPolicy policy = readFileHostPolicy();
-  if (policy.state == FileHostPolicy::State::unreadable) {
+  FileHostVerdict verdict = checkFileHostPolicy(fileUrl);
+  if (verdict.unreadable) {
     session.logger.println({"Cannot read the file host policy, only local files are allowed:",
-                            loggedValue(policy.reason)});
+                            loggedValue(*verdict.unreadable)});
   }
-  return checkFileServer(policy, *server);
+  return verdict.allowed;
 }
 
 }  // namespace

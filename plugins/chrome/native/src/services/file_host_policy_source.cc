@@ -32,4 +32,26 @@ FileHostPolicy fileHostPolicyFrom(const Result<std::optional<std::vector<platfor
   return policy;
 }
 
+std::string describeFileHostPolicy(const FileHostPolicy& policy) {
+  switch (policy.state) {
+    case FileHostPolicy::State::absent: return "not set (links may name any file server)";
+    case FileHostPolicy::State::unreadable:
+      return "set but unreadable, so links may name no file server: " + policy.reason;
+    case FileHostPolicy::State::listed: break;
+  }
+  if (policy.allowedHosts.empty()) return "no file server allowed (only local paths)";
+  std::string text = "only these file servers:";
+  for (const std::string& host : policy.allowedHosts) text += " " + host;
+  return text;
+}
+
+FileHostVerdict checkFileHostPolicy(std::string_view fileUrl) {
+  const std::optional<std::string_view> server = fileUrlServer(fileUrl);
+  if (!server) return {};
+  const FileHostPolicy policy = readFileHostPolicy();
+  FileHostVerdict verdict{checkFileServer(policy, *server), std::nullopt};
+  if (policy.state == FileHostPolicy::State::unreadable) verdict.unreadable = policy.reason;
+  return verdict;
+}
+
 }  // namespace docbridge

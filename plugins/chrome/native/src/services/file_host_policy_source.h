@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,5 +30,18 @@ FileHostPolicy fileHostPolicyFrom(const Result<std::optional<std::vector<platfor
 
 // The policy in force now.
 FileHostPolicy readFileHostPolicy();
+
+// The policy's verdict on the file URL of a valid link, as the host applies
+// it: the policy is read only when the URL names a server. `unreadable` holds
+// why a policy that is set could not be read (then no server is allowed).
+struct FileHostVerdict {
+  Status allowed;
+  std::optional<std::string> unreadable;
+};
+FileHostVerdict checkFileHostPolicy(std::string_view fileUrl);
+
+// One line for people: "not set (every server is allowed)", the servers
+// listed, or why it cannot be read.
+std::string describeFileHostPolicy(const FileHostPolicy& policy);
 
 }  // namespace docbridge
