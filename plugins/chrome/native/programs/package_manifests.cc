@@ -5,6 +5,9 @@
 // when the package is built. The ids are checked like the installer's.
 //
 //   docbridge-manifests --out DIR --extension-id ID... --firefox-id ID...
+//   docbridge-manifests --list-registry-keys
+// The second lists the registry keys the installer writes for every user,
+// each with the manifest it names, for the check of the package's keys.
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -13,6 +16,7 @@
 #include "flags.h"
 #include "host_manifest.h"
 #include "installer.h"
+#include "registry.h"
 #include "subprocess.h"
 
 namespace docbridge {
@@ -20,10 +24,13 @@ namespace {
 
 constexpr const char* usage =
     "usage: docbridge-manifests --out FOLDER --extension-id ID... --firefox-id ID... [--host FILE]\n"
+    "       docbridge-manifests --list-registry-keys\n"
     "  --out FOLDER       where to write the manifests\n"
     "  --extension-id ID  a Chrome, Edge or Chromium extension that may use the host (repeat for more)\n"
     "  --firefox-id ID    a Firefox add-on that may use the host (repeat for more)\n"
-    "  --host FILE        the host's file name beside the manifests (default zelvora-docbridge.exe)\n";
+    "  --host FILE        the host's file name beside the manifests (default zelvora-docbridge.exe)\n"
+    "  --list-registry-keys  print the keys the installer writes with --system (HKLM), a line each:\n"
+    "                     the key, a tab and the file name of the manifest it names; write nothing\n";
 
 struct Options {
   std::string out;
@@ -41,12 +48,31 @@ Status check(const Options& options) {
   return {};
 }
 
+void listRegistryKeys() {
+  for (const auto& owned : windowsHostKeys(hostName)) {
+    std::printf("%s\t%s\n", platform::registryKeyText(platform::RegistryRoot::localMachine, owned.key).c_str(),
+                manifestFileName(owned.kind, hostName).c_str());
+  }
+}
+
 int run(const std::vector<std::string>& args) {
-  auto parsed = parseFlags(args, {{"--out", true}, {"--host", true}, {"--extension-id", true}, {"--firefox-id", true}});
+  auto parsed = parseFlags(args, {{"--out", true},
+                                  {"--host", true},
+                                  {"--extension-id", true},
+                                  {"--firefox-id", true},
+                                  {"--list-registry-keys", false}});
   if (auto status = helpOrUsageError(parsed, "docbridge-manifests", usage)) return *status;
   if (!parsed->words.empty()) {
     std::fprintf(stderr, "docbridge-manifests: unexpected \"%s\"\n%s", parsed->words.front().c_str(), usage);
     return 2;
+  }
+  if (parsed->has("--list-registry-keys")) {
+    if (parsed->values.size() != 1) {
+      std::fprintf(stderr, "docbridge-manifests: --list-registry-keys takes no other option\n%s", usage);
+      return 2;
+    }
+    listRegistryKeys();
+    return 0;
   }
   Options options;
   options.out = parsed->last("--out").value_or("");

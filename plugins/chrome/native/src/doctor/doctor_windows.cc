@@ -84,7 +84,7 @@ Lookup lookUp(const BrowserPlaces& browser, const std::string& name) {
     for (RegistryView view : {RegistryView::bits32, RegistryView::bits64}) {
       if (user && view == RegistryView::bits64) continue;  // the same key again
       for (auto vendor : browser.vendorKeys) {
-        const std::string key = std::string(vendor) + "\\NativeMessagingHosts\\" + name;
+        const std::string key = nativeMessagingKey(vendor, name);
         auto exists = platform::registryKeyExists(root, key, view);
         if (!exists || !*exists) continue;
         auto path = value(root, key, "", view);

@@ -106,6 +106,19 @@ Browser windowsKeyOwner(Browser browser) {
   return browser;
 }
 
+std::string nativeMessagingKey(std::string_view vendorKey, std::string_view name) {
+  return std::string(vendorKey) + "\\NativeMessagingHosts\\" + std::string(name);
+}
+
+std::vector<WindowsHostKey> windowsHostKeys(std::string_view name) {
+  std::vector<WindowsHostKey> keys;
+  for (const auto& places : knownBrowsers()) {
+    if (places.vendorKeys.empty() || windowsKeyOwner(places.browser) != places.browser) continue;
+    keys.push_back({places.browser, nativeMessagingKey(places.vendorKeys.front(), name), places.kind});
+  }
+  return keys;
+}
+
 std::vector<Browser> defaultBrowsers(bool chromiumIds, bool firefoxIds) {
   std::vector<Browser> browsers;
   for (const auto& places : knownBrowsers()) {

@@ -44,6 +44,20 @@ inline ManifestKind manifestKindFor(Browser browser) { return placesOf(browser).
 // The browser whose key serves `browser` on Windows (itself when it has its own).
 Browser windowsKeyOwner(Browser browser);
 
+// "VENDOR\NativeMessagingHosts\NAME": the key below HKCU or HKLM whose
+// default value is the path of the host's manifest.
+std::string nativeMessagingKey(std::string_view vendorKey, std::string_view name);
+
+struct WindowsHostKey {
+  Browser browser;   // whose own key it is
+  std::string key;   // below HKCU, or HKLM for every user
+  ManifestKind kind;  // the manifest its default value names
+};
+// Every key the installer writes on Windows: the first vendor key of each
+// browser that has a key of its own (the others read one of these). The
+// package writes the same under HKLM (tests/package_registry_test.py).
+std::vector<WindowsHostKey> windowsHostKeys(std::string_view name);
+
 struct InstallRequest {
   std::string name{hostName};
   std::string hostPath{};                 // absolute path of the host executable

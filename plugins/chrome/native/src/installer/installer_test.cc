@@ -73,6 +73,33 @@ TEST(BrowserTableTest, EveryBrowserHasOneRowAndName) {
   EXPECT_EQ(browserNamed("safari"), std::nullopt);
 }
 
+// The keys each browser documents for a host on Windows, below HKCU or HKLM:
+// https://developer.chrome.com/docs/extensions/develop/concepts/native-messaging#native-messaging-host-location
+// (Chrome), Chromium's chrome/browser/extensions/api/messaging/launch_context_win.cc
+// (Chromium), https://learn.microsoft.com/en-us/microsoft-edge/extensions/developer-guide/native-messaging
+// (Edge), https://developer.mozilla.org/docs/Mozilla/Add-ons/WebExtensions/Native_manifests
+// (Firefox). Chrome Beta and Dev, Brave, Vivaldi and Opera read Chrome's.
+TEST(BrowserTableTest, WindowsKeysAreTheDocumentedOnes) {
+  struct Expected {
+    Browser browser;
+    std::string key;
+    ManifestKind kind;
+  };
+  const std::vector<Expected> documented = {
+      {Browser::chrome, "Software\\Google\\Chrome\\NativeMessagingHosts\\com.example.host", ManifestKind::chromium},
+      {Browser::chromium, "Software\\Chromium\\NativeMessagingHosts\\com.example.host", ManifestKind::chromium},
+      {Browser::edge, "Software\\Microsoft\\Edge\\NativeMessagingHosts\\com.example.host", ManifestKind::chromium},
+      {Browser::firefox, "Software\\Mozilla\\NativeMessagingHosts\\com.example.host", ManifestKind::firefox},
+  };
+  const auto keys = windowsHostKeys("com.example.host");
+  ASSERT_EQ(keys.size(), documented.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    EXPECT_EQ(keys[i].browser, documented[i].browser) << i;
+    EXPECT_EQ(keys[i].key, documented[i].key) << browserName(keys[i].browser);
+    EXPECT_EQ(keys[i].kind, documented[i].kind) << browserName(keys[i].browser);
+  }
+}
+
 class InstallerTest : public ::testing::Test {
  protected:
   void TearDown() override {

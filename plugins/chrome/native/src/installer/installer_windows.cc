@@ -13,17 +13,13 @@ namespace {
 
 using platform::RegistryRoot;
 
-// The key a browser reads first is the one the installer writes.
-std::string registryBase(Browser browser) {
-  return std::string(placesOf(browser).vendorKeys.front()) + "\\NativeMessagingHosts\\";
-}
-
 RegistryRoot rootFor(const InstallRequest& request) {
   return request.machineWide ? RegistryRoot::localMachine : RegistryRoot::currentUser;
 }
 
+// The key a browser reads first is the one the installer writes.
 std::string keyFor(const InstallRequest& request, Browser browser) {
-  return std::string(registryBase(browser)) + request.name;
+  return nativeMessagingKey(placesOf(browser).vendorKeys.front(), request.name);
 }
 
 // Paths compare as Windows compares them: installed from ...\DocBridge and
@@ -77,9 +73,8 @@ Status unregisterManifest(const InstallRequest& request, Browser browser, const 
 // a key in either hive that was not uninstalled still points at it.
 bool manifestStillUsed(const InstallRequest& request, const std::string& manifest) {
   for (RegistryRoot root : {RegistryRoot::currentUser, RegistryRoot::localMachine}) {
-    for (const auto& places : knownBrowsers()) {
-      if (places.vendorKeys.empty() || windowsKeyOwner(places.browser) != places.browser) continue;
-      if (namesManifest(platform::registryDefaultValue(root, keyFor(request, places.browser)), manifest)) return true;
+    for (const auto& owned : windowsHostKeys(request.name)) {
+      if (namesManifest(platform::registryDefaultValue(root, owned.key), manifest)) return true;
     }
   }
   return false;
