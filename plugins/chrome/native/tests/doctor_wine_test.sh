@@ -41,7 +41,9 @@ point() {
   wine reg add "$1\\Software\\Google\\Chrome\\$hosts" /ve /d "$3" /f "$2" >/dev/null 2>&1
 }
 # expect WHAT STATUS EXIT CODES...: doctor for Chrome gives STATUS, exactly
-# the CODES and the exit status EXIT.
+# the CODES and the exit status EXIT. Which Office programs are registered
+# depends on the tests that ran before in the prefix, so office-not-registered
+# is left to a case of its own.
 expect() {
   local what=$1 status=$2 exit_status=$3
   shift 3
@@ -53,7 +55,8 @@ expect() {
   got=$(printf '%s' "$out" | python3 -c '
 import json, sys
 b = json.load(sys.stdin)["browsers"][0]
-print(b["status"], " ".join(sorted({f["code"] for f in b["findings"]})))' 2>&1)
+codes = {f["code"] for f in b["findings"]} - {"office-not-registered"}
+print(b["status"], " ".join(sorted(codes)))' 2>&1)
   check "$what: got \"$got\" exit $rc: $out" test "$got" = "$status $(printf '%s\n' "$@" | sort | tr '\n' ' ' | sed 's/ $//')"
   check "$what: exit status" test "$rc" -eq "$exit_status"
 }
@@ -115,6 +118,78 @@ reset_registry
 point HKLM /reg:32 "$winwork\\good.json"
 point HKLM /reg:64 "$winwork\\stale.json"
 expect "the 32-bit view wins over the 64-bit one" ok 0 shadowed
+
+# An Office program with no App Paths registration is a warning naming it.
+reset_registry
+point HKLM /reg:64 "$winwork\\good.json"
+for root in HKCU HKLM; do
+  for view in /reg:32 /reg:64; do
+    wine reg delete "$root\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\powerpnt.exe" /f $view >/dev/null 2>&1
+  done
+done
+out=$(wine "$installer" doctor --json --browser chrome --extension-id "$id" 2>&1 | tr -d '\r')
+check "PowerPoint not registered is a warning: $out" grep -qF \
+  '{"severity":"warning","code":"office-not-registered","message":"powerpnt is not registered' <<<"$out"
+check "and the install is still ok: $out" grep -qF '"status":"ok"' <<<"$out"
+
+# The machine's policy on file servers: `doctor --link` applies it as the
+# host does, the report ends with the policy in force, and a policy that
+# cannot be read is an error for every registered browser.
+file_policy='HKLM\Software\Policies\Zelvora\DocBridge\AllowedFileHosts'
+trap 'wine reg delete "$file_policy" /f >/dev/null 2>&1; rm -rf "$work"' EXIT
+# set_file_policy [TYPE NAME DATA]...: the policy with exactly these values;
+# with none, no policy at all.
+set_file_policy() {
+  wine reg delete "$file_policy" /f >/dev/null 2>&1
+  while (($# >= 3)); do
+    wine reg add "$file_policy" /v "$2" /t "$1" /d "$3" /f >/dev/null 2>&1
+    shift 3
+  done
+}
+# link_verdict LINK: what `doctor --link LINK` prints, then "exit N".
+link_verdict() {
+  local out rc
+  out=$(wine "$installer" doctor --link "$1" 2>&1)
+  rc=$?
+  printf '%s\nexit %s' "${out//$'\r'/}" "$rc"
+}
+srv_link='ms-word:ofe|u|file://srv/share/a.docx'
+refused_line='log: Failed to validate url: file host is not allowed by policy:'
+
+reset_registry
+point HKLM /reg:64 "$winwork\\good.json"
+set_file_policy
+out=$(link_verdict "$srv_link")
+check "no policy: a server is accepted: $out" test "$(head -n 2 <<<"$out")" = \
+  $'file server policy: not set (links may name any file server)\naccepted'
+check "no policy: exit 0: $out" test "$(tail -n 1 <<<"$out")" = "exit 0"
+out=$(wine "$installer" doctor --browser chrome --extension-id "$id" 2>&1 | tr -d '\r')
+check "the report ends with the policy in force: $out" test "$(tail -n 1 <<<"$out")" = \
+  'file server policy: not set (links may name any file server)'
+
+set_file_policy REG_SZ 1 files.corp.example REG_SZ 2 SRV
+out=$(link_verdict "$srv_link")
+check "a listed server is accepted: $out" test "$(head -n 2 <<<"$out")" = \
+  $'file server policy: only these file servers: files.corp.example SRV\naccepted'
+check "a listed server: exit 0: $out" test "$(tail -n 1 <<<"$out")" = "exit 0"
+out=$(link_verdict 'ms-word:ofe|u|file://attacker.example/share/a.docx')
+check "a server not listed is refused with the host's reason: $out" test "$out" = \
+  $'file server policy: only these file servers: files.corp.example SRV\nrefused\n'"$refused_line attacker.example"$'\nexit 1'
+out=$(link_verdict 'ms-word:ofe|u|file:///C:/Docs/a.docx')
+check "a local file is accepted under the policy: $out" test "$(sed -n 2p <<<"$out")" = accepted
+
+set_file_policy REG_SZ 1 srv REG_DWORD 2 1
+why="value 2 of $file_policy is not a REG_SZ string"
+out=$(link_verdict "$srv_link")
+check "an unreadable policy refuses even a listed server: $out" test "$out" = \
+  "file server policy: set but unreadable, so links may name no file server: $why"$'\n'"log: Cannot read the file host policy, only local files are allowed: $why"$'\nrefused\n'"$refused_line srv"$'\nexit 1'
+expect "an unreadable policy" broken 1 file-host-policy-unreadable
+out=$(wine "$installer" doctor --browser chrome --extension-id "$id" 2>&1 | tr -d '\r')
+check "the report ends with the unreadable policy: $out" test "$(tail -n 1 <<<"$out")" = \
+  "file server policy: set but unreadable, so links may name no file server: $why"
+reset_registry
+expect "an unreadable policy, nothing registered" not-registered 0 not-registered
+set_file_policy
 
 reset_registry
 check_summary "doctor under Wine"
