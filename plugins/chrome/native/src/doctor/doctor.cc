@@ -244,11 +244,11 @@ std::vector<Finding> linkChecks() {
 
 std::vector<std::string> logNotes(const std::string& hostPath) {
   const std::string folder = utf8FromPath(pathFromUtf8(hostPath).parent_path());
-  std::vector<std::string> places = {joinPath(folder, logFileName)};
+  std::vector<std::string> places = {platform::joinPath(folder, logFileName)};
   // When the host's own folder cannot take it (openWritableFile).
   for (const char* variable : {"APPDATA", "USERPROFILE"}) {
     if (auto base = platform::environmentVariable(variable); base && !base->empty()) {
-      places.push_back(joinPath(joinPath(*base, "Zelvora"), logFileName));
+      places.push_back(platform::joinPath(platform::joinPath(*base, "Zelvora"), logFileName));
       break;
     }
   }
@@ -275,7 +275,7 @@ std::vector<std::string> logNotes(const std::string& hostPath) {
 
 std::vector<BrowserReport> diagnose(const Request& request) {
   std::vector<Browser> browsers = request.browsers;
-  if (browsers.empty()) browsers = defaultBrowsers(true, true);
+  if (browsers.empty()) browsers = defaultBrowsers(ManifestKinds::both);
   std::vector<BrowserReport> reports;
   std::optional<std::vector<Finding>> forLinks;  // asked once, when a registration is found
   for (Browser browser : browsers) {

@@ -140,11 +140,12 @@ TEST(IdListTest, SplitOnSemicolons) {
 
 TEST_F(InstallerTest, PackageManifestsRewrittenOneKindAtATime) {
   const std::string folder = utf8FromPath(dir_);
-  ASSERT_TRUE(writeManifestsBesideHost(folder, "zelvora-docbridge.exe", {extensionId}, {"a@b.c"}, false).has_value());
+  ASSERT_TRUE(
+      writeManifestsBesideHost(folder, "zelvora-docbridge.exe", {extensionId}, {"a@b.c"}, ReplaceForeign::no));
   const std::string firefox = test_support::readAll(dir_ / "com.zelvora.docbridge.firefox.json");
 
   const std::string other = "ponmlkjihgfedcbaponmlkjihgfedcba";
-  auto done = writeManifestsBesideHost(folder, "zelvora-docbridge.exe", {other}, {}, false);
+  auto done = writeManifestsBesideHost(folder, "zelvora-docbridge.exe", {other}, {}, ReplaceForeign::no);
   ASSERT_TRUE(done.has_value()) << done.error().text();
   EXPECT_EQ(done->size(), 1U);
   EXPECT_EQ(test_support::readAll(dir_ / "com.zelvora.docbridge.json"),
@@ -152,11 +153,12 @@ TEST_F(InstallerTest, PackageManifestsRewrittenOneKindAtATime) {
   EXPECT_EQ(test_support::readAll(dir_ / "com.zelvora.docbridge.firefox.json"), firefox);
 
   // One bad id and nothing is written.
-  auto refused = writeManifestsBesideHost(folder, "zelvora-docbridge.exe", {extensionId}, {"not an id"}, false);
+  auto refused =
+      writeManifestsBesideHost(folder, "zelvora-docbridge.exe", {extensionId}, {"not an id"}, ReplaceForeign::no);
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(test_support::readAll(dir_ / "com.zelvora.docbridge.json"),
             hostManifest(ManifestKind::chromium, hostName, "zelvora-docbridge.exe", {other}));
-  EXPECT_FALSE(writeManifestsBesideHost(folder, "bin/zelvora-docbridge.exe", {other}, {}, false).has_value());
+  EXPECT_FALSE(writeManifestsBesideHost(folder, "bin/zelvora-docbridge.exe", {other}, {}, ReplaceForeign::no).has_value());
 }
 
 #ifndef _WIN32
