@@ -4,7 +4,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -43,12 +42,6 @@ bool hasError(const std::vector<Finding>& findings) {
   return false;
 }
 
-std::optional<std::string> readFile(const std::string& path) {
-  std::ifstream in(pathFromUtf8(path), std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 bool isChromiumOrigin(const std::string& origin) {
   constexpr std::string_view prefix = "chrome-extension://";
   if (!origin.starts_with(prefix) || origin.size() != prefix.size() + 33 || origin.back() != '/') return false;
@@ -85,7 +78,7 @@ ManifestCheck checkManifest(const std::string& manifestPath, ManifestKind kind, 
                             const std::vector<std::string>& requiredIds) {
   ManifestCheck check;
   auto& findings = check.findings;
-  auto text = readFile(manifestPath);
+  auto text = platform::readFile(manifestPath);
   if (!text) {
     findings.push_back(error("manifest-unreadable", manifestPath + " cannot be read: check that it exists and that the user may read it"));
     return check;
@@ -254,7 +247,7 @@ std::vector<std::string> logNotes(const std::string& hostPath) {
   }
   std::vector<std::string> notes;
   for (const auto& place : places) {
-    auto text = readFile(place);
+    auto text = platform::readFile(place);
     if (!text) continue;
     notes.push_back("log: " + place + ", last lines:");
     std::vector<std::string> lines;
