@@ -98,7 +98,7 @@ Result<std::vector<std::string>> writeManifests(const ParsedFlags& flags) {
     return std::vector<std::string>{"the ids are valid"};
   }
   const std::string host = "zelvora-docbridge" + std::string(platform::executableSuffix);
-  return writeManifestsBesideHost(*dir, host, chromium, firefox, false);
+  return writeManifestsBesideHost(*dir, host, chromium, firefox, ReplaceForeign::no);
 }
 
 int runWriteManifests(const std::vector<std::string>& args) {

@@ -83,7 +83,8 @@ int run(const std::vector<std::string>& args) {
     std::fprintf(stderr, "docbridge-manifests: %s\n", ok.error().text().c_str());
     return 2;
   }
-  auto written = writeManifestsBesideHost(options.out, options.host, options.extensionIds, options.addonIds, true);
+  auto written = writeManifestsBesideHost(options.out, options.host, options.extensionIds, options.addonIds,
+                                          ReplaceForeign::yes);
   if (!written) {
     std::fprintf(stderr, "docbridge-manifests: %s\n", written.error().text().c_str());
     return 1;

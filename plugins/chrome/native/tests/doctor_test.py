@@ -39,7 +39,7 @@ FOLDERS = {
 def run_case(title, files, expect_status, expect_codes, expect_exit, ids=(ext_id,), browser="chrome"):
     scratch = tempfile.mkdtemp()
     try:
-        env = dict(os.environ, HOME=scratch + "/home", DOCBRIDGE_DOCTOR_TEST_SYSTEM_ROOT=scratch + "/root",
+        env = dict(os.environ, HOME=scratch + "/home", DOCBRIDGE_TEST_SYSTEM_ROOT=scratch + "/root",
                    PATH=fake_bin + ":" + os.environ.get("PATH", ""))
         for where, content in files.items():
             user, system = FOLDERS[browser]
@@ -99,7 +99,7 @@ scratch = tempfile.mkdtemp()
 try:
     home = scratch + "/home"
     os.makedirs(home + "/.config/BraveSoftware/Brave-Browser")
-    env = dict(os.environ, HOME=home, DOCBRIDGE_DOCTOR_TEST_SYSTEM_ROOT=scratch + "/root",
+    env = dict(os.environ, HOME=home, DOCBRIDGE_TEST_SYSTEM_ROOT=scratch + "/root",
                PATH=fake_bin + ":" + os.environ.get("PATH", ""))
     done = subprocess.run([installer, "install", "--host", host, "--extension-id", ext_id, "--firefox-id", "a@b.c"],
                           env=env, capture_output=True, text=True)
@@ -117,6 +117,34 @@ try:
     if done.returncode != 0 or os.path.exists(home + "/.config/BraveSoftware/Brave-Browser/NativeMessagingHosts/"
                                               + name + ".json"):
         failures.append("uninstall for Brave: " + done.stdout + done.stderr)
+finally:
+    shutil.rmtree(scratch)
+
+# --system: the manifests go to the browsers' folders for every user (under
+# the scratch root) and uninstall --system takes them away again. The built
+# host is not in a folder only root can change, hence --force.
+scratch = tempfile.mkdtemp()
+try:
+    root = scratch + "/root"
+    env = dict(os.environ, HOME=scratch + "/home", DOCBRIDGE_TEST_SYSTEM_ROOT=root,
+               PATH=fake_bin + ":" + os.environ.get("PATH", ""))
+    system_manifests = [root + "/etc/opt/chrome/native-messaging-hosts/" + name + ".json",
+                        root + "/etc/chromium/native-messaging-hosts/" + name + ".json",
+                        root + "/etc/opt/edge/native-messaging-hosts/" + name + ".json",
+                        root + "/usr/lib/mozilla/native-messaging-hosts/" + name + ".json"]
+    done = subprocess.run([installer, "install", "--system", "--force", "--host", host, "--extension-id", ext_id,
+                           "--firefox-id", "a@b.c"], env=env, capture_output=True, text=True)
+    missing = [path for path in system_manifests if not os.path.isfile(path)]
+    if done.returncode != 0 or missing or os.path.exists(scratch + "/home"):
+        failures.append("install --system: missing %s\n%s%s" % (missing, done.stdout, done.stderr))
+    else:
+        with open(system_manifests[3]) as f:
+            if json.load(f)["path"] != host:
+                failures.append("install --system: the Firefox manifest does not name the host")
+    done = subprocess.run([installer, "uninstall", "--system"], env=env, capture_output=True, text=True)
+    left = [path for path in system_manifests if os.path.exists(path)]
+    if done.returncode != 0 or left:
+        failures.append("uninstall --system: left %s\n%s%s" % (left, done.stdout, done.stderr))
 finally:
     shutil.rmtree(scratch)
 

@@ -348,16 +348,17 @@ TEST_F(OpenLinkProcessTest, SlowStartTimesOutAndTheNextMessageWaitsForTheReply) 
 // it kills what is left in it when the host has gone.
 class JobProcessTest : public OpenLinkProcessTest {
  protected:
-  HostOptions insideJob(bool breakawayOk) const {
+  enum class Breakaway { forbidden, allowed };
+  HostOptions insideJob(Breakaway breakaway) const {
     HostOptions inside = options();
     inside.startedThrough = {platform::programBesideThisOne("job_runner").value()};
-    if (breakawayOk) inside.startedThrough.push_back("--breakaway-ok");
+    if (breakaway == Breakaway::allowed) inside.startedThrough.push_back("--breakaway-ok");
     return inside;
   }
 };
 
 TEST_F(JobProcessTest, LinksOpenInsideAJobThatForbidsBreakaway) {
-  auto run = runHost(frameOf(Message{"open-ms-link", link}), insideJob(false));
+  auto run = runHost(frameOf(Message{"open-ms-link", link}), insideJob(Breakaway::forbidden));
   EXPECT_EQ(run.exitCode, 0U) << run.errors;
   EXPECT_EQ(run.output, reply("success", "Office file opened successfully")) << run.errors;
   auto record = fake_->record();
@@ -367,7 +368,7 @@ TEST_F(JobProcessTest, LinksOpenInsideAJobThatForbidsBreakaway) {
 
 TEST_F(JobProcessTest, ALaunchBreaksAwayAndOutlivesTheJob) {
   fake_->sleepMs(4000);
-  auto run = runHost(frameOf(Message{"open-ms-link", link}), insideJob(true));
+  auto run = runHost(frameOf(Message{"open-ms-link", link}), insideJob(Breakaway::allowed));
   EXPECT_EQ(run.output, reply("timeout", "The timeout was reached while waiting for termination")) << run.errors;
   // The host and its job have ended; the stand-in runs on to its end.
   EXPECT_FALSE(fs::exists(dir_ / "record.done"));
@@ -377,7 +378,7 @@ TEST_F(JobProcessTest, ALaunchBreaksAwayAndOutlivesTheJob) {
 // What the breakaway is for: a launch that stays in such a job ends with it.
 TEST_F(JobProcessTest, ALaunchThatStaysInTheJobEndsWithIt) {
   fake_->sleepMs(4000);
-  auto run = runHost(frameOf(Message{"open-ms-link", link}), insideJob(false));
+  auto run = runHost(frameOf(Message{"open-ms-link", link}), insideJob(Breakaway::forbidden));
   EXPECT_EQ(run.output, reply("timeout", "The timeout was reached while waiting for termination")) << run.errors;
   EXPECT_FALSE(test_support::waitForFile(dir_ / "record.done", std::chrono::seconds(6)));
 }

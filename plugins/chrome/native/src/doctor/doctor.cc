@@ -4,7 +4,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -43,12 +42,6 @@ bool hasError(const std::vector<Finding>& findings) {
   return false;
 }
 
-std::optional<std::string> readFile(const std::string& path) {
-  std::ifstream in(pathFromUtf8(path), std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 bool isChromiumOrigin(const std::string& origin) {
   constexpr std::string_view prefix = "chrome-extension://";
   if (!origin.starts_with(prefix) || origin.size() != prefix.size() + 33 || origin.back() != '/') return false;
@@ -85,7 +78,7 @@ ManifestCheck checkManifest(const std::string& manifestPath, ManifestKind kind, 
                             const std::vector<std::string>& requiredIds) {
   ManifestCheck check;
   auto& findings = check.findings;
-  auto text = readFile(manifestPath);
+  auto text = platform::readFile(manifestPath);
   if (!text) {
     findings.push_back(error("manifest-unreadable", manifestPath + " cannot be read: check that it exists and that the user may read it"));
     return check;
@@ -244,17 +237,17 @@ std::vector<Finding> linkChecks() {
 
 std::vector<std::string> logNotes(const std::string& hostPath) {
   const std::string folder = utf8FromPath(pathFromUtf8(hostPath).parent_path());
-  std::vector<std::string> places = {joinPath(folder, logFileName)};
+  std::vector<std::string> places = {platform::joinPath(folder, logFileName)};
   // When the host's own folder cannot take it (openWritableFile).
   for (const char* variable : {"APPDATA", "USERPROFILE"}) {
     if (auto base = platform::environmentVariable(variable); base && !base->empty()) {
-      places.push_back(joinPath(joinPath(*base, "Zelvora"), logFileName));
+      places.push_back(platform::joinPath(platform::joinPath(*base, "Zelvora"), logFileName));
       break;
     }
   }
   std::vector<std::string> notes;
   for (const auto& place : places) {
-    auto text = readFile(place);
+    auto text = platform::readFile(place);
     if (!text) continue;
     notes.push_back("log: " + place + ", last lines:");
     std::vector<std::string> lines;
@@ -275,7 +268,7 @@ std::vector<std::string> logNotes(const std::string& hostPath) {
 
 std::vector<BrowserReport> diagnose(const Request& request) {
   std::vector<Browser> browsers = request.browsers;
-  if (browsers.empty()) browsers = defaultBrowsers(true, true);
+  if (browsers.empty()) browsers = defaultBrowsers(ManifestKinds::both);
   std::vector<BrowserReport> reports;
   std::optional<std::vector<Finding>> forLinks;  // asked once, when a registration is found
   for (Browser browser : browsers) {

@@ -5,9 +5,6 @@
 namespace docbridge::doctor {
 namespace {
 
-// Test-only: tests put the system folders under a scratch root instead of /.
-constexpr const char* testSystemRoot = "DOCBRIDGE_DOCTOR_TEST_SYSTEM_ROOT";
-
 bool exists(const std::string& path) {
   auto state = platform::probePath(path);
   return state && *state == platform::PathState::exists;
@@ -21,20 +18,21 @@ Lookup lookUp(const BrowserPlaces& browser, const std::string& name) {
   // manifest that passes its checks (NativeManifests.sys.mjs, _tryPaths);
   // Chromium takes the first file it finds.
   lookup.firstUsableWins = browser.kind == ManifestKind::firefox;
-  const std::string file = "/" + name + ".json";
+  const std::string file = name + ".json";
   std::vector<std::pair<std::string, bool>> folders;
   auto home = platform::environmentVariable("HOME");
   if (!browser.userFolder.empty() && home && !home->empty()) {
-    folders.emplace_back(*home + "/" + std::string(browser.userFolder), true);
+    folders.emplace_back(platform::joinPath(*home, browser.userFolder), true);
   }
   if (!browser.systemFolder.empty()) {
-    folders.emplace_back(platform::environmentVariable(testSystemRoot).value_or("") + std::string(browser.systemFolder),
+    folders.emplace_back(platform::environmentVariable(testSystemRootVariable).value_or("") + std::string(browser.systemFolder),
                          false);
   }
   if (folders.empty()) lookup.notes.push_back("no confirmed manifest folder for this browser on Linux");
   for (const auto& [folder, user] : folders) {
     lookup.notes.push_back("looked in " + folder);
-    if (exists(folder + file)) lookup.candidates.push_back({folder, folder + file, user});
+    const std::string path = platform::joinPath(folder, file);
+    if (exists(path)) lookup.candidates.push_back({folder, path, user});
   }
   return lookup;
 }

@@ -9,7 +9,8 @@
 
 namespace docbridge {
 
-// How long the browser waits at most for the answer to a launch.
+// How long the host waits at most for a launch's outcome before it answers
+// "timeout"; the launch goes on.
 inline constexpr std::chrono::seconds openLinkWaitLimit{2};
 
 void handleOpenMsLinkMsg(Session& session, const Message& msg);

@@ -16,7 +16,8 @@ struct Session {
   Logger& logger;
 };
 
-// Sends a reply; when that fails, logs why and ends the process.
+// Sends a reply through Message::Send; when that fails, logs why and ends
+// the process, so it returns only when the reply went out.
 void Send(Session& session, const Message& msg);
 
 }  // namespace docbridge

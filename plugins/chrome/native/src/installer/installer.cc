@@ -2,26 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
-#include <fstream>
 
 #include "install_location.h"
 #include "platform.h"
 #include "utf8_path.h"
 
 namespace docbridge {
-namespace {
-
-namespace fs = std::filesystem;
-
-
-std::optional<std::string> readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-}  // namespace
 
 // Sources of each place:
 // - Windows lookup (roots HKCU then HKLM, 32-bit view then 64-bit, Chromium
@@ -119,10 +105,11 @@ std::vector<WindowsHostKey> windowsHostKeys(std::string_view name) {
   return keys;
 }
 
-std::vector<Browser> defaultBrowsers(bool chromiumIds, bool firefoxIds) {
+std::vector<Browser> defaultBrowsers(ManifestKinds kinds) {
   std::vector<Browser> browsers;
   for (const auto& places : knownBrowsers()) {
-    if (!(places.kind == ManifestKind::firefox ? firefoxIds : chromiumIds)) continue;
+    const ManifestKinds own = places.kind == ManifestKind::firefox ? ManifestKinds::firefox : ManifestKinds::chromium;
+    if (kinds != ManifestKinds::both && kinds != own) continue;
     // Never a folder made for a browser that is not there.
     if (!places.lookupKnown && !installer_platform::browserInstalled(places.browser)) continue;
     browsers.push_back(places.browser);
@@ -138,8 +125,11 @@ Result<InstallRequest> completeRequest(InstallRequest request, InstallAction act
     return fail("give at least one extension id (--extension-id) or Firefox add-on id (--firefox-id)");
   }
   if (request.browsers.empty()) {
-    request.browsers = defaultBrowsers(!installing || !request.extensionIds.empty(),
-                                       !installing || !request.addonIds.empty());
+    const bool chromium = !installing || !request.extensionIds.empty();
+    const bool firefox = !installing || !request.addonIds.empty();
+    request.browsers = defaultBrowsers(chromium && firefox ? ManifestKinds::both
+                                       : firefox           ? ManifestKinds::firefox
+                                                           : ManifestKinds::chromium);
   } else if (installing) {
     for (Browser browser : request.browsers) {
       bool firefox = manifestKindFor(browser) == ManifestKind::firefox;
@@ -163,47 +153,28 @@ Result<InstallRequest> completeRequest(InstallRequest request, InstallAction act
   return request;
 }
 
-Status writeManifestFile(const std::string& path, const std::string& text, std::string_view name, bool force) {
-  const fs::path target = pathFromUtf8(path);
-  if (auto existing = readFile(target); existing && !force && !isOurManifest(*existing, name)) {
+Status writeManifestFile(const std::string& path, const std::string& text, std::string_view name,
+                         ReplaceForeign replace) {
+  if (auto existing = platform::readFile(path);
+      existing && replace == ReplaceForeign::no && !isOurManifest(*existing, name)) {
     return fail(path + " exists and is not a manifest of " + std::string(name) + "; use --force to replace it");
   }
-  std::error_code ec;
-  fs::create_directories(target.parent_path(), ec);
-  if (ec) return fail("create " + utf8FromPath(target.parent_path()) + ": " + ec.message());
-
-  fs::path temporary = target;
-  temporary += ".tmp-" + std::to_string(platform::currentProcessId());
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) {
-      fs::remove(temporary, ec);
-      return fail("write " + utf8FromPath(temporary) + ": failed");
-    }
-  }
-  auto replaced = platform::replaceFile(utf8FromPath(temporary), utf8FromPath(target));
-  if (!replaced) {
-    fs::remove(temporary, ec);
-    return fail(replaced.error());
-  }
-  return {};
+  const std::string folder = utf8FromPath(pathFromUtf8(path).parent_path());
+  if (auto made = platform::makeDirectories(folder); !made) return fail(Error::wrap("create " + folder + ": ", made.error()));
+  return platform::writeFileReplacing(path, text);
 }
 
 Result<bool> removeManifestFile(const std::string& path, std::string_view name) {
-  const fs::path target = pathFromUtf8(path);
-  auto existing = readFile(target);
+  auto existing = platform::readFile(path);
   if (!existing) return false;
   if (!isOurManifest(*existing, name)) return false;
-  std::error_code ec;
-  if (!fs::remove(target, ec) && ec) return fail("remove " + path + ": " + ec.message());
-  return true;
+  return platform::removeFile(path);
 }
 
 Result<std::vector<std::string>> writeManifestsBesideHost(const std::string& folder, const std::string& hostFile,
                                                           const std::vector<std::string>& extensionIds,
-                                                          const std::vector<std::string>& addonIds, bool force) {
+                                                          const std::vector<std::string>& addonIds,
+                                                          ReplaceForeign replace) {
   if (hostFile.empty() || hostFile.find_first_of("/\\:") != std::string::npos) {
     return fail("the host must be a bare file name, not \"" + hostFile + "\"");
   }
@@ -212,9 +183,8 @@ Result<std::vector<std::string>> writeManifestsBesideHost(const std::string& fol
   for (ManifestKind kind : {ManifestKind::chromium, ManifestKind::firefox}) {
     const auto& ids = kind == ManifestKind::firefox ? addonIds : extensionIds;
     if (ids.empty()) continue;
-    const std::string path =
-        utf8FromPath((pathFromUtf8(folder) / pathFromUtf8(manifestFileName(kind, hostName))).lexically_normal());
-    if (auto ok = writeManifestFile(path, hostManifest(kind, hostName, hostFile, ids), hostName, force); !ok) {
+    const std::string path = platform::joinPath(folder, manifestFileName(kind, hostName));
+    if (auto ok = writeManifestFile(path, hostManifest(kind, hostName, hostFile, ids), hostName, replace); !ok) {
       return fail(ok.error());
     }
     done.push_back("wrote " + path);
@@ -266,7 +236,8 @@ Result<std::vector<std::string>> install(const InstallRequest& request) {
     const bool firefox = manifestKindFor(browser) == ManifestKind::firefox;
     auto text = hostManifest(manifestKindFor(browser), request.name, request.hostPath,
                              firefox ? request.addonIds : request.extensionIds);
-    if (auto ok = writeManifestFile(path, text, request.name, request.force); !ok) return ok;
+    const ReplaceForeign replace = request.force ? ReplaceForeign::yes : ReplaceForeign::no;
+    if (auto ok = writeManifestFile(path, text, request.name, replace); !ok) return ok;
     done.push_back(std::string(browserName(browser)) + ": wrote " + path);
     if (request.directory) return Status{};
     return installer_platform::registerManifest(request, browser, path, done);

@@ -36,6 +36,10 @@ struct BrowserPlaces {
   bool lookupKnown;
 };
 
+// Test-only, Linux: the installer and the diagnosis put the system folders
+// under this root instead of /.
+inline constexpr const char* testSystemRootVariable = "DOCBRIDGE_TEST_SYSTEM_ROOT";
+
 const std::vector<BrowserPlaces>& knownBrowsers();
 const BrowserPlaces& placesOf(Browser browser);
 std::optional<Browser> browserNamed(std::string_view name);
@@ -71,18 +75,26 @@ struct InstallRequest {
 
 enum class InstallAction { install, uninstall };
 
+// Which manifests a default set of browsers is for: those of extension ids
+// (Chromium's kind), of add-on ids (Firefox's kind), or both.
+enum class ManifestKinds { chromium, firefox, both };
+
 // Without --browser: Chrome, Chromium, Edge (for extension ids) and Firefox
 // (for add-on ids), then each other known browser that is installed.
-std::vector<Browser> defaultBrowsers(bool chromiumIds, bool firefoxIds);
+std::vector<Browser> defaultBrowsers(ManifestKinds kinds);
 
 // Checks the name, the ids and the browsers against each other and fills in
 // the default browsers.
 Result<InstallRequest> completeRequest(InstallRequest request, InstallAction action);
 
+// Whether a file where a manifest goes that is not our manifest is replaced
+// (--force) or kept, failing the write.
+enum class ReplaceForeign { no, yes };
+
 // Writes `text` to `path` through a temporary file and a rename, so a
-// browser never reads half a manifest. A file there that is not our manifest
-// is kept unless `force`.
-Status writeManifestFile(const std::string& path, const std::string& text, std::string_view name, bool force);
+// browser never reads half a manifest.
+Status writeManifestFile(const std::string& path, const std::string& text, std::string_view name,
+                         ReplaceForeign replace);
 // Removes the file if it is our manifest; true when something was removed.
 Result<bool> removeManifestFile(const std::string& path, std::string_view name);
 
@@ -93,7 +105,8 @@ Result<bool> removeManifestFile(const std::string& path, std::string_view name);
 // are checked first; what was written, a line each.
 Result<std::vector<std::string>> writeManifestsBesideHost(const std::string& folder, const std::string& hostFile,
                                                           const std::vector<std::string>& extensionIds,
-                                                          const std::vector<std::string>& addonIds, bool force);
+                                                          const std::vector<std::string>& addonIds,
+                                                          ReplaceForeign replace);
 // "id1;id2" as a list, each id without the spaces around it; empty items
 // are skipped.
 std::vector<std::string> splitIdList(std::string_view list);

@@ -6,13 +6,16 @@ namespace docbridge {
 namespace installer_platform {
 
 Result<std::string> manifestPath(const InstallRequest& request, Browser browser) {
-  const std::string file = "/" + request.name + ".json";
-  if (request.directory) return *request.directory + file;
+  const std::string file = request.name + ".json";
+  if (request.directory) return platform::joinPath(*request.directory, file);
   const BrowserPlaces& places = placesOf(browser);
-  if (request.machineWide) return std::string(places.systemFolder) + file;
+  if (request.machineWide) {
+    const std::string root = platform::environmentVariable(testSystemRootVariable).value_or("");
+    return platform::joinPath(root + std::string(places.systemFolder), file);
+  }
   auto home = platform::environmentVariable("HOME");
   if (!home || home->empty()) return fail("HOME is not set");
-  return *home + "/" + std::string(places.userFolder) + file;
+  return platform::joinPath(platform::joinPath(*home, places.userFolder), file);
 }
 
 bool hasPlace(const InstallRequest& request, Browser browser) {
@@ -25,7 +28,7 @@ bool browserInstalled(Browser browser) {
   const BrowserPlaces& places = placesOf(browser);
   auto home = platform::environmentVariable("HOME");
   if (places.configFolder.empty() || !home || home->empty()) return false;
-  auto state = platform::probePath(*home + "/" + std::string(places.configFolder));
+  auto state = platform::probePath(platform::joinPath(*home, places.configFolder));
   return state && *state == platform::PathState::exists;
 }
 

@@ -167,11 +167,12 @@ TEST(IdListTest, SplitOnSemicolons) {
 
 TEST_F(InstallerTest, PackageManifestsRewrittenOneKindAtATime) {
   const std::string folder = utf8FromPath(dir_);
-  ASSERT_TRUE(writeManifestsBesideHost(folder, "zelvora-docbridge.exe", {extensionId}, {"a@b.c"}, false).has_value());
+  ASSERT_TRUE(
+      writeManifestsBesideHost(folder, "zelvora-docbridge.exe", {extensionId}, {"a@b.c"}, ReplaceForeign::no));
   const std::string firefox = test_support::readAll(dir_ / "com.zelvora.docbridge.firefox.json");
 
   const std::string other = "ponmlkjihgfedcbaponmlkjihgfedcba";
-  auto done = writeManifestsBesideHost(folder, "zelvora-docbridge.exe", {other}, {}, false);
+  auto done = writeManifestsBesideHost(folder, "zelvora-docbridge.exe", {other}, {}, ReplaceForeign::no);
   ASSERT_TRUE(done.has_value()) << done.error().text();
   EXPECT_EQ(done->size(), 1U);
   EXPECT_EQ(test_support::readAll(dir_ / "com.zelvora.docbridge.json"),
@@ -179,35 +180,75 @@ TEST_F(InstallerTest, PackageManifestsRewrittenOneKindAtATime) {
   EXPECT_EQ(test_support::readAll(dir_ / "com.zelvora.docbridge.firefox.json"), firefox);
 
   // One bad id and nothing is written.
-  auto refused = writeManifestsBesideHost(folder, "zelvora-docbridge.exe", {extensionId}, {"not an id"}, false);
+  auto refused =
+      writeManifestsBesideHost(folder, "zelvora-docbridge.exe", {extensionId}, {"not an id"}, ReplaceForeign::no);
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(test_support::readAll(dir_ / "com.zelvora.docbridge.json"),
             hostManifest(ManifestKind::chromium, hostName, "zelvora-docbridge.exe", {other}));
-  EXPECT_FALSE(writeManifestsBesideHost(folder, "bin/zelvora-docbridge.exe", {other}, {}, false).has_value());
+  EXPECT_FALSE(writeManifestsBesideHost(folder, "bin/zelvora-docbridge.exe", {other}, {}, ReplaceForeign::no).has_value());
+}
+
+// Where the browsers' own documentation says they read a host's manifest,
+// written down here from it, not from the installer's table:
+// - Chrome and Chromium: https://developer.chrome.com/docs/extensions/develop/concepts/native-messaging#native-messaging-host-location
+// - Edge: https://learn.microsoft.com/en-us/microsoft-edge/extensions/developer-guide/native-messaging
+// - Firefox: https://developer.mozilla.org/docs/Mozilla/Add-ons/WebExtensions/Native_manifests
+struct DocumentedPlaces {
+  Browser browser;
+  const char* userFolder;    // Linux, under the home folder
+  const char* systemFolder;  // Linux, for every user
+  const char* windowsKey;    // under HKCU or HKLM; the manifest's path is its default value
+  const char* listMember;    // the manifest's list of allowed extensions
+};
+const DocumentedPlaces documented[] = {
+    {Browser::chrome, ".config/google-chrome/NativeMessagingHosts", "/etc/opt/chrome/native-messaging-hosts",
+     "Software\\Google\\Chrome\\NativeMessagingHosts\\com.zelvora.docbridge", "allowed_origins"},
+    {Browser::chromium, ".config/chromium/NativeMessagingHosts", "/etc/chromium/native-messaging-hosts",
+     "Software\\Chromium\\NativeMessagingHosts\\com.zelvora.docbridge", "allowed_origins"},
+    {Browser::edge, ".config/microsoft-edge/NativeMessagingHosts", "/etc/opt/edge/native-messaging-hosts",
+     "Software\\Microsoft\\Edge\\NativeMessagingHosts\\com.zelvora.docbridge", "allowed_origins"},
+    {Browser::firefox, ".mozilla/native-messaging-hosts", "/usr/lib/mozilla/native-messaging-hosts",
+     "Software\\Mozilla\\NativeMessagingHosts\\com.zelvora.docbridge", "allowed_extensions"},
+};
+
+// The key each browser reads first is the one the installer writes (the
+// registry itself is tested under Wine, installer_wine_test.sh).
+TEST(DocumentedPlacesTest, EachBrowserReadsItsDocumentedKeyFirst) {
+  for (const auto& d : documented) {
+    SCOPED_TRACE(browserName(d.browser));
+    ASSERT_FALSE(placesOf(d.browser).vendorKeys.empty());
+    EXPECT_EQ(std::string(placesOf(d.browser).vendorKeys.front()) + "\\NativeMessagingHosts\\" + std::string(hostName),
+              d.windowsKey);
+  }
 }
 
 #ifndef _WIN32
-TEST_F(InstallerTest, EveryBrowsersUserFolder) {
-  test_support::ScopedProcessState restore{"HOME"};
-  test_support::setEnv("HOME", utf8FromPath(dir_));
-  InstallRequest r{.hostPath = "/opt/zelvora/zelvora-docbridge", .extensionIds = {extensionId},
-                   .addonIds = {"docbridge@zelvora.com"}};
-  auto done = install(completeRequest(r, InstallAction::install).value());
-  ASSERT_TRUE(done.has_value()) << done.error().text();
-  const std::vector<std::pair<const char*, const char*>> expected = {
-      {".config/google-chrome/NativeMessagingHosts", "allowed_origins"},
-      {".config/chromium/NativeMessagingHosts", "allowed_origins"},
-      {".config/microsoft-edge/NativeMessagingHosts", "allowed_origins"},
-      {".mozilla/native-messaging-hosts", "allowed_extensions"},
-  };
-  for (const auto& [folder, member] : expected) {
-    auto text = test_support::readAll(dir_ / folder / "com.zelvora.docbridge.json");
-    EXPECT_NE(text.find(member), std::string::npos) << folder;
+TEST_F(InstallerTest, EveryBrowsersDocumentedFolderForTheUserAndForEveryUser) {
+  test_support::ScopedProcessState restore{"HOME", testSystemRootVariable};
+  const fs::path home = dir_ / "home", root = dir_ / "root";
+  test_support::setEnv("HOME", utf8FromPath(home));
+  test_support::setEnv(testSystemRootVariable, utf8FromPath(root));
+  for (bool machineWide : {false, true}) {
+    SCOPED_TRACE(machineWide ? "--system" : "the user");
+    auto where = [&](const DocumentedPlaces& d) {
+      return machineWide ? root / fs::path(d.systemFolder).relative_path() / "com.zelvora.docbridge.json"
+                         : home / d.userFolder / "com.zelvora.docbridge.json";
+    };
+    // --force: the host is not in a folder only root can change.
+    InstallRequest r{.hostPath = "/opt/zelvora/zelvora-docbridge", .extensionIds = {extensionId},
+                     .addonIds = {"docbridge@zelvora.com"}, .machineWide = machineWide, .force = machineWide};
+    auto done = install(completeRequest(r, InstallAction::install).value());
+    ASSERT_TRUE(done.has_value()) << done.error().text();
+    for (const auto& d : documented) {
+      auto text = test_support::readAll(where(d));
+      EXPECT_NE(text.find(d.listMember), std::string::npos) << where(d);
+    }
+    auto removed = uninstall(
+        completeRequest(InstallRequest{.machineWide = machineWide}, InstallAction::uninstall).value());
+    ASSERT_TRUE(removed.has_value());
+    EXPECT_EQ(removed->size(), 4U);
+    for (const auto& d : documented) EXPECT_FALSE(fs::exists(where(d))) << where(d);
   }
-  auto removed = uninstall(completeRequest(InstallRequest{}, InstallAction::uninstall).value());
-  ASSERT_TRUE(removed.has_value());
-  EXPECT_EQ(removed->size(), 4U);
-  for (const auto& [folder, member] : expected) EXPECT_FALSE(fs::exists(dir_ / folder / "com.zelvora.docbridge.json"));
 }
 
 TEST_F(InstallerTest, OtherBrowsersOnlyWhereInstalled) {

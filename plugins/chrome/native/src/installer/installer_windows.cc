@@ -33,10 +33,9 @@ bool namesManifest(const std::optional<std::string>& value, const std::string& m
 namespace installer_platform {
 
 Result<std::string> manifestPath(const InstallRequest& request, Browser browser) {
-  if (request.directory) return *request.directory + "\\" + request.name + ".json";
-  std::string path = utf8FromPath(pathFromUtf8(request.hostPath).parent_path());
-  path += "\\" + manifestFileName(manifestKindFor(browser), request.name);
-  return path;
+  if (request.directory) return platform::joinPath(*request.directory, request.name + ".json");
+  return platform::joinPath(utf8FromPath(pathFromUtf8(request.hostPath).parent_path()),
+                            manifestFileName(manifestKindFor(browser), request.name));
 }
 
 Status registerManifest(const InstallRequest& request, Browser browser, const std::string& manifest,

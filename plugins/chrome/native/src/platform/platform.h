@@ -1,6 +1,7 @@
 // The operating-system services the host needs, kept thin. platform_posix.cc
-// and platform_windows.cc implement this header; nothing else in the host
-// includes a system header. All texts (paths, environment values) are UTF-8.
+// and platform_windows.cc implement this header, platform.cc the part built
+// on the rest of it; nothing else in the host includes a system header. All
+// texts (paths, environment values) are UTF-8.
 #pragma once
 
 #include <chrono>
@@ -68,6 +69,7 @@ enum class OpenFlags : unsigned {
   readWrite = 1U << 0,
   create = 1U << 1,
   append = 1U << 2,
+  truncate = 1U << 3,  // an existing file is emptied first
 };
 constexpr OpenFlags operator|(OpenFlags a, OpenFlags b) {
   return static_cast<OpenFlags>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
@@ -92,6 +94,15 @@ Status makeDirectory(const std::string& path);
 bool sameFilePath(const std::string& a, const std::string& b);
 // Renames `from` to `to`, replacing `to` in one step.
 Status replaceFile(const std::string& from, const std::string& to);
+// Writes `text` to a temporary file beside `path` and renames it over `path`
+// (replaceFile), so a reader finds the old file or the new one, never half.
+Status writeFileReplacing(const std::string& path, std::string_view text);
+// The whole file; empty optional when it cannot be opened or read.
+std::optional<std::string> readFile(const std::string& path);
+// Makes the folder and every missing folder above it (makeDirectory).
+Status makeDirectories(const std::string& path);
+// Removes a file; false when there was none.
+Result<bool> removeFile(const std::string& path);
 // Whether `path` names a file (not a folder) that is there to be run or read.
 bool isExistingFile(const std::string& path);
 // Windows only: the system folder (GetSystemDirectoryW), e.g.
@@ -152,6 +163,10 @@ constexpr bool isPathSeparator(char c) {
   return c == '/';
 #endif
 }
+// `base` joined with `name` by the platform's separator, with runs of
+// separators in `base` collapsed (a leading pair on Windows names a network
+// share and stays).
+std::string joinPath(std::string_view base, std::string_view name);
 
 std::uint32_t currentProcessId();
 

@@ -60,6 +60,7 @@ Result<File> openFile(const std::string& path, OpenFlags flags) {
   oflags |= hasFlag(flags, OpenFlags::readWrite) ? O_RDWR : O_RDONLY;
   if (hasFlag(flags, OpenFlags::create)) oflags |= O_CREAT;
   if (hasFlag(flags, OpenFlags::append)) oflags |= O_APPEND;
+  if (hasFlag(flags, OpenFlags::truncate)) oflags |= O_TRUNC;
   int f;
   do {
     f = ::open(path.c_str(), oflags, 0644);
@@ -93,6 +94,12 @@ bool sameFilePath(const std::string& a, const std::string& b) { return a == b; }
 Status replaceFile(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) == 0) return {};
   return fail(systemError("rename", from, errno));
+}
+
+Result<bool> removeFile(const std::string& path) {
+  if (::unlink(path.c_str()) == 0) return true;
+  if (errno == ENOENT) return false;
+  return fail(systemError("remove", path, errno));
 }
 
 Result<std::uint64_t> fileSize(NativeHandle handle) {

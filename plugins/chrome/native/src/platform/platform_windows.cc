@@ -59,7 +59,9 @@ Result<File> openFile(const std::string& path, OpenFlags flags) {
     // of the file, so several hosts appending never overwrite each other.
     access |= hasFlag(flags, OpenFlags::append) ? FILE_APPEND_DATA : GENERIC_WRITE;
   }
-  DWORD disposition = hasFlag(flags, OpenFlags::create) ? OPEN_ALWAYS : OPEN_EXISTING;
+  const bool truncate = hasFlag(flags, OpenFlags::truncate);
+  DWORD disposition = hasFlag(flags, OpenFlags::create) ? (truncate ? CREATE_ALWAYS : OPEN_ALWAYS)
+                                                        : (truncate ? TRUNCATE_EXISTING : OPEN_EXISTING);
   SECURITY_ATTRIBUTES notInherited{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
   HANDLE h = ::CreateFileW(wide->c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &notInherited,
                            disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -137,6 +139,15 @@ Status replaceFile(const std::string& from, const std::string& to) {
   if (!wideFrom || !wideTo) return fail("rename " + from + ": text is not valid UTF-8");
   if (::MoveFileExW(wideFrom->c_str(), wideTo->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return {};
   return fail(pathError("rename", from, ::GetLastError()));
+}
+
+Result<bool> removeFile(const std::string& path) {
+  auto wide = toWide(path);
+  if (!wide) return fail(Error::wrap("remove " + path + ": ", wide.error()));
+  if (::DeleteFileW(wide->c_str())) return true;
+  const DWORD err = ::GetLastError();
+  if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return false;
+  return fail(pathError("remove", path, err));
 }
 
 Result<std::uint64_t> fileSize(NativeHandle handle) {

@@ -67,7 +67,7 @@ std::vector<std::string> commandLineArguments(int argc, char** argv);
 // The full path of the running program.
 Result<std::string> currentExecutablePath();
 // The program `name` (with ".exe" on Windows) in the running program's folder.
-// Written once for both systems, in process.cc.
+// Written once for both systems, in subprocess.cc.
 Result<std::string> programBesideThisOne(std::string_view name);
 
 }  // namespace docbridge::platform

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -42,6 +43,33 @@ TEST(FindInPath, BatchFilesAreNeverTaken) {
   EXPECT_FALSE(platform::findInPath("powershell").has_value());
   fs::remove_all(dir);
 }
+
+#ifndef _WIN32
+// The host ignores SIGPIPE (prepareProcess), and an ignored signal survives
+// exec: a program it starts must get the default back, so that one writing
+// to a pipe nobody reads ends by the signal, as it would from a shell.
+TEST(StartProcess, StartedProgramDiesBySigpipeOnAClosedPipe) {
+  platform::prepareProcess();
+  auto pipe = platform::makePipe();
+  ASSERT_TRUE(pipe.has_value()) << pipe.error().text();
+  pipe->read.close();
+  auto null = platform::openNullDevice();
+  ASSERT_TRUE(null.has_value()) << null.error().text();
+  platform::StartRequest request;
+  request.program = "/bin/sh";
+  // With SIGPIPE still ignored, `yes` sees the write fail and exits 1.
+  request.arguments = {"-c", "exec yes"};
+  request.input = null->handle();
+  request.output = pipe->write.handle();
+  request.error = null->handle();
+  auto started = platform::startProcess(request);
+  ASSERT_TRUE(started.has_value()) << started.error().text();
+  pipe->write.close();
+  auto status = started->wait();
+  ASSERT_FALSE(status.has_value()) << "exited with " << *status;
+  EXPECT_EQ(status.error().text(), "terminated by signal " + std::to_string(SIGPIPE));
+}
+#endif
 
 }  // namespace
 }  // namespace docbridge

@@ -1,7 +1,7 @@
 // The Windows command line a program is started with: one string that the
 // started program splits back into arguments (CommandLineToArgvW and the
 // Microsoft C runtime). Portable text, so it is built and tested on every
-// system; process_windows.cc starts every program through it.
+// system; subprocess_windows.cc starts every program through it.
 #pragma once
 
 #include <span>

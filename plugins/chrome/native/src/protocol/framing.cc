@@ -114,14 +114,4 @@ Result<Message> ReadMessage(BufferedReader& reader) {
   return msg;
 }
 
-Status Message::Send(BufferedWriter& writer) const {
-  const std::string body = encodeMessage(*this);
-  const auto length = static_cast<std::uint32_t>(body.size());
-  const std::array<char, 4> lengthBuf = encodeLength(length);
-  if (auto ok = writer.write(lengthBuf); !ok) return fail(Error::wrap("failed to send length of json: ", ok.error()));
-  if (auto ok = writer.write(body); !ok) return fail(Error::wrap("failed to send json: ", ok.error()));
-  if (auto ok = writer.flush(); !ok) return fail("failed to flush writer: " + ok.error().text());
-  return {};
-}
-
 }  // namespace docbridge

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "ascii.h"
 #include "office_application.h"
 #include "support/command_oracle.h"
 #include "support/hostile_urls.h"
@@ -48,10 +49,19 @@ TEST(PowerShellCommandText, ReadsAsIntended) {
             "Start-Process -FilePath '" + clickToRunWord + "' -ArgumentList '\"file:///C:/a.docx\"'");
 }
 
-TEST(OfficeToApp, NamesTheRegisteredExecutableOfEachApplication) {
-  EXPECT_EQ(executableName(OfficeApplication::word), "winword");
-  EXPECT_EQ(executableName(OfficeApplication::excel), "excel");
-  EXPECT_EQ(executableName(OfficeApplication::powerpoint), "powerpnt");
+// Office's executables as Microsoft names them ("Command-line switches for
+// Microsoft Office products": winword.exe, excel.exe, powerpnt.exe,
+// https://support.microsoft.com/office/command-line-switches-for-microsoft-office-products-079164cd-4ef5-4178-b235-441737deb3a6);
+// Windows compares the names ignoring case.
+TEST(OfficeToApp, NamesOfficesDocumentedExecutables) {
+  const std::pair<OfficeApplication, std::string_view> documented[] = {
+      {OfficeApplication::word, "WINWORD.EXE"},
+      {OfficeApplication::excel, "EXCEL.EXE"},
+      {OfficeApplication::powerpoint, "POWERPNT.EXE"},
+  };
+  for (const auto& [application, executable] : documented) {
+    EXPECT_TRUE(equalsIgnoringAsciiCase(std::string(executableName(application)) + ".exe", executable)) << executable;
+  }
 }
 
 // The oracle itself must catch what it is there to catch, or the checks

@@ -1,6 +1,7 @@
 #include "message.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -13,6 +14,7 @@
 #include <rapidjson/reader.h>
 
 #include "ascii.h"
+#include "framing.h"
 #include "json_bytes.h"
 #include "json_text.h"
 
@@ -256,6 +258,16 @@ Result<Message> decodeMessage(std::string_view body) {
 
 std::string encodeMessage(const Message& msg) {
   return "{\"type\":" + jsonString(msg.Type) + ",\"payload\":" + jsonString(msg.Payload) + "}";
+}
+
+Status Message::Send(BufferedWriter& writer) const {
+  const std::string body = encodeMessage(*this);
+  const auto length = static_cast<std::uint32_t>(body.size());
+  const std::array<char, 4> lengthBuf = encodeLength(length);
+  if (auto ok = writer.write(lengthBuf); !ok) return fail(Error::wrap("failed to send length of json: ", ok.error()));
+  if (auto ok = writer.write(body); !ok) return fail(Error::wrap("failed to send json: ", ok.error()));
+  if (auto ok = writer.flush(); !ok) return fail("failed to flush writer: " + ok.error().text());
+  return {};
 }
 
 }  // namespace docbridge

@@ -15,7 +15,9 @@ struct Message {
   std::string Type;
   std::string Payload;
 
-  // Encodes the record, writes one frame and flushes it.
+  // Encodes the record, writes one frame and flushes it; a failure is
+  // returned for the caller to handle (the host's replies go through
+  // Send(Session&, ...) in session.h, which ends the process instead).
   Status Send(BufferedWriter& writer) const;
 
   bool operator==(const Message&) const = default;

@@ -46,10 +46,10 @@ Result<platform::StartRequest> powerShellRequest(std::string command) {
   return request;
 }
 
-Result<platform::StartRequest> open(OfficeApplication officeApplication, std::string_view input) {
+Result<platform::StartRequest> open(OfficeApplication officeApplication, std::string_view fileUrl) {
   auto office = findOfficeProgram(officeApplication);
   if (!office) return fail(office.error());
-  return powerShellRequest(powerShellCommandText(*office, input));
+  return powerShellRequest(powerShellCommandText(*office, fileUrl));
 }
 
 LaunchOutcome runUrl(Logger& logger, OfficeApplication officeApplication, std::string_view url,
@@ -70,7 +70,8 @@ LaunchOutcome runUrl(Logger& logger, OfficeApplication officeApplication, std::s
   auto slot = std::make_shared<OutcomeSlot>();
   try {
     // The worker owns the host's handles to the command log and the null
-    // device, and closes them when the command has ended.
+    // device: it closes the null device's once the command has started (the
+    // command has its own) and the command log's when the command has ended.
     std::thread([slot, request = std::move(*command), log = std::move(commandLog),
                  input = std::move(*nullDevice)]() mutable {
       auto started = platform::startProcess(request);

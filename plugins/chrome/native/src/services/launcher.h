@@ -28,12 +28,13 @@ struct LaunchFailed {
 };
 using LaunchOutcome = std::variant<TimeoutReached, Exited, LaunchFailed>;
 
-// The launch of PowerShell for one file URL, prepared but not started:
-// PowerShell and the Office program as findPowerShell and findOfficeProgram
-// give them, PowerShell started by its full path with the command text as its
-// one argument, detached from the host. The standard handles are the
-// caller's to set.
-Result<platform::StartRequest> open(OfficeApplication officeApplication, std::string_view input);
+// Returns the start request (not a started process) of PowerShell opening
+// one validated link's file URL (ValidatedLink::fileUrl: the part after the
+// argument marker, e.g. https://host/doc.docx) in `officeApplication`: PowerShell and the Office
+// program as findPowerShell and findOfficeProgram give them, PowerShell
+// started by its full path with the command text as its one argument,
+// detached from the host. The standard handles are the caller's to set.
+Result<platform::StartRequest> open(OfficeApplication officeApplication, std::string_view fileUrl);
 // The same start of PowerShell for any command text (the install diagnosis
 // asks it for its language mode this way).
 Result<platform::StartRequest> powerShellRequest(std::string command);

@@ -5,29 +5,9 @@
 
 namespace docbridge {
 
+using platform::joinPath;
 using platform::OpenFlags;
 using platform::PathState;
-
-std::string joinPath(std::string_view base, std::string_view name) {
-  std::string joined;
-  joined.reserve(base.size() + 1 + name.size());
-  std::size_t i = 0;
-  if (platform::leadingSeparatorPairNamesShare && base.size() >= 2 && platform::isPathSeparator(base[0]) && platform::isPathSeparator(base[1])) {
-    joined.append(2, platform::pathSeparator);
-    i = 2;
-  }
-  for (; i < base.size(); ++i) {
-    char c = base[i];
-    if (platform::isPathSeparator(c)) {
-      if (joined.empty() || !platform::isPathSeparator(joined.back())) joined.push_back(platform::pathSeparator);
-    } else {
-      joined.push_back(c);
-    }
-  }
-  if (!joined.empty() && !platform::isPathSeparator(joined.back())) joined.push_back(platform::pathSeparator);
-  joined.append(name);
-  return joined;
-}
 
 Result<PlacedFile> placeWritableFile(Logger& logger, const std::string& filename, OpenFlags flag,
                                      const FolderOperations& folders) {
@@ -54,6 +34,8 @@ Result<PlacedFile> placeWritableFile(Logger& logger, const std::string& filename
     } else if (auto made = folders.make(newHome)) {
       base = newHome;
     } else {
+      // One fixed text: it says %APPDATA% also when `home` came from
+      // USERPROFILE.
       logger.log("Failed to create sub-folder in %APPDATA%, attempting to write to file instead: " +
                  loggedValue(made.error().text()) + "\n\n");
     }

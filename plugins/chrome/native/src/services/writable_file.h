@@ -37,9 +37,4 @@ Result<platform::File> openWritableFile(Logger& logger, const std::string& filen
 // host logs to standard error only.
 void attachLogFile(Logger& logger);
 
-// `base` joined with `name` by the platform's separator, with runs of
-// separators in `base` collapsed (a leading pair on Windows names a network
-// share and stays).
-std::string joinPath(std::string_view base, std::string_view name);
-
 }  // namespace docbridge

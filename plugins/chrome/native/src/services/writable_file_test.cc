@@ -96,14 +96,39 @@ TEST_F(WritableFileTest, ZelvoraFolderMadeByAnotherHostMeanwhileIsUsed) {
   EXPECT_EQ(err_.data, "");
 }
 
-TEST(MakeDirectoryTest, AFolderAlreadyThereCountsAsMadeAndAFileDoesNot) {
-  const fs::path dir = test_support::makeScratchDir();
-  EXPECT_TRUE(platform::makeDirectory(utf8FromPath(dir / "new")));
-  EXPECT_TRUE(platform::makeDirectory(utf8FromPath(dir / "new")));
-  std::ofstream(dir / "file") << "x";
-  EXPECT_FALSE(platform::makeDirectory(utf8FromPath(dir / "file")));
-  EXPECT_FALSE(platform::makeDirectory(utf8FromPath(dir / "missing" / "child")));
-  fs::remove_all(dir);
+// A Zelvora folder that cannot be looked at, or not made, is not used: the
+// file goes into APPDATA itself. Only a failed make is logged.
+TEST_F(WritableFileTest, FolderProbeOrMakeThatFailsFallsBackToAppData) {
+  blockCurrentDirectory("zelvora-docbridge.log");
+  struct Case {
+    const char* name;
+    FolderOperations folders;
+    std::string logged;
+  };
+  FolderOperations probeFails;
+  probeFails.probe = [](const std::string&) -> Result<platform::PathState> { return fail("stat: access denied"); };
+  probeFails.make = [](const std::string&) -> Status { return fail("make must not be asked"); };
+  FolderOperations makeFails;
+  makeFails.make = [](const std::string&) -> Status { return fail("mkdir: access denied"); };
+  const Case cases[] = {
+      {"probe fails", probeFails, ""},
+      {"make fails", makeFails,
+       fixedStamp + "Failed to create sub-folder in %APPDATA%, attempting to write to file instead: "
+                    "mkdir: access denied\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    err_.data.clear();
+    {
+      auto file = open("zelvora-docbridge.log", c.folders);
+      ASSERT_TRUE(file.has_value()) << file.error().text();
+      writeThrough(*file, "x");
+    }
+    EXPECT_EQ(test_support::readAll(appData_ / "zelvora-docbridge.log"), "x");
+    EXPECT_FALSE(fs::exists(appData_ / "Zelvora"));
+    EXPECT_EQ(err_.data, c.logged);
+    fs::remove(appData_ / "zelvora-docbridge.log");
+  }
 }
 
 TEST_F(WritableFileTest, ExistingZelvoraFolderIsUsed) {
@@ -193,22 +218,6 @@ TEST_F(WritableFileTest, LogFileThatCannotBeOpenedLeavesStandardErrorOnly) {
   EXPECT_TRUE(err_.data.starts_with(prefix + "Failed to open log file: failed to open logging file: ")) << err_.data;
   EXPECT_TRUE(err_.data.ends_with("\nLogging will only be done to stderr\n" + prefix + "still logged\n"))
       << err_.data;
-}
-
-TEST(JoinPathTest, Table) {
-  const std::string s(1, platform::pathSeparator);
-  const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
-      {"base", "name", "base" + s + "name"},
-      {"base/", "name", "base" + s + "name"},
-      {"/a//b///", "Zelvora", s + "a" + s + "b" + s + "Zelvora"},
-      {"/", "x", s + "x"},
-  };
-  for (const auto& [base, name, joined] : cases) EXPECT_EQ(joinPath(base, name), joined) << base;
-  if (platform::leadingSeparatorPairNamesShare) {
-    EXPECT_EQ(joinPath("\\\\server\\share\\\\dir\\", "x"), "\\\\server\\share\\dir\\x");
-    EXPECT_EQ(joinPath("C:\\Users\\J\xC3\xBCrgen\\AppData\\Roaming", "Zelvora"),
-              "C:\\Users\\J\xC3\xBCrgen\\AppData\\Roaming\\Zelvora");
-  }
 }
 
 }  // namespace

@@ -1,8 +1,14 @@
 #!/usr/bin/env python3
 """End-to-end test through a real, headless Chromium.
 
-The installer writes the host manifest into a fresh browser profile, the test
-extension (fixed id) is loaded, and calls of chrome.runtime.sendNativeMessage
+With a fresh HOME (and XDG_CONFIG_HOME, which Chromium reads first), the
+installer registers the host for Chromium in its default per-user folder,
+~/.config/chromium/NativeMessagingHosts. Chromium reads per-user manifests
+from <user data folder>/NativeMessagingHosts (DIR_USER_NATIVE_MESSAGING in
+chrome/common/chrome_paths.cc), and its default user data folder is
+~/.config/chromium; headless, it would make a temporary one instead
+(install_static/user_data_dir.h), so --user-data-dir names the default one.
+The test extension (fixed id) is loaded, and calls of chrome.runtime.sendNativeMessage
 and connectNative are evaluated in its service worker over the DevTools
 protocol (--remote-debugging-pipe: commands into fd 3, replies out of fd 4,
 each JSON message ended by a NUL byte). PowerShell is the stand-in built with
@@ -87,15 +93,20 @@ class DevTools:
 def main():
     options = parse_options("--chromium", "--extension")
     scratch = Scratch("docbridge-chromium-", options)
-    host, profile, stand_in = scratch.host, scratch.profile, scratch.stand_in
+    host, stand_in = scratch.host, scratch.stand_in
+    # Chromium's default user data folder, where it reads per-user manifests.
+    config = os.path.join(scratch.home, ".config")
+    user_data = os.path.join(config, "chromium")
     check = Checks()
 
     browser = None
     try:
         install = subprocess.run([options.installer, "install", "--host", host, "--extension-id", EXTENSION_ID,
-                                  "--dir", os.path.join(profile, "NativeMessagingHosts")],
-                                 capture_output=True, text=True)
-        check("the installer writes the manifest into the profile", install.returncode == 0, install.stderr)
+                                  "--browser", "chromium"],
+                                 env={"HOME": scratch.home, "PATH": "/usr/bin:/bin"}, capture_output=True, text=True)
+        manifest = os.path.join(user_data, "NativeMessagingHosts", HOST_NAME + ".json")
+        check("the installer registers the host in Chromium's default per-user folder",
+              install.returncode == 0 and os.path.isfile(manifest), install.stdout + install.stderr)
 
         to_browser_read, to_browser_write = os.pipe()
         from_browser_read, from_browser_write = os.pipe()
@@ -108,9 +119,9 @@ def main():
             [options.chromium, "--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
              "--disable-background-networking", "--disable-component-update", "--disable-sync",
              "--disable-quic", "--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE localhost",
-             "--user-data-dir=" + profile, "--load-extension=" + options.extension,
+             "--user-data-dir=" + user_data, "--load-extension=" + options.extension,
              "--remote-debugging-pipe", "about:blank"],
-            env={"HOME": scratch.home, "TMPDIR": scratch.temp, **stand_in.environment()},
+            env={"HOME": scratch.home, "XDG_CONFIG_HOME": config, "TMPDIR": scratch.temp, **stand_in.environment()},
             stdin=subprocess.DEVNULL, stdout=scratch.browser_log, stderr=scratch.browser_log,
             # The pipe ends are close-on-exec; their copies on 3 and 4 are not.
             close_fds=False, preexec_fn=give_browser_its_pipe,

@@ -11,9 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "support/host_process.h"
+#include "subprocess.h"
 #include "support/scratch_dir.h"
 #include "support/wine_stand_ins.h"
+#include "utf8_path.h"
 
 namespace docbridge::test_support {
 

@@ -1,0 +1,70 @@
+// The part of platform.h that every system shares, built on the rest of it.
+#include <vector>
+
+#include "platform.h"
+#include "utf8_path.h"
+
+namespace docbridge::platform {
+
+std::string joinPath(std::string_view base, std::string_view name) {
+  std::string joined;
+  joined.reserve(base.size() + 1 + name.size());
+  std::size_t i = 0;
+  if (leadingSeparatorPairNamesShare && base.size() >= 2 && isPathSeparator(base[0]) && isPathSeparator(base[1])) {
+    joined.append(2, pathSeparator);
+    i = 2;
+  }
+  for (; i < base.size(); ++i) {
+    char c = base[i];
+    if (isPathSeparator(c)) {
+      if (joined.empty() || !isPathSeparator(joined.back())) joined.push_back(pathSeparator);
+    } else {
+      joined.push_back(c);
+    }
+  }
+  if (!joined.empty() && !isPathSeparator(joined.back())) joined.push_back(pathSeparator);
+  joined.append(name);
+  return joined;
+}
+
+std::optional<std::string> readFile(const std::string& path) {
+  auto file = openFile(path, OpenFlags{});
+  if (!file) return std::nullopt;
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    auto n = readSome(file->handle(), buffer);
+    if (!n) return std::nullopt;
+    if (*n == 0) return text;
+    text.append(buffer, *n);
+  }
+}
+
+Status writeFileReplacing(const std::string& path, std::string_view text) {
+  const std::string temporary = path + ".tmp-" + std::to_string(currentProcessId());
+  auto file = openFile(temporary, OpenFlags::readWrite | OpenFlags::create | OpenFlags::truncate);
+  if (!file) return fail(file.error());
+  Status done = writeAll(file->handle(), text);
+  if (!done) done = fail(Error::wrap(temporary + ": ", done.error()));
+  file->close();  // Windows renames no file that is open
+  if (done) done = replaceFile(temporary, path);
+  if (!done) (void)removeFile(temporary);
+  return done;
+}
+
+Status makeDirectories(const std::string& path) {
+  std::vector<std::string> missing;
+  for (auto folder = pathFromUtf8(path); !folder.empty(); folder = folder.parent_path()) {
+    auto state = probePath(utf8FromPath(folder));
+    if (!state) return fail(state.error());
+    if (*state == PathState::exists) break;
+    missing.push_back(utf8FromPath(folder));
+    if (folder == folder.parent_path()) break;
+  }
+  for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+    if (auto made = makeDirectory(*folder); !made) return made;
+  }
+  return {};
+}
+
+}  // namespace docbridge::platform
