@@ -21,6 +21,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -78,8 +79,11 @@ int main(int argc, char** argv) {
     wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
     for (int i = 1; i < count; ++i) entry(out, "arg", utf8FromPath(args[i]));
     LocalFree(args);
-    DWORD type = GetFileType(GetStdHandle(STD_INPUT_HANDLE));
-    entry(out, "stdin", type == FILE_TYPE_CHAR ? "char" : type == FILE_TYPE_DISK ? "disk" : "other");
+    for (const auto& [key, which] : {std::pair{"stdin", STD_INPUT_HANDLE}, std::pair{"stdout", STD_OUTPUT_HANDLE},
+                                     std::pair{"stderr", STD_ERROR_HANDLE}}) {
+      const DWORD type = GetFileType(GetStdHandle(which));
+      entry(out, key, type == FILE_TYPE_CHAR ? "char" : type == FILE_TYPE_DISK ? "disk" : "other");
+    }
 #else
     std::error_code selfError;
     entry(out, "self", std::filesystem::read_symlink("/proc/self/exe", selfError).string());
