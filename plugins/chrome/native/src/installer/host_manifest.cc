@@ -59,10 +59,10 @@ Status checkFirefoxExtensionId(std::string_view id) {
 
 Status checkExtensionIds(const std::vector<std::string>& chromiumIds, const std::vector<std::string>& firefoxIds) {
   for (const auto& id : chromiumIds) {
-    if (auto ok = checkChromiumExtensionId(id); !ok) return ok;
+    TRY(checkChromiumExtensionId(id));
   }
   for (const auto& id : firefoxIds) {
-    if (auto ok = checkFirefoxExtensionId(id); !ok) return ok;
+    TRY(checkFirefoxExtensionId(id));
   }
   return {};
 }

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "install_location.h"
 #include "platform.h"
@@ -119,8 +121,8 @@ std::vector<Browser> defaultBrowsers(bool chromiumIds, bool firefoxIds) {
 
 Result<InstallRequest> completeRequest(InstallRequest request, InstallAction action) {
   const bool installing = action == InstallAction::install;
-  if (auto ok = checkHostName(request.name); !ok) return fail(ok.error());
-  if (auto ok = checkExtensionIds(request.extensionIds, request.addonIds); !ok) return fail(ok.error());
+  TRY(checkHostName(request.name));
+  TRY(checkExtensionIds(request.extensionIds, request.addonIds));
   if (installing && request.extensionIds.empty() && request.addonIds.empty()) {
     return fail("give at least one extension id (--extension-id) or Firefox add-on id (--firefox-id)");
   }
@@ -162,12 +164,15 @@ Status writeManifestFile(const std::string& path, const std::string& text, std::
   fs::path temporary = target;
   temporary += ".tmp-" + std::to_string(platform::currentProcessId());
   {
+    errno = 0;
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     out << text;
     out.flush();
     if (!out) {
+      // A stream keeps no reason; the call that failed left it in errno.
+      const std::string why = errno != 0 ? std::generic_category().message(errno) : "the stream failed";
       fs::remove(temporary, ec);
-      return fail("write " + utf8FromPath(temporary) + ": failed");
+      return fail("write " + utf8FromPath(temporary) + ": " + why);
     }
   }
   auto replaced = platform::replaceFile(utf8FromPath(temporary), utf8FromPath(target));
@@ -194,16 +199,14 @@ Result<std::vector<std::string>> writeManifestsBesideHost(const std::string& fol
   if (hostFile.empty() || hostFile.find_first_of("/\\:") != std::string::npos) {
     return fail("the host must be a bare file name, not \"" + hostFile + "\"");
   }
-  if (auto ok = checkExtensionIds(extensionIds, addonIds); !ok) return fail(ok.error());
+  TRY(checkExtensionIds(extensionIds, addonIds));
   std::vector<std::string> done;
   for (ManifestKind kind : {ManifestKind::chromium, ManifestKind::firefox}) {
     const auto& ids = kind == ManifestKind::firefox ? addonIds : extensionIds;
     if (ids.empty()) continue;
     const std::string path =
         utf8FromPath((pathFromUtf8(folder) / pathFromUtf8(manifestFileName(kind, hostName))).lexically_normal());
-    if (auto ok = writeManifestFile(path, hostManifest(kind, hostName, hostFile, ids), hostName, force); !ok) {
-      return fail(ok.error());
-    }
+    TRY(writeManifestFile(path, hostManifest(kind, hostName, hostFile, ids), hostName, force));
     done.push_back("wrote " + path);
   }
   return done;
@@ -234,9 +237,8 @@ Result<std::vector<std::string>> forEachManifest(const InstallRequest& request, 
       done.push_back(std::string(browserName(browser)) + ": no confirmed place for its manifest on this system; skipped");
       continue;
     }
-    auto path = installer_platform::manifestPath(request, browser);
-    if (!path) return fail(path.error());
-    if (Status ok = step(browser, *path, done); !ok) return fail(ok.error());
+    const std::string path = TRY(installer_platform::manifestPath(request, browser));
+    TRY(step(browser, path, done));
     if (request.directory) break;  // one manifest in the one folder, nothing else
   }
   return done;
@@ -247,7 +249,7 @@ Result<std::vector<std::string>> forEachManifest(const InstallRequest& request, 
 Result<std::vector<std::string>> install(const InstallRequest& request) {
   // Every user's browser would run the host: it must be where they cannot change it.
   if (request.machineWide && !request.force) {
-    if (auto ok = checkMachineWideHost(request.hostPath); !ok) return fail(ok.error());
+    TRY(checkMachineWideHost(request.hostPath));
   }
   return forEachManifest(request, [&](Browser browser, const std::string& path, std::vector<std::string>& done) {
     const bool firefox = manifestKindFor(browser) == ManifestKind::firefox;

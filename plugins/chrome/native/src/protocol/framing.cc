@@ -120,6 +120,7 @@ Status Message::Send(BufferedWriter& writer) const {
   const std::array<char, 4> lengthBuf = encodeLength(length);
   if (auto ok = writer.write(lengthBuf); !ok) return fail(Error::wrap("failed to send length of json: ", ok.error()));
   if (auto ok = writer.write(body); !ok) return fail(Error::wrap("failed to send json: ", ok.error()));
+  // Only the flush error's text is taken over, not the error as a cause.
   if (auto ok = writer.flush(); !ok) return fail("failed to flush writer: " + ok.error().text());
   return {};
 }

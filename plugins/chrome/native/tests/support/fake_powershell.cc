@@ -32,6 +32,7 @@
 #include <unistd.h>
 #endif
 
+#include "platform.h"
 #include "utf8_path.h"
 
 namespace {
@@ -40,18 +41,7 @@ void entry(std::ofstream& out, const std::string& key, const std::string& value)
   out << key << ' ' << value.size() << '\n' << value << '\n';
 }
 
-std::string env(const char* name) {
-#ifdef _WIN32
-  wchar_t buffer[32768];
-  std::wstring wname(name, name + std::char_traits<char>::length(name));
-  DWORD n = GetEnvironmentVariableW(wname.c_str(), buffer, 32768);
-  if (n == 0 || n >= 32768) return {};
-  return docbridge::utf8FromPath(std::wstring(buffer, n));
-#else
-  const char* v = std::getenv(name);
-  return v ? v : "";
-#endif
-}
+std::string env(const char* name) { return docbridge::platform::environmentVariable(name).value_or(""); }
 
 using docbridge::pathFromUtf8;
 using docbridge::utf8FromPath;
