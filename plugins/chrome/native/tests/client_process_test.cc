@@ -81,7 +81,7 @@ TEST_F(ClientProcessTest, APayloadReachesTheLaunchByteForByte) {
       << run.output << run.errors;
   auto record = fake_->record();
   ASSERT_EQ(record.args.size(), 1U);
-  EXPECT_EQ(test_support::startProcessCommandProblem(record.args[0], "winword", fileUrl), "");
+  EXPECT_EQ(test_support::startProcessCommandProblem(record.args[0], test_support::expectedWord(), fileUrl), "");
 }
 
 TEST_F(ClientProcessTest, ExitStatusSaysWhetherTheHostAnswered) {
