@@ -94,7 +94,7 @@ Result<std::vector<std::string>> writeManifests(const ParsedFlags& flags) {
   const auto firefox = splitIdList(flags.last("--firefox-ids").value_or(""));
   if (chromium.empty() && firefox.empty()) return fail("give --extension-ids or --firefox-ids");
   if (checkOnly) {
-    if (auto ok = checkExtensionIds(chromium, firefox); !ok) return fail(ok.error());
+    TRY(checkExtensionIds(chromium, firefox));
     return std::vector<std::string>{"the ids are valid"};
   }
   const std::string host = "zelvora-docbridge" + std::string(platform::executableSuffix);

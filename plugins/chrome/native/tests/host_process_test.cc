@@ -324,6 +324,32 @@ TEST_F(OpenLinkProcessTest, OfficeWithoutAnAppPathsRegistrationIsAnError) {
 }
 #endif
 
+#ifndef _WIN32
+// A host started with its standard error closed: the log file must not take
+// that number (each line would be written twice), and PowerShell, which
+// gets standard error when cmd.log cannot be made, gets the null device.
+TEST_F(OpenLinkProcessTest, AHostStartedWithoutStandardErrorGivesPowerShellTheNullDevice) {
+  test_support::ScopedProcessState restore{"APPDATA", "USERPROFILE"};
+  fs::create_directories(dir_ / "cmd.log");
+  std::ofstream(dir_ / "Zelvora") << "a file, not a folder";
+  test_support::setEnv("APPDATA", utf8FromPath(dir_));
+  HostOptions withoutError = options();
+  withoutError.startedThrough = {"/bin/sh", "-c", "exec \"$0\" 2>&-"};
+  auto run = runHost(frameOf(Message{"open-ms-link", link}), withoutError);
+  EXPECT_EQ(run.exitCode, 0U);
+  EXPECT_EQ(run.output, reply("success", "Office file opened successfully"));
+  EXPECT_EQ(run.errors, "");
+  auto messages = logMessages(logFile(), run.processId);
+  ASSERT_EQ(messages.size(), 3U) << logFile();
+  EXPECT_EQ(messages[0], "Received open-ms-link message");
+  EXPECT_TRUE(messages[1].starts_with("Failed to create log file for command: ")) << messages[1];
+  EXPECT_EQ(messages[2], "Successfully handled link");
+  auto record = fake_->record();
+  EXPECT_EQ(record.values["fd1"], "/dev/null");
+  EXPECT_EQ(record.values["fd2"], "/dev/null");
+}
+#endif
+
 TEST_F(OpenLinkProcessTest, SlowStartTimesOutAndTheNextMessageWaitsForTheReply) {
   fake_->sleepMs(6000);
   auto before = std::chrono::steady_clock::now();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace docbridge {
 
@@ -48,4 +49,27 @@ inline std::unexpected<Error> fail(std::string text) {
 }
 inline std::unexpected<Error> fail(const Error& err) { return std::unexpected(err); }
 
+namespace detail {
+// What TRY gives back on success: a Result's value; nothing for a Status.
+template <class T>
+T succeeded(Result<T>&& result) {
+  return std::move(*result);
+}
+inline void succeeded(Status&&) {}
+}  // namespace detail
+
 }  // namespace docbridge
+
+// Returns the error of a failed Result or Status, as it is (the cause chain
+// kept), from the enclosing function, which returns a Result or a Status;
+// otherwise it is the value (nothing for a Status), as ccache's TRY:
+//   std::wstring wide = TRY(toWide(path));
+//   TRY(checkHostName(name));
+// A GCC statement expression (clang has them too); __extension__ keeps
+// -Wpedantic quiet about it. Not nested in itself (-Wshadow).
+#define TRY(...)                                                                      \
+  __extension__({                                                                     \
+    auto docbridge_try_ = (__VA_ARGS__);                                              \
+    if (!docbridge_try_) return ::docbridge::fail(docbridge_try_.error());            \
+    ::docbridge::detail::succeeded(std::move(docbridge_try_));                        \
+  })

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ascii.h"
 #include "json_text.h"
 
 namespace docbridge {
@@ -9,7 +10,6 @@ namespace {
 
 bool isLower(char c) { return c >= 'a' && c <= 'z'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool isAddonIdChar(char c) {
   return isLower(c) || (c >= 'A' && c <= 'Z') || isDigit(c) || c == '-' || c == '.' || c == '_';
 }
@@ -19,7 +19,7 @@ bool isBracedGuid(std::string_view id) {
   if (id.size() != 38 || id.front() != '{' || id.back() != '}') return false;
   for (std::size_t i = 1; i < 37; ++i) {
     bool dash = i == 9 || i == 14 || i == 19 || i == 24;
-    if (dash ? id[i] != '-' : !isHex(id[i])) return false;
+    if (dash ? id[i] != '-' : !isAsciiHexDigit(id[i])) return false;
   }
   return true;
 }
@@ -59,10 +59,10 @@ Status checkFirefoxExtensionId(std::string_view id) {
 
 Status checkExtensionIds(const std::vector<std::string>& chromiumIds, const std::vector<std::string>& firefoxIds) {
   for (const auto& id : chromiumIds) {
-    if (auto ok = checkChromiumExtensionId(id); !ok) return ok;
+    TRY(checkChromiumExtensionId(id));
   }
   for (const auto& id : firefoxIds) {
-    if (auto ok = checkFirefoxExtensionId(id); !ok) return ok;
+    TRY(checkFirefoxExtensionId(id));
   }
   return {};
 }

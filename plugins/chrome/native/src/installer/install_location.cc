@@ -56,11 +56,9 @@ Status checkMachineWideFolder(const std::string& folder, const LocationFacts& fa
 }
 
 Status checkMachineWideHost(const std::string& hostPath) {
-  auto folder = platform::fullPath(utf8FromPath(pathFromUtf8(hostPath).parent_path()));
-  if (!folder) return fail(folder.error());
-  auto programs = platform::machineProgramFolders();
-  if (!programs) return fail(programs.error());
-  return checkMachineWideFolder(*folder, {.programFolders = *programs,
+  const std::string folder = TRY(platform::fullPath(utf8FromPath(pathFromUtf8(hostPath).parent_path())));
+  std::vector<std::string> programs = TRY(platform::machineProgramFolders());
+  return checkMachineWideFolder(folder, {.programFolders = std::move(programs),
                                           .samePath = platform::sameFilePath,
                                           .ownership = platform::fileOwnership});
 }

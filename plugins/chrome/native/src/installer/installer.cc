@@ -119,8 +119,8 @@ std::vector<Browser> defaultBrowsers(ManifestKinds kinds) {
 
 Result<InstallRequest> completeRequest(InstallRequest request, InstallAction action) {
   const bool installing = action == InstallAction::install;
-  if (auto ok = checkHostName(request.name); !ok) return fail(ok.error());
-  if (auto ok = checkExtensionIds(request.extensionIds, request.addonIds); !ok) return fail(ok.error());
+  TRY(checkHostName(request.name));
+  TRY(checkExtensionIds(request.extensionIds, request.addonIds));
   if (installing && request.extensionIds.empty() && request.addonIds.empty()) {
     return fail("give at least one extension id (--extension-id) or Firefox add-on id (--firefox-id)");
   }
@@ -178,15 +178,13 @@ Result<std::vector<std::string>> writeManifestsBesideHost(const std::string& fol
   if (hostFile.empty() || hostFile.find_first_of("/\\:") != std::string::npos) {
     return fail("the host must be a bare file name, not \"" + hostFile + "\"");
   }
-  if (auto ok = checkExtensionIds(extensionIds, addonIds); !ok) return fail(ok.error());
+  TRY(checkExtensionIds(extensionIds, addonIds));
   std::vector<std::string> done;
   for (ManifestKind kind : {ManifestKind::chromium, ManifestKind::firefox}) {
     const auto& ids = kind == ManifestKind::firefox ? addonIds : extensionIds;
     if (ids.empty()) continue;
     const std::string path = platform::joinPath(folder, manifestFileName(kind, hostName));
-    if (auto ok = writeManifestFile(path, hostManifest(kind, hostName, hostFile, ids), hostName, replace); !ok) {
-      return fail(ok.error());
-    }
+    TRY(writeManifestFile(path, hostManifest(kind, hostName, hostFile, ids), hostName, replace));
     done.push_back("wrote " + path);
   }
   return done;
@@ -217,9 +215,8 @@ Result<std::vector<std::string>> forEachManifest(const InstallRequest& request, 
       done.push_back(std::string(browserName(browser)) + ": no confirmed place for its manifest on this system; skipped");
       continue;
     }
-    auto path = installer_platform::manifestPath(request, browser);
-    if (!path) return fail(path.error());
-    if (Status ok = step(browser, *path, done); !ok) return fail(ok.error());
+    const std::string path = TRY(installer_platform::manifestPath(request, browser));
+    TRY(step(browser, path, done));
     if (request.directory) break;  // one manifest in the one folder, nothing else
   }
   return done;
@@ -230,7 +227,7 @@ Result<std::vector<std::string>> forEachManifest(const InstallRequest& request, 
 Result<std::vector<std::string>> install(const InstallRequest& request) {
   // Every user's browser would run the host: it must be where they cannot change it.
   if (request.machineWide && !request.force) {
-    if (auto ok = checkMachineWideHost(request.hostPath); !ok) return fail(ok.error());
+    TRY(checkMachineWideHost(request.hostPath));
   }
   return forEachManifest(request, [&](Browser browser, const std::string& path, std::vector<std::string>& done) {
     const bool firefox = manifestKindFor(browser) == ManifestKind::firefox;

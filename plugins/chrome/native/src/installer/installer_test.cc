@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform.h"
 #include "support/scratch_dir.h"
 
 namespace docbridge {
@@ -151,6 +152,22 @@ TEST_F(InstallerTest, AManifestThatIsNotOursIsKept) {
 
   ASSERT_TRUE(install(request(InstallAction::install, true)).has_value());
   EXPECT_TRUE(isOurManifest(test_support::readAll(manifest()), "com.zelvora.docbridge"));
+}
+
+TEST_F(InstallerTest, AManifestThatCannotBeWrittenSaysWhy) {
+  fs::path temporary = manifest();
+  temporary += ".tmp-" + std::to_string(platform::currentProcessId());
+  fs::create_directories(temporary);  // where the file would be written first
+
+  auto refused = install(request(InstallAction::install));
+  ASSERT_FALSE(refused.has_value());
+  const std::string prefix = "open " + utf8FromPath(temporary) + ": ";
+  const std::string& text = refused.error().text();
+  ASSERT_TRUE(text.starts_with(prefix)) << text;
+  // The system's reason, whatever its words.
+  EXPECT_NE(text.substr(prefix.size()), "failed");
+  EXPECT_NE(text.substr(prefix.size()), "the stream failed");
+  EXPECT_FALSE(fs::exists(manifest()));
 }
 
 TEST(IdListTest, SplitOnSemicolons) {

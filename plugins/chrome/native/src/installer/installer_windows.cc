@@ -47,7 +47,7 @@ Status registerManifest(const InstallRequest& request, Browser browser, const st
     browser = owner;
   }
   const std::string key = keyFor(request, browser);
-  if (auto ok = platform::setRegistryDefaultValue(rootFor(request), key, manifest); !ok) return ok;
+  TRY(platform::setRegistryDefaultValue(rootFor(request), key, manifest));
   done.push_back(std::string(browserName(browser)) + ": set " + platform::registryKeyText(rootFor(request), key));
   return {};
 }
@@ -62,7 +62,7 @@ Status unregisterManifest(const InstallRequest& request, Browser browser, const 
   const std::string key = keyFor(request, browser);
   // Only a key that points at our manifest is ours to remove.
   if (!namesManifest(platform::registryDefaultValue(rootFor(request), key), manifest)) return {};
-  if (auto ok = platform::deleteRegistryKey(rootFor(request), key); !ok) return ok;
+  TRY(platform::deleteRegistryKey(rootFor(request), key));
   done.push_back(std::string(browserName(browser)) + ": removed " + platform::registryKeyText(rootFor(request), key));
   return {};
 }

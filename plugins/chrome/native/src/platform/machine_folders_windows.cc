@@ -8,12 +8,11 @@
 namespace docbridge::platform {
 
 Result<std::string> fullPath(const std::string& path) {
-  auto wide = toWide(path);
-  if (!wide) return fail(Error::wrap("resolve " + path + ": ", wide.error()));
-  DWORD n = ::GetFullPathNameW(wide->c_str(), 0, nullptr, nullptr);
+  const std::wstring wide = TRY(toWide(path, "resolve " + path));
+  DWORD n = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   if (n == 0) return fail("resolve " + path + ": " + windowsErrorText(::GetLastError()));
   std::wstring buffer(n, L'\0');
-  n = ::GetFullPathNameW(wide->c_str(), n, buffer.data(), nullptr);
+  n = ::GetFullPathNameW(wide.c_str(), n, buffer.data(), nullptr);
   if (n == 0 || n >= buffer.size()) return fail("resolve " + path + ": " + windowsErrorText(::GetLastError()));
   buffer.resize(n);
   return fromWide(buffer);
@@ -32,8 +31,7 @@ Result<std::vector<std::string>> machineProgramFolders() {
     }
     auto text = fromWide(path);
     ::CoTaskMemFree(path);
-    if (!text) return fail(text.error());
-    folders.push_back(*text);
+    folders.push_back(TRY(std::move(text)));
   }
   return folders;
 }

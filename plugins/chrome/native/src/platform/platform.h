@@ -55,6 +55,10 @@ class File {
 };
 
 // The three standard handles as the process received them (not owned).
+// One the process was started without is the null device to a program it
+// starts (StartRequest). On POSIX prepareProcess also puts the null device in
+// its place, so that no file opened later takes its number; on Windows it
+// stays the null handle, which no later handle can become.
 NativeHandle standardInput();
 NativeHandle standardOutput();
 NativeHandle standardError();
@@ -176,7 +180,8 @@ struct LocalTime {
 LocalTime localTimeNow();
 
 // Process-wide settings made once before anything else (on POSIX: a write to
-// a closed pipe becomes an error instead of a signal).
+// a closed pipe becomes an error instead of a signal, and a closed standard
+// descriptor the null device).
 void prepareProcess();
 [[noreturn]] void exitProcess(int status);
 

@@ -8,15 +8,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <thread>
 
 #include "platform.h"
+#include "posix.h"
 
 namespace docbridge::platform {
 namespace {
-
-std::string systemText(int err) { return std::strerror(err); }
 
 Error systemError(const char* op, const std::string& path, int err) {
   return Error::make(std::string(op) + " " + path + ": " + systemText(err));
@@ -145,6 +143,15 @@ LocalTime localTimeNow() {
 }
 
 void prepareProcess() {
+  // A standard descriptor the process was started without becomes the null
+  // device (platform.h); left closed, the next file opened would take its
+  // number and get what is meant for standard error, say. open takes the
+  // lowest free number, so filling them in order puts each in its place.
+  for (int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(standard, F_GETFD) != -1 || errno != EBADF) continue;
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0 && null != standard) ::close(null);
+  }
   // A browser that closed our output must give Send a write error to log,
   // not a SIGPIPE that kills the host without a word.
   ::signal(SIGPIPE, SIG_IGN);

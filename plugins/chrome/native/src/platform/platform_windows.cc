@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "ascii.h"
 #include "platform.h"
 #include "win32.h"
 
@@ -51,8 +52,7 @@ Status writeAll(NativeHandle handle, std::span<const char> src) {
 }
 
 Result<File> openFile(const std::string& path, OpenFlags flags) {
-  auto wide = toWide(path);
-  if (!wide) return fail(Error::wrap("open " + path + ": ", wide.error()));
+  const std::wstring wide = TRY(toWide(path, "open " + path));
   DWORD access = GENERIC_READ;
   if (hasFlag(flags, OpenFlags::readWrite)) {
     // FILE_APPEND_DATA without FILE_WRITE_DATA: every write lands at the end
@@ -63,16 +63,15 @@ Result<File> openFile(const std::string& path, OpenFlags flags) {
   DWORD disposition = hasFlag(flags, OpenFlags::create) ? (truncate ? CREATE_ALWAYS : OPEN_ALWAYS)
                                                         : (truncate ? TRUNCATE_EXISTING : OPEN_EXISTING);
   SECURITY_ATTRIBUTES notInherited{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
-  HANDLE h = ::CreateFileW(wide->c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &notInherited,
+  HANDLE h = ::CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &notInherited,
                            disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return fail(pathError("open", path, ::GetLastError()));
   return File(asNative(h));
 }
 
 Result<PathState> probePath(const std::string& path) {
-  auto wide = toWide(path);
-  if (!wide) return fail(Error::wrap("stat " + path + ": ", wide.error()));
-  if (::GetFileAttributesW(wide->c_str()) != INVALID_FILE_ATTRIBUTES) return PathState::exists;
+  const std::wstring wide = TRY(toWide(path, "stat " + path));
+  if (::GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES) return PathState::exists;
   DWORD err = ::GetLastError();
   if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND || err == ERROR_BAD_NETPATH) {
     return PathState::notFound;
@@ -81,12 +80,11 @@ Result<PathState> probePath(const std::string& path) {
 }
 
 Status makeDirectory(const std::string& path) {
-  auto wide = toWide(path);
-  if (!wide) return fail(Error::wrap("mkdir " + path + ": ", wide.error()));
-  if (::CreateDirectoryW(wide->c_str(), nullptr)) return {};
+  const std::wstring wide = TRY(toWide(path, "mkdir " + path));
+  if (::CreateDirectoryW(wide.c_str(), nullptr)) return {};
   const DWORD err = ::GetLastError();
   if (err == ERROR_ALREADY_EXISTS) {
-    const DWORD attributes = ::GetFileAttributesW(wide->c_str());
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {};
   }
   return fail(pathError("mkdir", path, err));
@@ -134,10 +132,9 @@ bool sameFilePath(const std::string& a, const std::string& b) {
 }
 
 Status replaceFile(const std::string& from, const std::string& to) {
-  auto wideFrom = toWide(from);
-  auto wideTo = toWide(to);
-  if (!wideFrom || !wideTo) return fail("rename " + from + ": text is not valid UTF-8");
-  if (::MoveFileExW(wideFrom->c_str(), wideTo->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return {};
+  const std::wstring wideFrom = TRY(toWide(from, "rename " + from));
+  const std::wstring wideTo = TRY(toWide(to, "rename " + from));
+  if (::MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return {};
   return fail(pathError("rename", from, ::GetLastError()));
 }
 
@@ -169,11 +166,10 @@ FilePathLock::~FilePathLock() {
 // https://learn.microsoft.com/windows/desktop/TermServ/kernel-object-namespaces
 // https://learn.microsoft.com/windows/win32/sync/object-names
 Result<FilePathLock> lockFilePath(const std::string& path, std::chrono::milliseconds wait) {
-  auto wide = toWide(path);
-  if (!wide) return fail(Error::wrap("lock " + path + ": ", wide.error()));
-  DWORD n = ::GetFullPathNameW(wide->c_str(), 0, nullptr, nullptr);
+  const std::wstring wide = TRY(toWide(path, "lock " + path));
+  DWORD n = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   std::wstring full(n, L'\0');
-  n = n == 0 ? 0 : ::GetFullPathNameW(wide->c_str(), n, full.data(), nullptr);
+  n = n == 0 ? 0 : ::GetFullPathNameW(wide.c_str(), n, full.data(), nullptr);
   if (n == 0 || n >= full.size()) return fail(pathError("lock", path, ::GetLastError()));
   full.resize(n);
   if (::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, full.c_str(), static_cast<int>(full.size()), full.data(),
@@ -185,7 +181,7 @@ Result<FilePathLock> lockFilePath(const std::string& path, std::chrono::millisec
     hash = (hash ^ static_cast<std::uint16_t>(c)) * 0x100000001b3ULL;
   }
   std::wstring name = L"Local\\docbridge-file-lock-";
-  for (int shift = 60; shift >= 0; shift -= 4) name.push_back(L"0123456789abcdef"[(hash >> shift) & 0xF]);
+  for (int shift = 60; shift >= 0; shift -= 4) name.push_back(asciiLower(hexDigits[(hash >> shift) & 0xF]));
 
   HANDLE mutex = ::CreateMutexW(nullptr, FALSE, name.c_str());
   if (mutex == nullptr) return fail(pathError("lock", path, ::GetLastError()));

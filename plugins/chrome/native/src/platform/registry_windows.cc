@@ -33,13 +33,13 @@ struct OpenKey {
 
 // Opens for reading; false when the key is not there.
 Result<bool> openForReading(RegistryRoot root, const std::string& key, RegistryView view, OpenKey& out) {
-  auto wideKey = toWide(key);
-  if (!wideKey) return fail(wideKey.error());
-  LSTATUS status = ::RegOpenKeyExW(rootKey(root), wideKey->c_str(), 0, KEY_QUERY_VALUE | viewFlag(view), &out.handle);
+  const std::string what = "open " + registryKeyText(root, key, view);
+  const std::wstring wideKey = TRY(toWide(key, what));
+  LSTATUS status = ::RegOpenKeyExW(rootKey(root), wideKey.c_str(), 0, KEY_QUERY_VALUE | viewFlag(view), &out.handle);
   if (status == ERROR_FILE_NOT_FOUND || status == ERROR_PATH_NOT_FOUND) return false;
   if (status != ERROR_SUCCESS) {
     out.handle = nullptr;
-    return fail("open " + registryKeyText(root, key, view) + ": " + windowsErrorText(status));
+    return fail(what + ": " + windowsErrorText(status));
   }
   return true;
 }
@@ -63,15 +63,9 @@ Result<RegistryValue> valueFromData(std::string name, DWORD type, const std::vec
     if (!wide.empty()) std::memcpy(wide.data(), data.data(), wide.size() * sizeof(wchar_t));
     // Stored strings may or may not end in a terminator; take the text up to the first.
     wide.resize(wcsnlen(wide.c_str(), wide.size()));
-    if (type == REG_EXPAND_SZ) {
-      auto expanded = expandEnvironment(wide);
-      if (!expanded) return fail(expanded.error());
-      wide = std::move(*expanded);
-    }
-    auto utf8 = fromWide(wide);
-    if (!utf8) return fail(utf8.error());
+    if (type == REG_EXPAND_SZ) wide = TRY(expandEnvironment(wide));
     value.type = type == REG_SZ ? RegistryValue::Type::string : RegistryValue::Type::expandString;
-    value.text = std::move(*utf8);
+    value.text = TRY(fromWide(wide));
   } else if (type == REG_DWORD && data.size() == sizeof(DWORD)) {
     DWORD number = 0;
     std::memcpy(&number, data.data(), sizeof number);
@@ -83,9 +77,16 @@ Result<RegistryValue> valueFromData(std::string name, DWORD type, const std::vec
   return value;
 }
 
+// "read <key> <name>", or "read <key> (default)": the key and the value in
+// every message about reading a value.
+std::string readingValue(const std::string& keyText, const std::string& utf8Name) {
+  return "read " + keyText + (utf8Name.empty() ? " (default)" : " " + utf8Name);
+}
+
 // Reads one value of an open key; nothing when it is missing.
 Result<std::optional<RegistryValue>> queryValue(HKEY handle, const std::wstring& name, const std::string& utf8Name,
                                                 const std::string& keyText) {
+  const std::string what = readingValue(keyText, utf8Name);
   std::vector<BYTE> data(256);
   for (;;) {
     DWORD type = 0;
@@ -96,12 +97,10 @@ Result<std::optional<RegistryValue>> queryValue(HKEY handle, const std::wstring&
       data.resize(size + sizeof(wchar_t));
       continue;
     }
-    if (status != ERROR_SUCCESS) {
-      return fail("read " + keyText + (utf8Name.empty() ? " (default)" : " " + utf8Name) + ": " + windowsErrorText(status));
-    }
+    if (status != ERROR_SUCCESS) return fail(what + ": " + windowsErrorText(status));
     data.resize(size);
     auto value = valueFromData(utf8Name, type, data);
-    if (!value) return fail(Error::wrap("read " + keyText + ": ", value.error()));
+    if (!value) return fail(Error::wrap(what + ": ", value.error()));
     return std::optional<RegistryValue>(std::move(*value));
   }
 }
@@ -111,20 +110,16 @@ Result<std::optional<RegistryValue>> queryValue(HKEY handle, const std::wstring&
 Result<std::optional<RegistryValue>> readRegistryValue(RegistryRoot root, const std::string& key,
                                                        const std::string& name, RegistryView view) {
   OpenKey open;
-  auto found = openForReading(root, key, view, open);
-  if (!found) return fail(found.error());
-  if (!*found) return std::nullopt;
-  auto wideName = toWide(name);
-  if (!wideName) return fail(wideName.error());
-  return queryValue(open.handle, *wideName, name, registryKeyText(root, key, view));
+  if (!TRY(openForReading(root, key, view, open))) return std::nullopt;
+  const std::string keyText = registryKeyText(root, key, view);
+  const std::wstring wideName = TRY(toWide(name, readingValue(keyText, name)));
+  return queryValue(open.handle, wideName, name, keyText);
 }
 
 Result<std::optional<std::vector<RegistryValue>>> readRegistryValues(RegistryRoot root, const std::string& key,
                                                                      RegistryView view) {
   OpenKey open;
-  auto found = openForReading(root, key, view, open);
-  if (!found) return fail(found.error());
-  if (!*found) return std::nullopt;
+  if (!TRY(openForReading(root, key, view, open))) return std::nullopt;
   const std::string keyText = registryKeyText(root, key, view);
   std::vector<RegistryValue> values;
   // Value names are at most 16 383 characters.
@@ -137,9 +132,8 @@ Result<std::optional<std::vector<RegistryValue>>> readRegistryValues(RegistryRoo
     const std::wstring valueName(name.data(), nameLength);
     auto utf8Name = fromWide(valueName);
     if (!utf8Name) return fail(Error::wrap("list the values of " + keyText + ": ", utf8Name.error()));
-    auto value = queryValue(open.handle, valueName, *utf8Name, keyText);
-    if (!value) return fail(value.error());
-    if (*value) values.push_back(std::move(**value));
+    auto value = TRY(queryValue(open.handle, valueName, *utf8Name, keyText));
+    if (value) values.push_back(std::move(*value));
   }
   return std::optional<std::vector<RegistryValue>>(std::move(values));
 }
@@ -150,16 +144,14 @@ Result<bool> registryKeyExists(RegistryRoot root, const std::string& key, Regist
 }
 
 Status setRegistryDefaultValue(RegistryRoot root, const std::string& key, const std::string& value) {
-  auto wideKey = toWide(key);
-  if (!wideKey) return fail(wideKey.error());
-  auto wideValue = toWide(value);
-  if (!wideValue) return fail(wideValue.error());
+  const std::wstring wideKey = TRY(toWide(key, "create " + registryKeyText(root, key)));
+  const std::wstring wideValue = TRY(toWide(value, "set " + registryKeyText(root, key)));
   HKEY handle = nullptr;
-  LSTATUS status = ::RegCreateKeyExW(rootKey(root), wideKey->c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+  LSTATUS status = ::RegCreateKeyExW(rootKey(root), wideKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                      KEY_SET_VALUE, nullptr, &handle, nullptr);
   if (status != ERROR_SUCCESS) return fail("create " + registryKeyText(root, key) + ": " + windowsErrorText(status));
-  status = ::RegSetValueExW(handle, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(wideValue->c_str()),
-                            static_cast<DWORD>((wideValue->size() + 1) * sizeof(wchar_t)));
+  status = ::RegSetValueExW(handle, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(wideValue.c_str()),
+                            static_cast<DWORD>((wideValue.size() + 1) * sizeof(wchar_t)));
   ::RegCloseKey(handle);
   if (status != ERROR_SUCCESS) return fail("set " + registryKeyText(root, key) + ": " + windowsErrorText(status));
   return {};
@@ -185,9 +177,8 @@ std::optional<std::string> registryDefaultValue(RegistryRoot root, const std::st
 }
 
 Status deleteRegistryKey(RegistryRoot root, const std::string& key) {
-  auto wideKey = toWide(key);
-  if (!wideKey) return fail(wideKey.error());
-  LSTATUS status = ::RegDeleteKeyW(rootKey(root), wideKey->c_str());
+  const std::wstring wideKey = TRY(toWide(key, "delete " + registryKeyText(root, key)));
+  LSTATUS status = ::RegDeleteKeyW(rootKey(root), wideKey.c_str());
   if (status != ERROR_SUCCESS) return fail("delete " + registryKeyText(root, key) + ": " + windowsErrorText(status));
   return {};
 }

@@ -25,6 +25,10 @@ Result<File> openNullDevice();
 struct StartRequest {
   std::string program;                 // full path of the executable
   std::vector<std::string> arguments;  // after the program name
+  // The program's standard handles. One that is missing (invalidHandle; on
+  // Windows also the null handle GetStdHandle gives for none) or, on POSIX,
+  // a closed descriptor reaches the program as the null device, the same on
+  // every system: a program never starts without one.
   NativeHandle input = invalidHandle;
   NativeHandle output = invalidHandle;
   NativeHandle error = invalidHandle;
@@ -50,6 +54,9 @@ class Process {
   Result<std::uint32_t> wait();
 
  private:
+  // Closes the process handle on Windows; a pid has nothing to close.
+  void closeHandle();
+
   NativeHandle handle_ = invalidHandle;  // a process handle on Windows, the pid on POSIX
   std::uint32_t id_ = 0;
 };

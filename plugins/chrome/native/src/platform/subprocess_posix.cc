@@ -7,9 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <utility>
 
+#include "posix.h"
 #include "subprocess.h"
 
 extern char** environ;
@@ -17,25 +16,24 @@ extern char** environ;
 namespace docbridge::platform {
 namespace {
 
-std::string systemText(int err) { return std::strerror(err); }
-
 pid_t pid(NativeHandle h) { return static_cast<pid_t>(h); }
 
-// posix_spawn's objects, released on every path.
+// posix_spawn's objects, released on every path once made.
 struct SpawnSetup {
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
-  SpawnSetup() {
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-  }
+  bool actionsMade = false;
+  bool attributesMade = false;
+  SpawnSetup() = default;
   ~SpawnSetup() {
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    if (actionsMade) posix_spawn_file_actions_destroy(&actions);
+    if (attributesMade) posix_spawnattr_destroy(&attributes);
   }
   SpawnSetup(const SpawnSetup&) = delete;
   SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
+
+bool isOpenDescriptor(NativeHandle h) { return h != invalidHandle && ::fcntl(static_cast<int>(h), F_GETFD) != -1; }
 
 bool isExecutableFile(const std::string& path) {
   struct stat st;
@@ -56,18 +54,7 @@ Result<File> openNullDevice() {
   return File(f);
 }
 
-Process::Process(Process&& other) noexcept
-    : handle_(std::exchange(other.handle_, invalidHandle)), id_(other.id_) {}
-
-Process& Process::operator=(Process&& other) noexcept {
-  if (this != &other) {
-    handle_ = std::exchange(other.handle_, invalidHandle);
-    id_ = other.id_;
-  }
-  return *this;
-}
-
-Process::~Process() = default;
+void Process::closeHandle() {}
 
 Result<std::uint32_t> Process::wait() {
   if (handle_ == invalidHandle) return fail("wait: no process");
@@ -83,19 +70,31 @@ Result<std::uint32_t> Process::wait() {
 }
 
 Result<Process> startProcess(const StartRequest& request) {
+  // Each posix_spawn function returns an error number (errno is not set).
+  const auto check = [&](int err) -> Status {
+    if (err != 0) return fail("start " + request.program + ": " + systemText(err));
+    return {};
+  };
   SpawnSetup setup;
+  TRY(check(posix_spawn_file_actions_init(&setup.actions)));
+  setup.actionsMade = true;
+  TRY(check(posix_spawnattr_init(&setup.attributes)));
+  setup.attributesMade = true;
+
   // Every descriptor the host opens is close-on-exec; these three are the
-  // only ones the program gets.
+  // only ones the program gets. One that is missing or closed is the null
+  // device, opened in the program's place for it.
   const int targets[3] = {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO};
   const NativeHandle sources[3] = {request.input, request.output, request.error};
   for (int i = 0; i < 3; ++i) {
-    if (sources[i] == invalidHandle) return fail("start " + request.program + ": missing standard handle");
-    posix_spawn_file_actions_adddup2(&setup.actions, static_cast<int>(sources[i]), targets[i]);
+    TRY(check(isOpenDescriptor(sources[i])
+                  ? posix_spawn_file_actions_adddup2(&setup.actions, static_cast<int>(sources[i]), targets[i])
+                  : posix_spawn_file_actions_addopen(&setup.actions, targets[i], "/dev/null", O_RDWR, 0)));
   }
   // Whatever the host itself inherited without close-on-exec stops here too.
-  posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
+  TRY(check(posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3)));
   if (request.workingDirectory) {
-    posix_spawn_file_actions_addchdir_np(&setup.actions, request.workingDirectory->c_str());
+    TRY(check(posix_spawn_file_actions_addchdir_np(&setup.actions, request.workingDirectory->c_str())));
   }
 
   // The host ignores SIGPIPE, and ignored signals survive exec: give the
@@ -103,13 +102,13 @@ Result<Process> startProcess(const StartRequest& request) {
   sigset_t defaults;
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
+  TRY(check(posix_spawnattr_setsigdefault(&setup.attributes, &defaults)));
   sigset_t empty;
   sigemptyset(&empty);
-  posix_spawnattr_setsigmask(&setup.attributes, &empty);
+  TRY(check(posix_spawnattr_setsigmask(&setup.attributes, &empty)));
   short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
   if (request.detached) flags |= POSIX_SPAWN_SETSID;
-  posix_spawnattr_setflags(&setup.attributes, flags);
+  TRY(check(posix_spawnattr_setflags(&setup.attributes, flags)));
 
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(request.program.c_str()));
@@ -117,8 +116,7 @@ Result<Process> startProcess(const StartRequest& request) {
   argv.push_back(nullptr);
 
   pid_t child = 0;
-  int err = ::posix_spawn(&child, request.program.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
-  if (err != 0) return fail("start " + request.program + ": " + systemText(err));
+  TRY(check(::posix_spawn(&child, request.program.c_str(), &setup.actions, &setup.attributes, argv.data(), environ)));
   return Process(child, static_cast<std::uint32_t>(child));
 }
 

@@ -71,5 +71,41 @@ TEST(StartProcess, StartedProgramDiesBySigpipeOnAClosedPipe) {
 }
 #endif
 
+// A standard handle the caller has not got, or that is not open, reaches the
+// program as the null device, on every system.
+TEST(StartProcess, AMissingStandardHandleIsTheNullDevice) {
+  test_support::ScopedProcessState restore{"DOCBRIDGE_FAKE_PS_RECORD"};
+  const fs::path dir = test_support::makeScratchDir();
+  test_support::setEnv("DOCBRIDGE_FAKE_PS_RECORD", utf8FromPath(dir / "record"));
+  auto out = platform::openFile(utf8FromPath(dir / "out"), platform::OpenFlags::readWrite | platform::OpenFlags::create);
+  ASSERT_TRUE(out.has_value()) << out.error().text();
+#ifdef _WIN32
+  const platform::NativeHandle notOpen = 0;  // GetStdHandle's answer for none
+#else
+  auto closed = platform::openFile(utf8FromPath(dir / "closed"), platform::OpenFlags::create);
+  ASSERT_TRUE(closed.has_value()) << closed.error().text();
+  const platform::NativeHandle notOpen = closed->handle();
+  closed->close();
+#endif
+  const std::string program =
+      utf8FromPath(test_support::fakePowerShellDir() / ("powershell" + std::string(platform::executableSuffix)));
+  auto process = platform::startProcess({program, {}, platform::invalidHandle, out->handle(), notOpen, std::nullopt});
+  ASSERT_TRUE(process.has_value()) << process.error().text();
+  EXPECT_EQ(process->wait().value_or(1), 0U);
+
+  auto record = test_support::readFakePowerShellRecord(dir / "record");
+#ifdef _WIN32
+  EXPECT_EQ(record.values["stdin"], "char");  // NUL
+  EXPECT_EQ(record.values["stdout"], "disk");
+  EXPECT_EQ(record.values["stderr"], "char");
+#else
+  EXPECT_EQ(record.values["fd0"], "/dev/null");
+  EXPECT_EQ(record.values["fd1"], (dir / "out").string());
+  EXPECT_EQ(record.values["fd2"], "/dev/null");
+#endif
+  out->close();
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace docbridge

@@ -9,6 +9,7 @@
 #include <memory>
 #include <utility>
 
+#include "ascii.h"
 #include "subprocess.h"
 #include "win32.h"
 #include "windows_command_line.h"
@@ -32,14 +33,13 @@ std::vector<std::wstring> split(std::wstring_view list) {
   return parts;
 }
 
-std::wstring lower(std::wstring text) {
-  for (wchar_t& c : text) {
-    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-  }
-  return text;
+HANDLE openNul(BOOL inheritable) {
+  SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), nullptr, inheritable};
+  return ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &attributes,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// An inheritable duplicate, closed when the start is over.
+// An inheritable duplicate (or the null device), closed when the start is over.
 struct InheritableCopy {
   HANDLE handle = nullptr;
   ~InheritableCopy() {
@@ -57,27 +57,13 @@ Result<Pipe> makePipe() {
 }
 
 Result<File> openNullDevice() {
-  SECURITY_ATTRIBUTES notInherited{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
-  HANDLE h = ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &notInherited,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = openNul(FALSE);
   if (h == INVALID_HANDLE_VALUE) return fail(lastError("open NUL"));
   return File(asNative(h));
 }
 
-Process::Process(Process&& other) noexcept
-    : handle_(std::exchange(other.handle_, invalidHandle)), id_(other.id_) {}
-
-Process& Process::operator=(Process&& other) noexcept {
-  if (this != &other) {
-    if (handle_ != invalidHandle) ::CloseHandle(asHandle(handle_));
-    handle_ = std::exchange(other.handle_, invalidHandle);
-    id_ = other.id_;
-  }
-  return *this;
-}
-
-Process::~Process() {
-  if (handle_ != invalidHandle) ::CloseHandle(asHandle(handle_));
+void Process::closeHandle() {
+  if (handle_ != invalidHandle) ::CloseHandle(asHandle(std::exchange(handle_, invalidHandle)));
 }
 
 Result<std::uint32_t> Process::wait() {
@@ -90,16 +76,10 @@ Result<std::uint32_t> Process::wait() {
 
 Result<Process> startProcess(const StartRequest& request) {
   const std::string what = "start " + request.program;
-  auto program = toWide(request.program);
-  if (!program) return fail(Error::wrap(what + ": ", program.error()));
-  auto commandLine = toWide(windowsCommandLine(request.program, request.arguments));
-  if (!commandLine) return fail(Error::wrap(what + ": ", commandLine.error()));
+  const std::wstring program = TRY(toWide(request.program, what));
+  std::wstring commandLine = TRY(toWide(windowsCommandLine(request.program, request.arguments), what));
   std::optional<std::wstring> directory;
-  if (request.workingDirectory) {
-    auto wide = toWide(*request.workingDirectory);
-    if (!wide) return fail(Error::wrap(what + ": ", wide.error()));
-    directory = std::move(*wide);
-  }
+  if (request.workingDirectory) directory = TRY(toWide(*request.workingDirectory, what));
 
   // The handle list may name a handle once only; input, output and error
   // are often the same file.
@@ -113,14 +93,16 @@ Result<Process> startProcess(const StartRequest& request) {
       standard[i] = standard[static_cast<std::size_t>(same - sources.begin())];
       continue;
     }
-    // A host started without a standard error has none to pass on; the
-    // program then goes without one too.
+    // A host started without a standard error (GetStdHandle gives null) has
+    // none to pass on: the program gets the null device in its place.
     if (sources[i] == 0 || sources[i] == invalidHandle) {
-      standard[i] = nullptr;
-      continue;
-    }
-    if (!::DuplicateHandle(::GetCurrentProcess(), asHandle(sources[i]), ::GetCurrentProcess(), &copies[i].handle, 0, TRUE,
-                           DUPLICATE_SAME_ACCESS)) {
+      copies[i].handle = openNul(TRUE);
+      if (copies[i].handle == INVALID_HANDLE_VALUE) {
+        copies[i].handle = nullptr;
+        return fail(lastError(what + ": open NUL"));
+      }
+    } else if (!::DuplicateHandle(::GetCurrentProcess(), asHandle(sources[i]), ::GetCurrentProcess(),
+                                  &copies[i].handle, 0, TRUE, DUPLICATE_SAME_ACCESS)) {
       return fail(lastError(what));
     }
     standard[i] = copies[i].handle;
@@ -158,7 +140,7 @@ Result<Process> startProcess(const StartRequest& request) {
 
   PROCESS_INFORMATION started{};
   const auto create = [&](DWORD creationFlags) {
-    return ::CreateProcessW(program->c_str(), commandLine->data(), nullptr, nullptr, inherits ? TRUE : FALSE,
+    return ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, inherits ? TRUE : FALSE,
                             creationFlags, nullptr, directory ? directory->c_str() : nullptr, &info.StartupInfo,
                             &started);
   };
@@ -186,7 +168,7 @@ Result<std::string> findInPath(std::string_view name) {
   candidates.insert(candidates.end(), {L".com", L".exe"});
   std::vector<std::wstring> extensions;
   for (const std::wstring& ext : candidates) {
-    std::wstring l = lower(ext);
+    std::wstring l = asciiLowered(ext);
     if ((l == L".com" || l == L".exe") && std::find(extensions.begin(), extensions.end(), l) == extensions.end()) {
       extensions.push_back(l);
     }

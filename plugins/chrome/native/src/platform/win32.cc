@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "ascii.h"
 #include "win32.h"
 
 namespace docbridge::platform {
@@ -11,6 +12,12 @@ Result<std::wstring> toWide(std::string_view utf8) {
   if (n <= 0) return fail("text is not valid UTF-8");
   std::wstring wide(static_cast<std::size_t>(n), L'\0');
   ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+  return wide;
+}
+
+Result<std::wstring> toWide(std::string_view utf8, const std::string& what) {
+  auto wide = toWide(utf8);
+  if (!wide) return fail(Error::wrap(what + ": ", wide.error()));
   return wide;
 }
 
@@ -58,7 +65,7 @@ std::string windowsErrorText(unsigned long code) {
   if (buffer != nullptr) ::LocalFree(buffer);
   if (text.empty()) text = "Windows error " + std::to_string(code);
   // Error texts in this host start with a lower-case letter.
-  if (text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  text[0] = asciiLower(text[0]);
   return text;
 }
 

@@ -20,6 +20,9 @@ inline NativeHandle asNative(HANDLE h) { return reinterpret_cast<NativeHandle>(h
 // Fails on invalid UTF-8 rather than passing a replacement character on,
 // so a path or argument never silently names something else.
 Result<std::wstring> toWide(std::string_view utf8);
+// The same, its error wrapped as "<what>: text is not valid UTF-8", so that
+// the message names what the text was for (a path, a registry key).
+Result<std::wstring> toWide(std::string_view utf8, const std::string& what);
 Result<std::string> fromWide(std::wstring_view wide);
 // FormatMessageW's text for a Win32 error code, without the trailing CR/LF.
 std::string windowsErrorText(unsigned long code);

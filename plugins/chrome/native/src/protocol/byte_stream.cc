@@ -9,10 +9,9 @@ Result<std::size_t> BufferedReader::readSome(std::span<char> dst) {
   if (dst.empty()) return 0;
   if (begin_ == end_) {
     if (dst.size() >= capacity_) return source_.readSome(dst);
-    auto got = source_.readSome(std::span<char>(buffer_.get(), capacity_));
-    if (!got) return got;
+    const std::size_t got = TRY(source_.readSome(std::span<char>(buffer_.get(), capacity_)));
     begin_ = 0;
-    end_ = *got;
+    end_ = got;
     if (end_ == 0) return 0;
   }
   std::size_t n = std::min(dst.size(), end_ - begin_);
@@ -37,7 +36,7 @@ Status BufferedWriter::write(std::span<const char> src) {
     used_ += n;
     src = src.subspan(n);
     if (used_ == capacity_) {
-      if (auto ok = flush(); !ok) return ok;
+      TRY(flush());
     }
   }
   return {};

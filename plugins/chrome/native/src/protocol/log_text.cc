@@ -50,7 +50,6 @@ void appendEscapedByte(std::string& out, char c) {
     case '\t': out += "\\t"; return;
     default: break;
   }
-  constexpr std::string_view hexDigits = "0123456789ABCDEF";
   const auto byte = static_cast<unsigned char>(c);
   out += "\\x";
   out += hexDigits[byte >> 4];

@@ -34,19 +34,12 @@ constexpr unsigned parseFlags = rapidjson::kParseInsituFlag | rapidjson::kParseI
 
 bool isJsonWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The code unit of a \uXXXX escape starting at text[at], or -1.
 int escapedUnit(std::string_view text, std::size_t at) {
   if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return -1;
   int unit = 0;
   for (std::size_t i = at + 2; i < at + 6; ++i) {
-    const int digit = hexValue(text[i]);
+    const int digit = hexDigitValue(text[i]);
     if (digit < 0) return -1;
     unit = unit * 16 + digit;
   }
@@ -158,8 +151,7 @@ Error syntaxError(std::size_t offset, std::string_view what) {
 }
 
 std::string hexByte(unsigned char byte) {
-  constexpr std::string_view digits = "0123456789ABCDEF";
-  return {'0', 'x', digits[byte >> 4], digits[byte & 0xF]};
+  return {'0', 'x', hexDigits[byte >> 4], hexDigits[byte & 0xF]};
 }
 
 // The library's sentence ("Missing a name for object member.") as a clause.
@@ -266,6 +258,7 @@ Status Message::Send(BufferedWriter& writer) const {
   const std::array<char, 4> lengthBuf = encodeLength(length);
   if (auto ok = writer.write(lengthBuf); !ok) return fail(Error::wrap("failed to send length of json: ", ok.error()));
   if (auto ok = writer.write(body); !ok) return fail(Error::wrap("failed to send json: ", ok.error()));
+  // Only the flush error's text is taken over, not the error as a cause.
   if (auto ok = writer.flush(); !ok) return fail("failed to flush writer: " + ok.error().text());
   return {};
 }

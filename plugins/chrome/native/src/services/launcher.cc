@@ -37,19 +37,16 @@ struct OutcomeSlot {
 Result<platform::StartRequest> powerShellRequest(std::string command) {
   // By full path on Windows, so nothing planted on PATH or in the current
   // folder runs in its place.
-  auto program = findPowerShell();
-  if (!program) return fail(program.error());
   platform::StartRequest request;
-  request.program = std::move(*program);
+  request.program = TRY(findPowerShell());
   request.arguments = {std::move(command)};
   request.detached = true;
   return request;
 }
 
 Result<platform::StartRequest> open(OfficeApplication officeApplication, std::string_view fileUrl) {
-  auto office = findOfficeProgram(officeApplication);
-  if (!office) return fail(office.error());
-  return powerShellRequest(powerShellCommandText(*office, fileUrl));
+  const std::string office = TRY(findOfficeProgram(officeApplication));
+  return powerShellRequest(powerShellCommandText(office, fileUrl));
 }
 
 LaunchOutcome runUrl(Logger& logger, OfficeApplication officeApplication, std::string_view url,

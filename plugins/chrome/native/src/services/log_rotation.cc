@@ -25,6 +25,7 @@ Result<platform::File> rotateLargeLog(platform::File log, const std::string& pat
   current->close();
   (void)operations.rename(path, path + std::string(rotatedLogSuffix));
   auto fresh = platform::openFile(path, flags);
+  // The same error as placeWritableFile's: the open's text, not its error.
   if (!fresh) return fail("failed to open logging file: " + fresh.error().text());
   return fresh;
 }

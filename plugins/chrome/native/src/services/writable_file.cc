@@ -43,15 +43,14 @@ Result<PlacedFile> placeWritableFile(Logger& logger, const std::string& filename
 
   std::string path = joinPath(base, filename);
   auto file = platform::openFile(path, flag);
+  // Only the open's text is taken over, not the error as a cause.
   if (!file) return fail("failed to open logging file: " + file.error().text());
   return PlacedFile{std::move(*file), std::move(path)};
 }
 
 Result<platform::File> openWritableFile(Logger& logger, const std::string& filename, OpenFlags flag,
                                         const FolderOperations& folders) {
-  auto placed = placeWritableFile(logger, filename, flag, folders);
-  if (!placed) return fail(placed.error());
-  return std::move(placed->file);
+  return TRY(placeWritableFile(logger, filename, flag, folders)).file;
 }
 
 void attachLogFile(Logger& logger) {

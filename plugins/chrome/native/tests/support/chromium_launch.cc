@@ -36,6 +36,7 @@
 #include <thread>
 #include <vector>
 
+#include "ascii.h"
 #include "framing.h"
 #include "message.h"
 #include "platform.h"
@@ -221,7 +222,7 @@ int run(std::vector<std::string> args) {
   std::random_device random;
   std::wstring token;
   for (auto bits = std::uniform_int_distribution<unsigned long long>()(random); token.empty() || bits != 0; bits /= 16) {
-    token.insert(token.begin(), L"0123456789abcdef"[bits % 16]);
+    token.insert(token.begin(), asciiLower(hexDigits[bits % 16]));
   }
   const std::wstring outName = std::wstring(L"\\\\.\\pipe\\chrome.nativeMessaging.out.") + token;
   const std::wstring inName = std::wstring(L"\\\\.\\pipe\\chrome.nativeMessaging.in.") + token;

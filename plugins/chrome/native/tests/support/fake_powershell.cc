@@ -21,6 +21,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -31,6 +32,7 @@
 #include <unistd.h>
 #endif
 
+#include "platform.h"
 #include "utf8_path.h"
 
 namespace {
@@ -39,18 +41,7 @@ void entry(std::ofstream& out, const std::string& key, const std::string& value)
   out << key << ' ' << value.size() << '\n' << value << '\n';
 }
 
-std::string env(const char* name) {
-#ifdef _WIN32
-  wchar_t buffer[32768];
-  std::wstring wname(name, name + std::char_traits<char>::length(name));
-  DWORD n = GetEnvironmentVariableW(wname.c_str(), buffer, 32768);
-  if (n == 0 || n >= 32768) return {};
-  return docbridge::utf8FromPath(std::wstring(buffer, n));
-#else
-  const char* v = std::getenv(name);
-  return v ? v : "";
-#endif
-}
+std::string env(const char* name) { return docbridge::platform::environmentVariable(name).value_or(""); }
 
 using docbridge::pathFromUtf8;
 using docbridge::utf8FromPath;
@@ -78,8 +69,11 @@ int main(int argc, char** argv) {
     wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
     for (int i = 1; i < count; ++i) entry(out, "arg", utf8FromPath(args[i]));
     LocalFree(args);
-    DWORD type = GetFileType(GetStdHandle(STD_INPUT_HANDLE));
-    entry(out, "stdin", type == FILE_TYPE_CHAR ? "char" : type == FILE_TYPE_DISK ? "disk" : "other");
+    for (const auto& [key, which] : {std::pair{"stdin", STD_INPUT_HANDLE}, std::pair{"stdout", STD_OUTPUT_HANDLE},
+                                     std::pair{"stderr", STD_ERROR_HANDLE}}) {
+      const DWORD type = GetFileType(GetStdHandle(which));
+      entry(out, key, type == FILE_TYPE_CHAR ? "char" : type == FILE_TYPE_DISK ? "disk" : "other");
+    }
 #else
     std::error_code selfError;
     entry(out, "self", std::filesystem::read_symlink("/proc/self/exe", selfError).string());

@@ -16,6 +16,7 @@
 #include <windows.h>
 #endif
 
+#include "platform.h"
 #include "utf8_path.h"
 
 namespace docbridge::test_support {
@@ -41,19 +42,7 @@ inline void setEnv(const char* name, const std::optional<std::string>& value) {
 #endif
 }
 
-inline std::optional<std::string> getEnv(const char* name) {
-#ifdef _WIN32
-  const std::wstring wideName = pathFromUtf8(name).wstring();
-  wchar_t buffer[32768];
-  DWORD n = GetEnvironmentVariableW(wideName.c_str(), buffer, 32768);
-  if (n == 0) return std::nullopt;
-  return utf8FromPath(std::filesystem::path(std::wstring(buffer, n)));
-#else
-  const char* v = std::getenv(name);
-  if (v == nullptr) return std::nullopt;
-  return std::string(v);
-#endif
-}
+inline std::optional<std::string> getEnv(const char* name) { return platform::environmentVariable(name); }
 
 // The whole file, or "" when it cannot be read.
 inline std::string readAll(const std::filesystem::path& p) {
