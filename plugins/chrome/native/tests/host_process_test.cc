@@ -22,17 +22,10 @@ using test_support::runHost;
 
 const std::string testReply = std::string("\x21\x00\x00\x00", 4) + R"({"type":"success","payload":"v1"})";
 
-class HostProcessTest : public ::testing::Test {
+class HostProcessTest : public test_support::ScratchDirTest {
  protected:
-  void SetUp() override { dir_ = test_support::makeScratchDir(); }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
   HostOptions options() const { return {utf8FromPath(dir_), false}; }
   std::string logFile() const { return test_support::readAll(dir_ / "zelvora-docbridge.log"); }
-
-  fs::path dir_;
 };
 
 TEST_F(HostProcessTest, TestMessagesAreAnsweredInOrder) {
@@ -253,6 +246,16 @@ class OpenLinkProcessTest : public HostProcessTest {
     fake_.reset();
     HostProcessTest::TearDown();
   }
+  // A request for `link` answered "error" with `answer`, the reason logged
+  // as `reason`, and neither PowerShell nor a command log started.
+  void expectRefusedBeforeAnyStart(const std::string& link, const std::string& answer, const std::string& reason) {
+    auto run = runHost(frameOf(Message{"open-ms-link", link}), options());
+    EXPECT_EQ(run.output, frameOf(Message{"error", answer}));
+    EXPECT_EQ(logMessages(run.errors, run.processId),
+              (std::vector<std::string>{"Received open-ms-link message", reason}));
+    EXPECT_FALSE(fake_->record().present);
+    EXPECT_FALSE(fs::exists(dir_ / "cmd.log"));
+  }
   std::unique_ptr<test_support::FakePowerShell> fake_;
 };
 
@@ -280,13 +283,8 @@ TEST_F(OpenLinkProcessTest, ValidLinkIsOpened) {
 
 TEST_F(OpenLinkProcessTest, InvalidLinkStartsNothing) {
   // A line feed in the link stays inside one escaped log line.
-  auto run = runHost(frameOf(Message{"open-ms-link", "file\n[1]forged:x"}), options());
-  EXPECT_EQ(run.output, reply("error", "Link is invalid"));
-  EXPECT_EQ(logMessages(run.errors, run.processId),
-            (std::vector<std::string>{"Received open-ms-link message",
-                                      "Failed to validate url: received invalid protocol: file\\n[1]forged"}));
-  EXPECT_FALSE(fake_->record().present);
-  EXPECT_FALSE(fs::exists(dir_ / "cmd.log"));
+  expectRefusedBeforeAnyStart("file\n[1]forged:x", "Link is invalid",
+                              "Failed to validate url: received invalid protocol: file\\n[1]forged");
 }
 
 TEST_F(OpenLinkProcessTest, FailedStartIsAnError) {
@@ -314,13 +312,8 @@ TEST_F(OpenLinkProcessTest, PowerShellThatCannotBeStartedIsAnError) {
 }
 #else
 TEST_F(OpenLinkProcessTest, OfficeWithoutAnAppPathsRegistrationIsAnError) {
-  auto run = runHost(frameOf(Message{"open-ms-link", "ms-powerpoint:ofe|u|file:///C:/Docs/deck.pptx"}), options());
-  EXPECT_EQ(run.output, reply("error", "Failed to start application"));
-  EXPECT_EQ(logMessages(run.errors, run.processId),
-            (std::vector<std::string>{"Received open-ms-link message",
-                                      "Failed to start office: powerpnt is not installed: no App Paths registration"}));
-  EXPECT_FALSE(fake_->record().present);
-  EXPECT_FALSE(fs::exists(dir_ / "cmd.log"));
+  expectRefusedBeforeAnyStart("ms-powerpoint:ofe|u|file:///C:/Docs/deck.pptx", "Failed to start application",
+                              "Failed to start office: powerpnt is not installed: no App Paths registration");
 }
 #endif
 

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/host_process.h"
@@ -14,30 +13,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-  std::string output;
-  std::string errors;
-  std::uint32_t exitCode = 0;
-};
-
-ToolRun runInstaller(const std::vector<std::string>& arguments) {
-  ToolRun run;
-  auto out = platform::makePipe();
-  auto err = platform::makePipe();
-  auto in = platform::openNullDevice();
-  EXPECT_TRUE(out && err && in);
-  if (!out || !err || !in) return run;
-  auto tool = platform::startProcess({platform::programBesideThisOne("zelvora-docbridge-install").value(), arguments,
-                                      in->handle(), out->write.handle(), err->write.handle(), std::nullopt});
-  EXPECT_TRUE(tool.has_value()) << (tool ? "" : tool.error().text());
-  if (!tool) return run;
-  out->write.close();
-  err->write.close();
-  std::thread outReader([&] { run.output = test_support::drain(std::move(out->read)); });
-  run.errors = test_support::drain(std::move(err->read));
-  outReader.join();
-  run.exitCode = tool->wait().value_or(0xFFFFFFFF);
-  return run;
+// The installer tool with no input; run in the system's temporary folder.
+test_support::HostRun runInstaller(const std::vector<std::string>& arguments) {
+  return test_support::runProgram(platform::programBesideThisOne("zelvora-docbridge-install").value(), arguments, "",
+                                  {utf8FromPath(fs::temp_directory_path())});
 }
 
 class InstallProcessTest : public ::testing::Test {

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace docbridge {
@@ -57,12 +58,8 @@ TEST(CheckFileServer, ThePolicyDecidesWhichServersALinkMayName) {
   const FileHostPolicy absent;
   const FileHostPolicy unreadable{FileHostPolicy::State::unreadable, {}, "value 1 is not a string"};
   const FileHostPolicy list = listing({"files.corp.example", "srv", "dav@SSL", ""});
-  struct Case {
-    FileHostPolicy policy;
-    std::string server;
-    bool allowed;
-  };
-  const std::vector<Case> cases = {
+  // The policy in force, the server a link names, whether it may.
+  const std::vector<std::tuple<FileHostPolicy, std::string, bool>> cases = {
       {absent, "attacker.example", true},
       {absent, "%73rv", true},
       {list, "srv", true},
@@ -83,12 +80,12 @@ TEST(CheckFileServer, ThePolicyDecidesWhichServersALinkMayName) {
       {listing({"\xC3\xA9srv"}), "\xC3\x89srv", false},
       {unreadable, "srv", false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.server);
-    const Status status = checkFileServer(c.policy, c.server);
-    EXPECT_EQ(status.has_value(), c.allowed);
+  for (const auto& [policy, server, allowed] : cases) {
+    SCOPED_TRACE(server);
+    const Status status = checkFileServer(policy, server);
+    EXPECT_EQ(status.has_value(), allowed);
     if (!status) {
-      EXPECT_EQ(status.error().text(), "file host is not allowed by policy: " + c.server);
+      EXPECT_EQ(status.error().text(), "file host is not allowed by policy: " + server);
     }
   }
 }

@@ -15,13 +15,8 @@ using platform::OpenFlags;
 
 constexpr OpenFlags logFlags = OpenFlags::readWrite | OpenFlags::create | OpenFlags::append;
 
-class LogRotationTest : public ::testing::Test {
+class LogRotationTest : public test_support::ScratchDirTest {
  protected:
-  void SetUp() override { dir_ = test_support::makeScratchDir(); }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
 
   std::string path() const { return utf8FromPath(dir_ / "zelvora-docbridge.log"); }
   std::string rotated() const { return utf8FromPath(dir_ / "zelvora-docbridge.log.1"); }
@@ -41,8 +36,6 @@ class LogRotationTest : public ::testing::Test {
     ASSERT_TRUE(file.has_value()) << file.error().text();
     ASSERT_TRUE(platform::writeAll(file->handle(), line));
   }
-
-  fs::path dir_;
 };
 
 TEST_F(LogRotationTest, OnlyALogLargerThanTheLimitIsRotated) {

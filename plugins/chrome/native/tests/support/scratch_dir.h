@@ -50,6 +50,18 @@ inline std::string readAll(const std::filesystem::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// A fixture with a fresh scratch folder per test, removed afterwards.
+class ScratchDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = makeScratchDir(); }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  std::filesystem::path dir_;
+};
+
 // Restores the named variables and the current directory on destruction.
 class ScopedProcessState {
  public:
