@@ -9,6 +9,7 @@
 #include "registry.h"
 #include "subprocess.h"
 #include "utf8_path.h"
+#include "windows_path.h"
 
 namespace docbridge::doctor {
 namespace {
@@ -40,10 +41,6 @@ std::vector<std::string> policyList(const std::string& key) {
 
 bool contains(const std::vector<std::string>& list, const std::string& text) {
   return std::find(list.begin(), list.end(), text) != list.end();
-}
-
-bool isAbsoluteWindowsPath(const std::string& path) {
-  return (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) || path.starts_with("\\\\");
 }
 
 }  // namespace
@@ -104,7 +101,7 @@ Lookup lookUp(const BrowserPlaces& browser, const std::string& name) {
   }
   if (!lookup.candidates.empty() && browser.kind == ManifestKind::chromium) {
     const Candidate& winner = lookup.candidates.front();
-    if (!isAbsoluteWindowsPath(winner.manifest)) {
+    if (!isAbsoluteWindowsPath(std::string_view(winner.manifest))) {
       lookup.findings.push_back({Finding::Severity::error, "registry-path-not-absolute",
                                  winner.place + " holds \"" + winner.manifest +
                                      "\", not an absolute path: reinstall to rewrite it"});
@@ -114,7 +111,7 @@ Lookup lookUp(const BrowserPlaces& browser, const std::string& name) {
 }
 
 std::optional<std::string> resolveHostPath(const std::string& manifestPath, const std::string& path) {
-  if (isAbsoluteWindowsPath(path)) return path;
+  if (isAbsoluteWindowsPath(std::string_view(path))) return path;
   return utf8FromPath(pathFromUtf8(manifestPath).parent_path() / pathFromUtf8(path));
 }
 
