@@ -57,7 +57,7 @@ Result<std::string> makeScratchFolder() {
     fs::path folder = base / ("zelvora-doctor-" + std::to_string(platform::currentProcessId()) + "-" +
                               std::to_string(attempt));
     if (fs::create_directory(folder, ec)) return utf8FromPath(folder);
-    if (ec) return fail("create " + folder.string() + ": " + ec.message());
+    if (ec) return fail("create " + utf8FromPath(folder) + ": " + ec.message());
   }
   return fail("no free temporary folder name");
 }
@@ -238,12 +238,9 @@ std::vector<Finding> linkChecks() {
 std::vector<std::string> logNotes(const std::string& hostPath) {
   const std::string folder = utf8FromPath(pathFromUtf8(hostPath).parent_path());
   std::vector<std::string> places = {platform::joinPath(folder, logFileName)};
-  // When the host's own folder cannot take it (openWritableFile).
-  for (const char* variable : {"APPDATA", "USERPROFILE"}) {
-    if (auto base = platform::environmentVariable(variable); base && !base->empty()) {
-      places.push_back(platform::joinPath(platform::joinPath(*base, "Zelvora"), logFileName));
-      break;
-    }
+  // When the host's own folder cannot take it, by the host's own rule.
+  if (auto home = userHome().folder) {
+    places.push_back(platform::joinPath(platform::joinPath(*home, zelvoraFolderName), logFileName));
   }
   std::vector<std::string> notes;
   for (const auto& place : places) {

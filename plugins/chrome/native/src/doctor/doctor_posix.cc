@@ -20,14 +20,10 @@ Lookup lookUp(const BrowserPlaces& browser, const std::string& name) {
   lookup.firstUsableWins = browser.kind == ManifestKind::firefox;
   const std::string file = name + ".json";
   std::vector<std::pair<std::string, bool>> folders;
-  auto home = platform::environmentVariable("HOME");
-  if (!browser.userFolder.empty() && home && !home->empty()) {
-    folders.emplace_back(platform::joinPath(*home, browser.userFolder), true);
+  if (!browser.userFolder.empty()) {
+    if (auto user = installer_platform::userManifestFolder(browser)) folders.emplace_back(*user, true);
   }
-  if (!browser.systemFolder.empty()) {
-    folders.emplace_back(platform::environmentVariable(testSystemRootVariable).value_or("") + std::string(browser.systemFolder),
-                         false);
-  }
+  if (!browser.systemFolder.empty()) folders.emplace_back(installer_platform::systemManifestFolder(browser), false);
   if (folders.empty()) lookup.notes.push_back("no confirmed manifest folder for this browser on Linux");
   for (const auto& [folder, user] : folders) {
     lookup.notes.push_back("looked in " + folder);

@@ -133,6 +133,13 @@ bool manifestStillUsed(const InstallRequest& request, const std::string& manifes
 bool browserInstalled(Browser browser);
 // Whether this system has a place for the browser's manifest.
 bool hasPlace(const InstallRequest& request, Browser browser);
+#ifndef _WIN32
+// The folders a browser reads manifests from on Linux, for the installer and
+// the diagnosis alike: the user's (under HOME) and the system's. Only for a
+// browser whose folder of that kind is known.
+Result<std::string> userManifestFolder(const BrowserPlaces& places);
+std::string systemManifestFolder(const BrowserPlaces& places);
+#endif
 }  // namespace installer_platform
 
 }  // namespace docbridge

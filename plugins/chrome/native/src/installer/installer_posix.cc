@@ -5,17 +5,22 @@
 namespace docbridge {
 namespace installer_platform {
 
+Result<std::string> userManifestFolder(const BrowserPlaces& places) {
+  auto home = platform::environmentVariable("HOME");
+  if (!home || home->empty()) return fail("HOME is not set");
+  return platform::joinPath(*home, places.userFolder);
+}
+
+std::string systemManifestFolder(const BrowserPlaces& places) {
+  return platform::environmentVariable(testSystemRootVariable).value_or("") + std::string(places.systemFolder);
+}
+
 Result<std::string> manifestPath(const InstallRequest& request, Browser browser) {
   const std::string file = request.name + ".json";
   if (request.directory) return platform::joinPath(*request.directory, file);
   const BrowserPlaces& places = placesOf(browser);
-  if (request.machineWide) {
-    const std::string root = platform::environmentVariable(testSystemRootVariable).value_or("");
-    return platform::joinPath(root + std::string(places.systemFolder), file);
-  }
-  auto home = platform::environmentVariable("HOME");
-  if (!home || home->empty()) return fail("HOME is not set");
-  return platform::joinPath(platform::joinPath(*home, places.userFolder), file);
+  if (request.machineWide) return platform::joinPath(systemManifestFolder(places), file);
+  return platform::joinPath(TRY(userManifestFolder(places)), file);
 }
 
 bool hasPlace(const InstallRequest& request, Browser browser) {

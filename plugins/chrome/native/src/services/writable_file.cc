@@ -9,23 +9,25 @@ using platform::joinPath;
 using platform::OpenFlags;
 using platform::PathState;
 
-Result<PlacedFile> placeWritableFile(Logger& logger, const std::string& filename, OpenFlags flag,
-                                     const FolderOperations& folders) {
-  if (auto file = platform::openFile(filename, flag)) return PlacedFile{std::move(*file), filename};
-
+UserHome userHome() {
   auto nonEmpty = [](const char* name) {
     auto value = platform::environmentVariable(name);
     return value && !value->empty() ? value : std::nullopt;
   };
-  auto home = nonEmpty("APPDATA");
-  if (!home) {
-    logger.log("APPDATA is not defined, trying to write log file to home folder");
-    home = nonEmpty("USERPROFILE");
-    if (!home) return fail("failed to get user home path: %userprofile% is not defined");
-  }
+  if (auto appData = nonEmpty("APPDATA")) return {std::move(appData), true};
+  return {nonEmpty("USERPROFILE"), false};
+}
 
-  std::string base = *home;
-  const std::string newHome = joinPath(*home, "Zelvora");
+Result<PlacedFile> placeWritableFile(Logger& logger, const std::string& filename, OpenFlags flag,
+                                     const FolderOperations& folders) {
+  if (auto file = platform::openFile(filename, flag)) return PlacedFile{std::move(*file), filename};
+
+  const UserHome home = userHome();
+  if (!home.fromAppData) logger.log("APPDATA is not defined, trying to write log file to home folder");
+  if (!home.folder) return fail("failed to get user home path: %userprofile% is not defined");
+
+  std::string base = *home.folder;
+  const std::string newHome = joinPath(*home.folder, zelvoraFolderName);
   // Several hosts may find the folder missing at once on first use; one
   // that another made in the meantime counts as made (makeDirectory).
   if (auto state = folders.probe(newHome)) {

@@ -2,6 +2,7 @@
 // otherwise a "Zelvora" folder under APPDATA (or the user's home folder).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,17 @@
 namespace docbridge {
 
 inline constexpr std::string_view logFileName = "zelvora-docbridge.log";
+// The folder under the user's home that takes files the current directory
+// cannot.
+inline constexpr std::string_view zelvoraFolderName = "Zelvora";
+
+// The user's home for files: APPDATA, or USERPROFILE when APPDATA is unset or
+// empty; no folder when neither is set.
+struct UserHome {
+  std::optional<std::string> folder;
+  bool fromAppData = false;
+};
+UserHome userHome();
 
 // How placement looks at and makes the Zelvora folder: the system's calls,
 // or a test's, which can make the folder appear between the two.
