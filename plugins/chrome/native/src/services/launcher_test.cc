@@ -24,6 +24,18 @@ using test_support::StringSink;
 using test_support::fixedTime;
 using test_support::fixedStamp;
 
+// What a failed expectation on an outcome prints.
+std::string describe(const LaunchOutcome& outcome) {
+  if (std::holds_alternative<TimeoutReached>(outcome)) return "timed out";
+  if (const auto* exited = std::get_if<Exited>(&outcome)) return "exited " + std::to_string(exited->status);
+  return "failed: " + std::get<LaunchFailed>(outcome).error.text();
+}
+
+::testing::AssertionResult hasExited(const LaunchOutcome& outcome) {
+  if (std::holds_alternative<Exited>(outcome)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << describe(outcome);
+}
+
 #ifndef _WIN32
 // Whether this process still has a descriptor open on `file`.
 bool holdsOpen(const fs::path& file) {
@@ -64,7 +76,7 @@ TEST_F(LauncherTest, StartsPowerShellWithTheCommandTextAsItsOnlyArgument) {
   fake_->output("started\n");
   auto ran = run();
   auto* exited = std::get_if<Exited>(&ran);
-  ASSERT_TRUE(exited != nullptr) << err_.data;
+  ASSERT_TRUE(exited != nullptr) << describe(ran) << "\n" << err_.data;
   EXPECT_EQ(exited->status, 0U);
   auto record = fake_->record();
   ASSERT_TRUE(record.present);
@@ -97,7 +109,7 @@ TEST_F(LauncherTest, HostileUrlsArriveAsOneUnchangedArgument) {
   for (const auto& url : test_support::hostileFileUrls) {
     SCOPED_TRACE(url);
     auto ran = run(url);
-    ASSERT_TRUE(std::holds_alternative<Exited>(ran)) << err_.data;
+    ASSERT_TRUE(hasExited(ran)) << err_.data;
     auto record = fake_->record();
     ASSERT_EQ(record.args.size(), 1U);
     EXPECT_EQ(test_support::startProcessCommandProblem(record.args[0], test_support::expectedWord(), url), "");
@@ -116,7 +128,7 @@ TEST_F(LauncherTest, NonZeroExitStatus) {
     fake_->exitWith(static_cast<int>(status));
     auto ran = run();
     auto* exited = std::get_if<Exited>(&ran);
-    ASSERT_TRUE(exited != nullptr);
+    ASSERT_TRUE(exited != nullptr) << describe(ran);
     EXPECT_EQ(exited->status, status);
     EXPECT_EQ(err_.data, "");  // the handler tells the log
   }
@@ -153,7 +165,7 @@ TEST_F(LauncherTest, ProgramsPlantedOnPathOrInTheCurrentFolderNeverRun) {
   for (const char* path : {".", "", "planted"}) {
     SCOPED_TRACE(path);
     if (std::string_view(path) != "planted") test_support::setEnv("PATH", std::string(path));
-    ASSERT_TRUE(std::holds_alternative<Exited>(run()));
+    ASSERT_TRUE(hasExited(run()));
     auto record = fake_->record();
     EXPECT_EQ(record.values["self"], test_support::systemPowerShell());
     ASSERT_EQ(record.args.size(), 1U);
@@ -180,7 +192,7 @@ TEST_F(LauncherTest, OfficeWithoutAnAppPathsRegistrationIsNotStarted) {
 TEST_F(LauncherTest, CommandLogIsWrittenFromItsStartOverTheOldText) {
   std::ofstream(dir_ / "cmd.log") << "0123456789ABCDEFGHIJ";
   fake_->output("new");
-  ASSERT_TRUE(std::holds_alternative<Exited>(run()));
+  ASSERT_TRUE(hasExited(run()));
   ASSERT_TRUE(fake_->waitUntilDone());
   EXPECT_EQ(test_support::readAll(dir_ / "cmd.log"), "newerr:newABCDEFGHIJ");
 }
@@ -189,7 +201,7 @@ TEST_F(LauncherTest, CommandLogThatCannotBeOpenedSendsOutputToStandardError) {
   fs::create_directories(dir_ / "cmd.log");
   fs::create_directories(dir_ / "appdata");
   std::ofstream(dir_ / "appdata" / "Zelvora") << "a file, not a folder";
-  ASSERT_TRUE(std::holds_alternative<Exited>(run()));
+  ASSERT_TRUE(hasExited(run()));
   EXPECT_TRUE(err_.data.starts_with(fixedStamp + "Failed to create log file for command: failed to open logging file: "))
       << err_.data;
   auto record = fake_->record();
