@@ -2,13 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
-#include <memory>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <system_error>
-#include <thread>
 
 #include "file_host_policy_source.h"
 #include "framing.h"
@@ -17,6 +13,7 @@
 #include "link_validation.h"
 #include "message.h"
 #include "program_lookup.h"
+#include "result_within.h"
 #include "subprocess.h"
 #include "utf8_path.h"
 #include "writable_file.h"
@@ -61,16 +58,6 @@ Result<std::string> makeScratchFolder() {
   }
   return fail("no free temporary folder name");
 }
-
-// What the host wrote before its output ended, handed from the reading
-// thread; shared because a reader of a host that does not answer outlives
-// the wait.
-struct ReplySlot {
-  std::mutex mutex;
-  std::condition_variable ready;
-  bool done = false;
-  std::string output;
-};
 
 }  // namespace
 
@@ -196,30 +183,20 @@ std::vector<Finding> roundTrip(const std::string& hostPath, const std::vector<st
 
 std::optional<std::string> outputWithin(platform::File output, platform::Process process,
                                         std::chrono::milliseconds limit) {
-  auto slot = std::make_shared<ReplySlot>();
-  try {
-    std::thread([slot, output = std::move(output), process = std::move(process)]() mutable {
-      std::string data;
-      char buffer[4096];
-      for (;;) {
-        auto n = platform::readSome(output.handle(), buffer);
-        if (!n || *n == 0) break;
-        data.append(buffer, *n);
-      }
-      (void)process.wait();
-      {
-        std::lock_guard lock(slot->mutex);
-        slot->output = std::move(data);
-        slot->done = true;
-      }
-      slot->ready.notify_one();
-    }).detach();
-  } catch (const std::system_error&) {
-    return std::nullopt;
-  }
-  std::unique_lock lock(slot->mutex);
-  if (!slot->ready.wait_for(lock, limit, [&] { return slot->done; })) return std::nullopt;
-  return std::move(slot->output);
+  // What the host wrote before its output ended.
+  auto written = resultWithin<std::string>(limit, [output = std::move(output), process = std::move(process)]() mutable {
+    std::string data;
+    char buffer[4096];
+    for (;;) {
+      auto n = platform::readSome(output.handle(), buffer);
+      if (!n || *n == 0) break;
+      data.append(buffer, *n);
+    }
+    (void)process.wait();
+    return data;
+  });
+  if (!written || !*written) return std::nullopt;
+  return std::move(**written);
 }
 
 std::vector<Finding> linkChecks() {

@@ -1,38 +1,13 @@
 #include "launcher.h"
 
-#include <condition_variable>
-#include <memory>
-#include <mutex>
-#include <optional>
-#include <system_error>
-#include <thread>
-
 #include "launch_command.h"
 #include "program_lookup.h"
+#include "result_within.h"
 #include "writable_file.h"
 
 namespace docbridge {
-namespace {
 
 using platform::OpenFlags;
-
-// The one-slot queue from the worker to the waiting thread. Shared, because
-// a worker that outlives a time-out still posts into it.
-struct OutcomeSlot {
-  std::mutex mutex;
-  std::condition_variable ready;
-  std::optional<LaunchOutcome> outcome;
-
-  void post(LaunchOutcome value) {
-    {
-      std::lock_guard lock(mutex);
-      outcome = std::move(value);
-    }
-    ready.notify_one();
-  }
-};
-
-}  // namespace
 
 Result<platform::StartRequest> powerShellRequest(std::string command) {
   // By full path on Windows, so nothing planted on PATH or in the current
@@ -64,30 +39,23 @@ LaunchOutcome runUrl(Logger& logger, OfficeApplication officeApplication, std::s
   command->output = commandLog ? commandLog->handle() : platform::standardError();
   command->error = command->output;
 
-  auto slot = std::make_shared<OutcomeSlot>();
-  try {
-    // The worker owns the host's handles to the command log and the null
-    // device: it closes the null device's once the command has started (the
-    // command has its own) and the command log's when the command has ended.
-    std::thread([slot, request = std::move(*command), log = std::move(commandLog),
-                 input = std::move(*nullDevice)]() mutable {
-      auto started = platform::startProcess(request);
-      input.close();
-      if (!started) {
-        slot->post(LaunchFailed{started.error()});
-        return;
-      }
-      auto status = started->wait();
-      slot->post(status ? LaunchOutcome(Exited{*status}) : LaunchOutcome(LaunchFailed{status.error()}));
-      if (log) log->close();
-    }).detach();
-  } catch (const std::system_error& e) {
-    return LaunchFailed{Error::make(std::string("failed to start a worker thread: ") + e.what())};
-  }
-
-  std::unique_lock lock(slot->mutex);
-  if (!slot->ready.wait_for(lock, waitFor, [&] { return slot->outcome.has_value(); })) return TimeoutReached{};
-  return std::move(*slot->outcome);
+  // The worker owns the host's handles to the command log and the null
+  // device: it closes the null device's once the command has started (the
+  // command has its own) and the command log's when the command has ended,
+  // before it tells what became of the command.
+  auto outcome = resultWithin<LaunchOutcome>(
+      waitFor, [request = std::move(*command), log = std::move(commandLog),
+                input = std::move(*nullDevice)]() mutable -> LaunchOutcome {
+        auto started = platform::startProcess(request);
+        input.close();
+        auto status = started ? started->wait() : Result<std::uint32_t>(std::unexpected(started.error()));
+        if (log) log->close();
+        if (!status) return LaunchFailed{status.error()};
+        return Exited{*status};
+      });
+  if (!outcome) return LaunchFailed{outcome.error()};
+  if (!*outcome) return TimeoutReached{};
+  return std::move(**outcome);
 }
 
 }  // namespace docbridge
