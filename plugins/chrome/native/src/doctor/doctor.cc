@@ -261,18 +261,21 @@ std::vector<BrowserReport> diagnose(const Request& request) {
       reports.push_back(std::move(report));
       continue;
     }
+    // Each candidate's manifest is read and checked once, when first asked.
+    std::vector<std::optional<ManifestCheck>> checks(lookup.candidates.size());
+    const auto checked = [&](std::size_t i) -> const ManifestCheck& {
+      if (!checks[i]) checks[i] = checkManifest(lookup.candidates[i].manifest, places.kind, request.name, ids);
+      return *checks[i];
+    };
     std::size_t won = 0;
     if (lookup.firstUsableWins) {
-      while (won + 1 < lookup.candidates.size() &&
-             hasError(checkManifest(lookup.candidates[won].manifest, places.kind, request.name, ids).findings)) {
-        ++won;
-      }
+      while (won + 1 < lookup.candidates.size() && hasError(checked(won).findings)) ++won;
     }
     const Candidate& winner = lookup.candidates[won];
     report.manifest = winner.manifest;
     report.notes.push_back("uses " + winner.manifest + " (from " + winner.place + ")");
-    ManifestCheck check = checkManifest(winner.manifest, places.kind, request.name, ids);
-    for (auto& f : check.findings) report.findings.push_back(std::move(f));
+    const ManifestCheck& check = checked(won);
+    for (const auto& f : check.findings) report.findings.push_back(f);
     if (check.hostPath && !hasError(report.findings)) {
       // The caller's id, as the browser passes it: a given id, else the first listed.
       std::string caller = ids.empty() ? "" : ids.front();
@@ -298,7 +301,7 @@ std::vector<BrowserReport> diagnose(const Request& request) {
     for (std::size_t i = won + 1; i < lookup.candidates.size(); ++i) {
       const Candidate& loser = lookup.candidates[i];
       std::string message = winner.place + " hides " + loser.place + " (" + loser.manifest + ")";
-      if (winnerBroken && !hasError(checkManifest(loser.manifest, places.kind, request.name, ids).findings)) {
+      if (winnerBroken && !hasError(checked(i).findings)) {
         report.findings.push_back(error("stale-install", "stale install: " + message +
                                                              ", which would work: remove the broken registration at " +
                                                              winner.place));
