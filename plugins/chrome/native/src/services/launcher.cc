@@ -48,7 +48,7 @@ LaunchOutcome runUrl(Logger& logger, OfficeApplication officeApplication, std::s
                 input = std::move(*nullDevice)]() mutable -> LaunchOutcome {
         auto started = platform::startProcess(request);
         input.close();
-        auto status = started ? started->wait() : Result<std::uint32_t>(std::unexpected(started.error()));
+        auto status = started ? started->wait() : Result<std::uint32_t>(fail(started.error()));
         if (log) log->close();
         if (!status) return LaunchFailed{status.error()};
         return Exited{*status};
