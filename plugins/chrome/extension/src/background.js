@@ -1,0 +1,126 @@
+// The background: keeps the content script registered for the enabled sites
+// and the context menu as the policy wants it, and sends the desktop helper
+// one message per link. It only answers events; nothing runs while idle.
+import "./link.js";
+import { api } from "./api.js";
+import { feedbackFor, renderFeedback } from "./feedback.js";
+import { askHelper, openMessage } from "./native.js";
+import { enabledSites, sitePattern } from "./sites.js";
+import { addRecent, hasAccess, readManagedPolicy, readUserSites, userSitesKey } from "./state.js";
+
+const { linkTarget, officeLinkFor } = globalThis.docbridgeLink;
+
+// The one registered content script (its id is in dev-ids.json for tests).
+const contentScriptId = "docbridge-links";
+const menuId = "docbridge-open";
+
+const getMessage = (key, substitutions) => api.i18n.getMessage(key, substitutions);
+
+// --- Sites --------------------------------------------------------------
+
+// Registers the content script for exactly the enabled sites this
+// extension has host access to, in every frame, or unregisters it when
+// there are none. Registrations outlive the browser session
+// (persistAcrossSessions defaults to true:
+// https://developer.chrome.com/docs/extensions/reference/api/scripting#type-RegisteredContentScript),
+// so this runs when something changed, not at every start of the worker.
+async function syncContentScript() {
+  const [policy, userSites] = await Promise.all([readManagedPolicy(), readUserSites()]);
+  const sites = enabledSites(policy, userSites);
+  const access = await Promise.all(sites.map(hasAccess));
+  const matches = [...new Set(sites.filter((_, index) => access[index]).map(sitePattern))].sort();
+
+  await syncMenu(policy);
+  const registered = await api.scripting.getRegisteredContentScripts({ ids: [contentScriptId] });
+  const current = registered[0];
+  if (current && JSON.stringify([...current.matches].sort()) === JSON.stringify(matches)) return;
+  if (current) await api.scripting.unregisterContentScripts({ ids: [contentScriptId] });
+  if (matches.length) {
+    await api.scripting.registerContentScripts([{
+      id: contentScriptId,
+      js: ["link.js", "notice.js", "content.js"],
+      matches,
+      allFrames: true,
+      runAt: "document_start",
+    }]);
+  }
+}
+
+async function syncMenu(policy) {
+  await api.contextMenus.removeAll();
+  if (!policy.showContextMenu) return;
+  // No targetUrlPatterns: they are match patterns, which cannot name the
+  // ms-word:, ms-excel: and ms-powerpoint: schemes; a link that is not an
+  // Office document gets a notice saying so.
+  api.contextMenus.create({ id: menuId, title: getMessage("menuOpen"), contexts: ["link"] });
+}
+
+// One update at a time, each reading the state afresh.
+let syncing = Promise.resolve();
+function sync() {
+  syncing = syncing.then(syncContentScript, syncContentScript).catch((error) => {
+    console.error("DocBridge: could not register the content script:", error);
+  });
+  return syncing;
+}
+
+api.runtime.onInstalled.addListener(sync);
+// Firefox reads its managed-storage policy only at start-up.
+api.runtime.onStartup.addListener(sync);
+api.permissions.onAdded.addListener(sync);
+api.permissions.onRemoved.addListener(sync);
+api.storage.onChanged.addListener((changes, area) => {
+  if (area === "managed" || (area === "local" && userSitesKey in changes)) sync();
+});
+
+// --- Links --------------------------------------------------------------
+
+let recording = Promise.resolve();
+
+// Sends one link to the helper and tells what came of it.
+async function openLink(url) {
+  const office = officeLinkFor(url);
+  if (!office) return null;
+  const result = await askHelper(openMessage(office.link));
+  const feedback = renderFeedback(feedbackFor("open", result, {
+    application: office.application, fileName: office.fileName, link: office.link, extensionId: api.runtime.id,
+  }), getMessage);
+  recording = recording.then(() => addRecent({
+    time: Date.now(), fileName: office.fileName, application: office.application, ...feedback,
+  })).catch(() => {});
+  return feedback;
+}
+
+api.runtime.onMessage.addListener((message, sender, sendResponse) => {
+  // Only this extension's own content script and pages talk to it.
+  if (sender.id !== api.runtime.id || message?.type !== "open-link" || typeof message.url !== "string") return false;
+  openLink(message.url).then(sendResponse, (error) => sendResponse({ failed: String(error) }));
+  return true;
+});
+
+api.contextMenus.onClicked.addListener(async (info, tab) => {
+  if (info.menuItemId !== menuId) return;
+  // Where the content script runs (an enabled site) it opens the link and
+  // shows the notice, with the link as the page wrote it; Firefox's linkUrl
+  // loses the server of a file:// link.
+  if (tab?.id !== undefined && tab.id >= 0) {
+    try {
+      const handled = await api.tabs.sendMessage(tab.id, { type: "open-context-link", linkUrl: info.linkUrl },
+        { frameId: info.frameId ?? 0 });
+      if (handled) return;
+    } catch {
+      // No content script in that frame: the site is not enabled.
+    }
+  }
+  const url = linkTarget(info.linkUrl ?? "", undefined);
+  const feedback = officeLinkFor(url) ? await openLink(url) : null;
+  if (tab?.id !== undefined && tab.id >= 0) {
+    // Without a page to show a notice in, the toolbar button tells.
+    const text = !feedback ? "?" : feedback.tone === "error" ? "!" : "";
+    await api.action.setBadgeText({ tabId: tab.id, text });
+    await api.action.setTitle({
+      tabId: tab.id,
+      title: feedback ? `${feedback.title}\n${feedback.detail}` : getMessage("menuNotOffice"),
+    });
+  }
+});

@@ -1,0 +1,72 @@
+// Runs in every frame of an enabled site (registered by the background after
+// link.js and notice.js). One listener on the window, in the capture phase,
+// sees every click: no work per link, and links added later work as well.
+// A click that is ours is handed to the background, which asks the desktop
+// helper; the notice tells the user at once and then what happened.
+"use strict";
+(() => {
+  if (globalThis.docbridgeContent) return;
+  globalThis.docbridgeContent = true;
+
+  const api = globalThis.browser ?? globalThis.chrome;
+  const { linkTarget, officeLinkFor } = globalThis.docbridgeLink;
+  const notice = globalThis.docbridgeNotice;
+
+  // The link a click or a context menu landed on, through shadow roots too.
+  function linkOf(event) {
+    for (const node of event.composedPath()) {
+      if (node.nodeType === Node.ELEMENT_NODE && node.matches("a[href], area[href]")) return node;
+    }
+    return null;
+  }
+
+  // The URL the page wrote: the attribute, resolved against the document's
+  // base URL (Firefox's href property drops the server of file://server/...).
+  const targetOf = (link) => linkTarget(link.getAttribute("href"), document.baseURI);
+
+  function open(office, url) {
+    notice.show({ tone: "pending", title: api.i18n.getMessage("opening", [api.i18n.getMessage(`app_${office.application}`)]), detail: office.fileName });
+    api.runtime.sendMessage({ type: "open-link", url }).then(
+      (feedback) => notice.show(feedback && !feedback.failed ? feedback : failure()),
+      () => notice.show(failure()));
+  }
+
+  // The background did not answer: the extension was updated or reloaded
+  // since this page loaded.
+  const failure = () => ({
+    outcome: "extension-error", tone: "error",
+    title: api.i18n.getMessage("extensionError"), detail: api.i18n.getMessage("extensionErrorDetail"),
+  });
+
+  // A primary click without modifier keys, or Enter on a focused link (which
+  // browsers deliver as a click). Only what the user did counts: a page
+  // script's click() or dispatched event is not trusted.
+  window.addEventListener("click", (event) => {
+    if (!event.isTrusted || event.button !== 0) return;
+    if (event.ctrlKey || event.shiftKey || event.altKey || event.metaKey) return;
+    const link = linkOf(event);
+    if (!link) return;
+    const url = targetOf(link);
+    const office = officeLinkFor(url);
+    if (!office) return;
+    event.preventDefault();
+    open(office, url);
+  }, true);
+
+  // The context menu's click arrives in the background with the browser's
+  // idea of the link; the attribute is the page's own, so it is kept here.
+  let contextLink = null;
+  window.addEventListener("contextmenu", (event) => {
+    contextLink = event.isTrusted ? linkOf(event) : null;
+  }, true);
+
+  api.runtime.onMessage.addListener((message, sender, sendResponse) => {
+    if (sender.id !== api.runtime.id || message?.type !== "open-context-link") return false;
+    const url = contextLink ? targetOf(contextLink) : linkTarget(message.linkUrl, document.baseURI);
+    const office = officeLinkFor(url);
+    if (office) open(office, url);
+    else notice.show({ outcome: "not-office", tone: "error", title: api.i18n.getMessage("menuNotOffice"), detail: "" });
+    sendResponse(true);
+    return false;
+  });
+})();

@@ -1,0 +1,81 @@
+// The small notice a page shows about a link: "Opening in Word…" at once,
+// then what happened. It lives in a shadow root, so the page's styles do
+// not reach it, and it is a live status region, so screen readers read it.
+// Tests find it by its element, <zelvora-docbridge-notice>, and its attributes:
+//   data-docbridge-notice = "pending" | "success" | "error"
+//   data-outcome          = "opening" | an outcome of feedback.js
+"use strict";
+(() => {
+  const api = globalThis.browser ?? globalThis.chrome;
+  const hostId = "zelvora-docbridge-notice";
+  // Success goes away by itself; anything the user has to act on stays.
+  const successShownFor = 8000;
+
+  const style = `
+    :host { all: initial; position: fixed; inset-inline-end: 16px; inset-block-end: 16px;
+            z-index: 2147483647; max-width: min(28rem, calc(100vw - 32px)); }
+    .box { display: flex; gap: 12px; align-items: flex-start; padding: 12px 14px;
+           border-radius: 8px; box-shadow: 0 4px 16px rgb(0 0 0 / 25%);
+           font: 14px/1.4 system-ui, sans-serif; color: #fff; background: #1f3b5c; }
+    .box[data-tone="success"] { background: #1d5e34; }
+    .box[data-tone="error"] { background: #8a1c1c; }
+    .text { flex: 1; overflow-wrap: anywhere; }
+    .title { font-weight: 600; }
+    .detail:empty { display: none; }
+    .detail { margin-top: 4px; user-select: text; }
+    button { all: unset; cursor: pointer; padding: 0 4px; font-size: 18px; line-height: 1; color: inherit; }
+    button:focus-visible { outline: 2px solid #fff; border-radius: 2px; }
+  `;
+
+  let host = null;
+  let parts = null;
+  let hideTimer = 0;
+
+  function build() {
+    host = document.createElement(hostId);
+    host.id = hostId;
+    const root = host.attachShadow({ mode: "open" });
+    const sheet = document.createElement("style");
+    sheet.textContent = style;
+    const box = document.createElement("div");
+    box.className = "box";
+    box.setAttribute("role", "status");
+    box.setAttribute("aria-live", "polite");
+    box.setAttribute("aria-label", api.i18n.getMessage("extensionName"));
+    const text = document.createElement("div");
+    text.className = "text";
+    const title = document.createElement("div");
+    title.className = "title";
+    const detail = document.createElement("div");
+    detail.className = "detail";
+    text.append(title, detail);
+    const close = document.createElement("button");
+    close.type = "button";
+    close.textContent = "\u00d7";
+    close.setAttribute("aria-label", api.i18n.getMessage("noticeClose"));
+    close.addEventListener("click", hide);
+    box.append(text, close);
+    root.append(sheet, box);
+    parts = { box, title, detail };
+  }
+
+  function hide() {
+    clearTimeout(hideTimer);
+    host?.remove();
+  }
+
+  // { tone: "pending" | "success" | "error", outcome?, title, detail }
+  function show({ tone, outcome = "opening", title, detail }) {
+    if (!host) build();
+    clearTimeout(hideTimer);
+    host.dataset.docbridgeNotice = tone;
+    host.dataset.outcome = outcome;
+    parts.box.dataset.tone = tone;
+    parts.title.textContent = title;
+    parts.detail.textContent = detail ?? "";
+    if (!host.isConnected) document.documentElement.append(host);
+    if (tone === "success") hideTimer = setTimeout(hide, successShownFor);
+  }
+
+  globalThis.docbridgeNotice = Object.freeze({ show, hide });
+})();
