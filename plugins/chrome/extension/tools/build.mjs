@@ -28,9 +28,10 @@ const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 function usage(problem) {
   if (problem) console.error(`build: ${problem}`);
   const text = readFileSync(fileURLToPath(import.meta.url), "utf8");
-  const lines = text.split("\n").filter((line) => line.startsWith("// "));
+  const lines = text.split("\n");
   const start = lines.findIndex((line) => line.startsWith("// usage:"));
-  console.error(lines.slice(start).map((line) => line.slice(3)).join("\n"));
+  const end = lines.findIndex((line, index) => index > start && !line.startsWith("//"));
+  console.error(lines.slice(start, end).map((line) => line.slice(3)).join("\n"));
   process.exit(2);
 }
 
