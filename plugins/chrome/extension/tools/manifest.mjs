@@ -24,6 +24,11 @@
 //   https://developer.chrome.com/docs/extensions/reference/permissions-list
 //   https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/manifest.json/permissions
 //   https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/API/scripting/registerContentScripts
+// - permission "activeTab": the popup learns the current page's URL (to show
+//   that site's switch) only when the user opened it there, without access
+//   to every tab's address (the "tabs" permission):
+//   https://developer.chrome.com/docs/extensions/develop/concepts/activeTab
+//   https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/activeTab_permission
 // - optional_host_permissions (asked for one site at a time) and
 //   host_permissions (the managed build; a test build's one site):
 //   https://developer.chrome.com/docs/extensions/develop/concepts/declare-permissions
@@ -94,7 +99,7 @@ export function manifestFor(options) {
       default_icon: { 16: "icons/icon-16.png", 32: "icons/icon-32.png" },
     },
     options_ui: { page: "options/options.html", open_in_tab: true },
-    permissions: ["nativeMessaging", "storage", "contextMenus", "scripting"],
+    permissions: ["nativeMessaging", "storage", "contextMenus", "scripting", "activeTab"],
     storage: { managed_schema: "managed_schema.json" },
   };
 
