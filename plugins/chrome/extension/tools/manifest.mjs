@@ -46,7 +46,7 @@
 //   https://developer.chrome.com/docs/extensions/reference/manifest/key
 // - browser_specific_settings.gecko: id (needed for native messaging and
 //   signing), strict_min_version, data_collection_permissions (which needs
-//   Firefox 140):
+//   Firefox 140, and 142 on Android: gecko_android):
 //   https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/manifest.json/browser_specific_settings
 
 export const targets = ["chromium", "firefox"];
@@ -126,6 +126,9 @@ export function manifestFor(options) {
         strict_min_version: "140.0",
         data_collection_permissions: { required: ["none"] },
       },
+      // Firefox for Android has no desktop Office to open; its minimum is
+      // only stated because data_collection_permissions needs 142 there.
+      gecko_android: { strict_min_version: "142.0" },
     };
   }
   return manifest;
