@@ -24,7 +24,7 @@ const getMessage = (key, substitutions) => api.i18n.getMessage(key, substitution
 // (persistAcrossSessions defaults to true:
 // https://developer.chrome.com/docs/extensions/reference/api/scripting#type-RegisteredContentScript),
 // so this runs when something changed, not at every start of the worker.
-async function syncContentScript() {
+async function syncSites() {
   const [policy, userSites] = await Promise.all([readManagedPolicy(), readUserSites()]);
   const sites = enabledSites(policy, userSites);
   const access = await Promise.all(sites.map(hasAccess));
@@ -58,7 +58,7 @@ async function syncMenu(policy) {
 // One update at a time, each reading the state afresh.
 let syncing = Promise.resolve();
 function sync() {
-  syncing = syncing.then(syncContentScript, syncContentScript).catch((error) => {
+  syncing = syncing.then(syncSites, syncSites).catch((error) => {
     console.error("DocBridge: could not register the content script:", error);
   });
   return syncing;
