@@ -20,7 +20,10 @@ const getMessage = (key, substitutions) => api.i18n.getMessage(key, substitution
 
 // Registers the content script for exactly the enabled sites this
 // extension has host access to, in every frame, or unregisters it when
-// there are none. Registrations outlive the browser session
+// there are none, and shows the context menu unless the policy hides it.
+// Nothing changes before the policy was read: Chromium answers that only a
+// few seconds after it started, and an unanswered read is not "no sites".
+// Registrations outlive the browser session
 // (persistAcrossSessions defaults to true:
 // https://developer.chrome.com/docs/extensions/reference/api/scripting#type-RegisteredContentScript),
 // so this runs when something changed, not at every start of the worker.
