@@ -52,6 +52,18 @@ Status writeFileReplacing(const std::string& path, std::string_view text) {
   return done;
 }
 
+Status writeNewFileReplacing(const std::string& path, std::string_view text, OpenFileFactsQuery facts) {
+  const std::string temporary = path + ".new-" + std::to_string(currentProcessId());
+  auto file = createPlainFile(temporary, facts);
+  if (!file) return fail(file.error());
+  Status done = writeAll(file->handle(), text);
+  if (!done) done = fail(Error::wrap(temporary + ": ", done.error()));
+  file->close();  // Windows renames no file that is open
+  if (done) done = replaceFile(temporary, path);
+  if (!done) (void)removeFile(temporary);
+  return done;
+}
+
 Status makeDirectories(const std::string& path) {
   std::vector<std::string> missing;
   for (auto folder = pathFromUtf8(path); !folder.empty(); folder = folder.parent_path()) {
