@@ -92,8 +92,8 @@ std::vector<fs::path> filesBelow(const fs::path& dir) {
 std::pair<DWORD, std::string> runRawCommandLine(const std::wstring& program, const std::wstring& arguments,
                                                 const fs::path& errors) {
   SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  HANDLE err = ::CreateFileW(errors.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE err = ::CreateFileW(errors.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   EXPECT_NE(err, INVALID_HANDLE_VALUE);
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
@@ -112,7 +112,11 @@ std::pair<DWORD, std::string> runRawCommandLine(const std::wstring& program, con
   ::GetExitCodeProcess(started.hProcess, &status);
   ::CloseHandle(started.hProcess);
   ::CloseHandle(started.hThread);
-  return {status, test_support::readAll(errors)};
+  std::string text = test_support::readAll(errors);
+  std::erase(text, '\r');  // the C runtime's text mode
+  std::error_code ignored;
+  fs::remove(errors, ignored);
+  return {status, text};
 }
 #endif
 
@@ -152,9 +156,9 @@ TEST_F(InstallProcessTest, WriteManifestsRefusesAnInjectedCommandLineAndWritesNo
     for (const std::wstring& surrogate : {std::wstring(), std::wstring(1, wchar_t(0xD800))}) {
       std::wstring wide = pathFromUtf8(arguments).wstring();
       wide.insert(wide.find(L"--extension-ids \"") + 17, surrogate);
-      const fs::path errors = fs::temp_directory_path() / ("docbridge-errors-" + std::to_string(::GetCurrentProcessId()));
+      const fs::path errors = fs::temp_directory_path() / ("docbridge-errors-" + std::to_string(::GetCurrentProcessId()) +
+                                                           "-" + std::to_string(surrogate.size()));
       auto [status, text] = runRawCommandLine(program, wide, errors);
-      fs::remove(errors);
       EXPECT_EQ(status, 2UL);
       EXPECT_NE(text.find(surrogate.empty() ? "write-manifests takes no arguments" : "is not valid UTF-16"),
                 std::string::npos)
@@ -184,7 +188,7 @@ TEST_F(InstallProcessTest, AnArgumentThatIsNotUtf16IsAUsageError) {
   for (const char* name : {"zelvora-docbridge-install", "docbridge-client", "docbridge-manifests"}) {
     SCOPED_TRACE(name);
     const std::wstring program = pathFromUtf8(platform::programBesideThisOne(name).value()).wstring();
-    const fs::path errors = dir_ / "errors.txt";
+    const fs::path errors = dir_ / (std::string(name) + ".errors.txt");
     auto [status, text] = runRawCommandLine(program, L"--help x" + std::wstring(1, wchar_t(0xDC00)), errors);
     EXPECT_EQ(status, 2UL);
     EXPECT_EQ(text, std::string(name) + ": argument 2 is not valid UTF-16 (it holds a lone surrogate)\n");

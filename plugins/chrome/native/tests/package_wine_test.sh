@@ -67,7 +67,7 @@ package 1.0.0 "$work/1.0.0" "${ids[@]}"
 check "1.0.0 builds unsigned: $(cat "$work/make-package.log")" grep -q "NOT signed" "$work/make-package.log"
 check "the built tables: no property reaches what SYSTEM runs, and only an administrator changes kept ids: $(
   python3 "$(dirname "$0")/package_tables_test.py" "$work/1.0.0/zelvora-docbridge-1.0.0-x64.msi" | grep -v '^ok')" \
-  python3 "$(dirname "$0")/package_tables_test.py" "$work/1.0.0/zelvora-docbridge-1.0.0-x64.msi"
+  quiet python3 "$(dirname "$0")/package_tables_test.py" "$work/1.0.0/zelvora-docbridge-1.0.0-x64.msi"
 check "the administrative template is beside it" \
   test -f "$work/1.0.0/zelvora-docbridge.admx" -a -f "$work/1.0.0/en-US/zelvora-docbridge.adml"
 password="pw-$RANDOM$RANDOM-throwaway"
@@ -268,7 +268,8 @@ given_chrome=(ponmlkjihgfedcbaponmlkjihgfedcba bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb)
 given_firefox=(other@zelvora.example '{12345678-1234-1234-1234-123456789abc}')
 # check-ids writes its reason into the installing user's own temporary
 # folder; write-manifests (as SYSTEM) into the logs folder of the package.
-user_temp=$(wine winepath -u "$(wine cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')" 2>/dev/null | tr -d '\r')
+user_temp_windows=$(wine cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')
+user_temp=$(wine winepath -u "$user_temp_windows" 2>/dev/null | tr -d '\r')
 reason="$user_temp/zelvora-docbridge-check-ids.log"
 action_log="$installed/logs/zelvora-docbridge-manifests.log"
 old_log="$WINEPREFIX/drive_c/windows/temp/zelvora-docbridge-manifests.log"
@@ -308,7 +309,7 @@ mkdir -p "$WINEPREFIX/drive_c/any"
 echo "not yours" >"$WINEPREFIX/drive_c/any/file.txt"
 files_outside() {
   (cd "$WINEPREFIX/drive_c" && find . \( -path './Program Files/Zelvora' -o -path './windows/Installer' \
-    -o -path './windows/temp' -o -path "./${user_temp#"$WINEPREFIX/drive_c/"}" \) -prune -o -type f \
+    -o -path './windows/temp' -o -path "./$(sed 's/^[A-Za-z]:\\//; s/\\/\//g' <<<"$user_temp_windows")" \) -prune -o -type f \
     -printf '%p %s %T@\n' | sort)
 }
 files_outside >"$work/files-before"
