@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "byte_stream.h"
+#include "flags.h"
 #include "framing.h"
 #include "message.h"
 #include "subprocess.h"
@@ -180,5 +181,5 @@ int run(const std::vector<std::string>& args) {
 }  // namespace docbridge
 
 int main(int argc, char** argv) {
-  return docbridge::run(docbridge::platform::commandLineArguments(argc, argv));
+  return docbridge::runWithArguments("docbridge-client", argc, argv, docbridge::run);
 }

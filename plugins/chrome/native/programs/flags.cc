@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "subprocess.h"
+
 namespace docbridge {
 
 bool ParsedFlags::has(std::string_view name) const {
@@ -65,6 +67,15 @@ std::optional<int> helpOrUsageError(const Result<ParsedFlags>& parsed, std::stri
     return 0;
   }
   return std::nullopt;
+}
+
+int runWithArguments(std::string_view program, int argc, char** argv, int (*run)(const std::vector<std::string>&)) {
+  auto args = platform::commandLineArguments(argc, argv);
+  if (!args) {
+    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program.size()), program.data(), args.error().text().c_str());
+    return 2;
+  }
+  return run(*args);
 }
 
 }  // namespace docbridge

@@ -35,4 +35,10 @@ Result<ParsedFlags> parseFlags(const std::vector<std::string>& args, const std::
 // usage for a mistake (exit 2); the exit status, or nothing to go on.
 std::optional<int> helpOrUsageError(const Result<ParsedFlags>& parsed, std::string_view program, std::string_view usage);
 
+// For main: hands the program's arguments (platform::commandLineArguments)
+// to `run` and returns its exit status. Arguments that cannot be read (not
+// valid UTF-16 on Windows) are a usage mistake: the reason on standard
+// error, exit status 2, and `run` is never called.
+int runWithArguments(std::string_view program, int argc, char** argv, int (*run)(const std::vector<std::string>&));
+
 }  // namespace docbridge

@@ -4,7 +4,6 @@
 // find and whether it would work.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,7 +12,9 @@
 #include "file_host_policy_source.h"
 #include "flags.h"
 #include "installer.h"
+#include "package_actions.h"
 #include "platform.h"
+#include "registry.h"
 #include "subprocess.h"
 #include "utf8_path.h"
 
@@ -25,13 +26,13 @@ constexpr const char* usage =
     "       zelvora-docbridge-install doctor [--extension-id ID]... [--firefox-id ID]... [--browser NAME]...\n"
     "                                        [--name NAME] [--json]\n"
     "       zelvora-docbridge-install doctor --link LINK\n"
-    "       zelvora-docbridge-install write-manifests --dir FOLDER [--extension-ids \"ID;ID\"]\n"
-    "                                 [--firefox-ids \"ID;ID\"] [--log FILE]\n"
-    "  write-manifests    only rewrite the manifests beside the host in FOLDER with these ids (an empty\n"
-    "                     list keeps that manifest), and write what happened to FILE too (the package\n"
-    "                     runs it at install time; it touches no registry key)\n"
-    "       zelvora-docbridge-install check-ids [--extension-ids \"ID;ID\"] [--firefox-ids \"ID;ID\"] [--log FILE]\n"
-    "  check-ids          check the ids as write-manifests would, and write nothing but FILE\n"
+    "       zelvora-docbridge-install write-manifests\n"
+    "  write-manifests    (the package runs it as SYSTEM) rewrite the manifests beside this program with\n"
+    "                     the ids the package kept in HKLM\\Software\\Zelvora\\DocBridge, and write what\n"
+    "                     happened to logs\\zelvora-docbridge-manifests.log beside it; takes no options\n"
+    "       zelvora-docbridge-install check-ids [--extension-ids \"ID;ID\"] [--firefox-ids \"ID;ID\"]\n"
+    "  check-ids          check the ids as write-manifests would, and write the outcome to\n"
+    "                     zelvora-docbridge-check-ids.log in the user's temporary folder, nothing else\n"
     "  --extension-id ID  a Chrome, Edge or Chromium extension that may use the host (repeat for more;\n"
     "                     give the ids from every store, Edge reads one manifest for all)\n"
     "  --firefox-id ID    a Firefox add-on that may use the host (repeat for more)\n"
@@ -54,8 +55,7 @@ const std::vector<FlagSpec> flagSpecs = {
     {"--json", false},        {"--link", true},
 };
 
-const std::vector<FlagSpec> writeManifestsFlagSpecs = {
-    {"--dir", true}, {"--extension-ids", true}, {"--firefox-ids", true}, {"--log", true}};
+const std::vector<FlagSpec> checkIdsFlagSpecs = {{"--extension-ids", true}, {"--firefox-ids", true}};
 
 std::string absolute(const std::string& path) {
   std::error_code ec;
@@ -78,34 +78,11 @@ Result<std::vector<Browser>> browsersOf(const ParsedFlags& flags) {
   return browsers;
 }
 
-// write-manifests: files only, for the package's custom action, which runs
-// as SYSTEM and whose output reaches no log: the outcome goes to --log too.
-// check-ids: the same checks before the package changes anything.
-Result<std::vector<std::string>> writeManifests(const ParsedFlags& flags) {
-  const bool checkOnly = flags.words.front() == "check-ids";
-  if (flags.words.size() != 1) return fail("unexpected \"" + flags.words[1] + "\"");
-  // Each once: a value that closed its quotes early cannot add a second folder.
-  for (const FlagSpec& spec : writeManifestsFlagSpecs) {
-    if (flags.all(spec.name).size() > 1) return fail(std::string(spec.name) + " given twice");
-  }
-  const std::optional<std::string> dir = flags.last("--dir");
-  if (checkOnly == dir.has_value()) return fail(checkOnly ? "check-ids takes no --dir" : "write-manifests needs --dir");
-  const auto chromium = splitIdList(flags.last("--extension-ids").value_or(""));
-  const auto firefox = splitIdList(flags.last("--firefox-ids").value_or(""));
-  if (chromium.empty() && firefox.empty()) return fail("give --extension-ids or --firefox-ids");
-  if (checkOnly) {
-    TRY(checkExtensionIds(chromium, firefox));
-    return std::vector<std::string>{"the ids are valid"};
-  }
-  const std::string host = "zelvora-docbridge" + std::string(platform::executableSuffix);
-  return writeManifestsBesideHost(*dir, host, chromium, firefox, ReplaceForeign::no);
-}
-
-int runWriteManifests(const std::vector<std::string>& args) {
-  auto parsed = parseFlags(args, writeManifestsFlagSpecs);
-  if (auto status = helpOrUsageError(parsed, "zelvora-docbridge-install", usage)) return *status;
-  const std::string log = parsed->last("--log").value_or("");
-  auto done = writeManifests(*parsed);
+// The outcome of a package action: on its standard output or error, which
+// reach no MSI log, and into its own log file, made anew (never written
+// through whatever was at its name). A log that cannot be written does not
+// change the outcome.
+int reportPackageAction(const Result<std::vector<std::string>>& done, const Result<std::string>& log) {
   std::string text;
   if (done) {
     for (const auto& line : *done) text += line + "\n";
@@ -113,12 +90,59 @@ int runWriteManifests(const std::vector<std::string>& args) {
     text = "zelvora-docbridge-install: " + done.error().text() + "\n";
   }
   std::fputs(text.c_str(), done ? stdout : stderr);
-  if (!log.empty()) {
-    std::ofstream out(pathFromUtf8(log), std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out.flush()) std::fprintf(stderr, "zelvora-docbridge-install: cannot write %s\n", log.c_str());
-  }
+  Status written = log ? platform::writeNewFileReplacing(*log, text) : Status(fail(log.error()));
+  if (!written) std::fprintf(stderr, "zelvora-docbridge-install: no log written: %s\n", written.error().text().c_str());
   return done ? 0 : 2;
+}
+
+// check-ids runs as the installing user, with EXTENSION_IDS and FIREFOX_IDS
+// in its command line. A value that holds a quote adds arguments of its own;
+// then the command line is refused as a whole, and the log says only that.
+int runCheckIds(const std::vector<std::string>& args) {
+  auto log = [&]() -> Result<std::string> {
+    return platform::joinPath(TRY(platform::temporaryFolder()), checkIdsLogName);
+  }();
+  auto parsed = parseFlags({args.begin() + 1, args.end()}, checkIdsFlagSpecs);
+  Status wellFormed = parsed ? Status() : Status(fail(parsed.error()));
+  if (parsed && (parsed->help || !parsed->words.empty())) wellFormed = fail("unexpected argument");
+  for (const FlagSpec& spec : checkIdsFlagSpecs) {
+    if (wellFormed && parsed->all(spec.name).size() > 1) wellFormed = fail(std::string(spec.name) + " given twice");
+  }
+  if (!wellFormed) {
+    std::fprintf(stderr, "zelvora-docbridge-install: check-ids: %s\n", wellFormed.error().text().c_str());
+    return reportPackageAction(fail("check-ids: the ids could not be read from the command line (does one hold a "
+                                    "\"?): nothing was checked"),
+                               log);
+  }
+  const IdLists given{parsed->last("--extension-ids").value_or(""), parsed->last("--firefox-ids").value_or("")};
+  Result<std::vector<std::string>> done = [&]() -> Result<std::vector<std::string>> {
+    TRY(checkIdLists(given, "EXTENSION_IDS", "FIREFOX_IDS"));
+    return std::vector<std::string>{"check-ids: the ids are valid"};
+  }();
+  return reportPackageAction(done, log);
+}
+
+// write-manifests runs as SYSTEM: it takes nothing from its command line.
+// The folder is its own, the ids are the ones the package kept, the log is
+// in the package's logs folder beside it. Anything more on the command line
+// is refused before anything is written, and written nowhere.
+int runWriteManifests(const std::vector<std::string>& args) {
+  if (args.size() != 1) {
+    std::fprintf(stderr,
+                 "zelvora-docbridge-install: write-manifests takes no arguments: it reads the ids the package kept "
+                 "in %s; nothing was written\n",
+                 platform::registryKeyText(platform::RegistryRoot::localMachine, std::string(keptIdsKey)).c_str());
+    return 2;
+  }
+  auto self = platform::currentExecutablePath();
+  if (!self) return reportPackageAction(fail(self.error()), fail(self.error()));
+  const std::string folder = utf8FromPath(pathFromUtf8(*self).parent_path());
+  const std::string log =
+      platform::joinPath(platform::joinPath(folder, manifestsLogFolder), manifestsLogName);
+  Result<std::vector<std::string>> done = [&]() -> Result<std::vector<std::string>> {
+    return writeManifestsFromKeptIds(folder, TRY(readKeptIdLists()));
+  }();
+  return reportPackageAction(done, log);
 }
 
 int runDoctor(const ParsedFlags& flags) {
@@ -147,7 +171,8 @@ int runDoctor(const ParsedFlags& flags) {
 }
 
 int run(const std::vector<std::string>& args) {
-  if (!args.empty() && (args[0] == "write-manifests" || args[0] == "check-ids")) return runWriteManifests(args);
+  if (!args.empty() && args[0] == "write-manifests") return runWriteManifests(args);
+  if (!args.empty() && args[0] == "check-ids") return runCheckIds(args);
   auto parsed = parseFlags(args, flagSpecs);
   if (auto status = helpOrUsageError(parsed, "zelvora-docbridge-install", usage)) return *status;
   const ParsedFlags& flags = *parsed;
@@ -217,5 +242,5 @@ int run(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
   // doctor writes to hosts that may have ended: an error, not a signal.
   docbridge::platform::prepareProcess();
-  return docbridge::run(docbridge::platform::commandLineArguments(argc, argv));
+  return docbridge::runWithArguments("zelvora-docbridge-install", argc, argv, docbridge::run);
 }

@@ -97,5 +97,5 @@ int run(const std::vector<std::string>& args) {
 }  // namespace docbridge
 
 int main(int argc, char** argv) {
-  return docbridge::run(docbridge::platform::commandLineArguments(argc, argv));
+  return docbridge::runWithArguments("docbridge-manifests", argc, argv, docbridge::run);
 }

@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "support/host_process.h"
+#include "support/windows_command_line.h"
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace docbridge {
 namespace {
@@ -73,6 +77,124 @@ TEST_F(InstallProcessTest, AHostPathThatCannotBeLookedAtIsAnError) {
     EXPECT_FALSE(fs::exists(dir_ / "manifests"));
   }
 }
+
+// Every file below a folder, for "nothing was written".
+std::vector<fs::path> filesBelow(const fs::path& dir) {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) found.push_back(entry.path());
+  return found;
+}
+
+#ifdef _WIN32
+// Starts a program with a command line of UTF-16 units as they are (a lone
+// surrogate included, which no UTF-8 text can carry), its standard error
+// into a file; the exit status and what it wrote there.
+std::pair<DWORD, std::string> runRawCommandLine(const std::wstring& program, const std::wstring& arguments,
+                                                const fs::path& errors) {
+  SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE err = ::CreateFileW(errors.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_NE(err, INVALID_HANDLE_VALUE);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdError = err;
+  startup.hStdOutput = err;
+  PROCESS_INFORMATION started{};
+  std::wstring line = L"\"" + program + L"\" " + arguments;
+  const BOOL ok = ::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                                   nullptr, &startup, &started);
+  ::CloseHandle(err);
+  EXPECT_TRUE(ok);
+  if (!ok) return {~0UL, ""};
+  ::WaitForSingleObject(started.hProcess, INFINITE);
+  DWORD status = 0;
+  ::GetExitCodeProcess(started.hProcess, &status);
+  ::CloseHandle(started.hProcess);
+  ::CloseHandle(started.hThread);
+  std::string text = test_support::readAll(errors);
+  std::erase(text, '\r');  // the C runtime's text mode
+  std::error_code ignored;
+  fs::remove(errors, ignored);
+  return {status, text};
+}
+#endif
+
+// The command line the package used to give write-manifests, with a value
+// that closes its quotes early to add a --log of its own, in one property or
+// split across both. Today the tool takes no arguments at all: it refuses
+// the whole line before it writes anything, so neither the injected file nor
+// the log named there nor a manifest appears.
+TEST_F(InstallProcessTest, WriteManifestsRefusesAnInjectedCommandLineAndWritesNothing) {
+  const std::string dir = utf8FromPath(dir_);
+  const std::string sep(1, platform::pathSeparator);
+  const std::string injectedFile = dir + sep + "any" + sep + "file.txt";
+  const std::string id = "abcdefghijklmnopabcdefghijklmnop";
+  const std::vector<std::pair<std::string, std::string>> values = {
+      {id + "\" --log \"" + injectedFile + "\" \"", ""},
+      {id + "\" --log \"" + injectedFile, "\" \"a@b.c"},
+      {id, "a@b.c\" --log \"" + injectedFile + "\" --dir \"" + dir + sep + "elsewhere"},
+  };
+  fs::create_directories(dir_ / "any");
+  for (const auto& [extensionIds, firefoxIds] : values) {
+    SCOPED_TRACE(extensionIds + " | " + firefoxIds);
+    const std::string arguments = "write-manifests --dir \"" + dir + sep + ".\" --extension-ids \"" +
+                                  extensionIds + "\" --firefox-ids \"" + firefoxIds + "\" --log \"" + dir + sep +
+                                  "zelvora-docbridge-manifests.log\"";
+    std::vector<std::string> argv = test_support::splitWindowsCommandLine("tool " + arguments);
+    argv.erase(argv.begin());
+    auto run = runInstaller(argv);
+    EXPECT_EQ(run.exitCode, 2U);
+    EXPECT_NE(run.errors.find("write-manifests takes no arguments"), std::string::npos) << run.errors;
+    EXPECT_EQ(filesBelow(dir_), std::vector<fs::path>{dir_ / "any"});
+#ifdef _WIN32
+    // The same through the tool's own reading of the wide command line, and
+    // with a lone surrogate, which used to be dropped and so let the value
+    // swallow the real --log.
+    const std::wstring program =
+        pathFromUtf8(platform::programBesideThisOne("zelvora-docbridge-install").value()).wstring();
+    for (const std::wstring& surrogate : {std::wstring(), std::wstring(1, wchar_t(0xD800))}) {
+      std::wstring wide = pathFromUtf8(arguments).wstring();
+      wide.insert(wide.find(L"--extension-ids \"") + 17, surrogate);
+      const fs::path errors = fs::temp_directory_path() / ("docbridge-errors-" + std::to_string(::GetCurrentProcessId()) +
+                                                           "-" + std::to_string(surrogate.size()));
+      auto [status, text] = runRawCommandLine(program, wide, errors);
+      EXPECT_EQ(status, 2UL);
+      EXPECT_NE(text.find(surrogate.empty() ? "write-manifests takes no arguments" : "is not valid UTF-16"),
+                std::string::npos)
+          << text;
+      EXPECT_EQ(filesBelow(dir_), std::vector<fs::path>{dir_ / "any"});
+    }
+#endif
+  }
+}
+
+// check-ids takes the properties, but a value that adds an option of its
+// own makes the whole line refused: nothing is checked and nothing is
+// written where the line says.
+TEST_F(InstallProcessTest, CheckIdsRefusesAnInjectedCommandLine) {
+  const std::string injectedFile = utf8FromPath(dir_ / "file.txt");
+  const std::string id = "abcdefghijklmnopabcdefghijklmnop";
+  auto run = runInstaller({"check-ids", "--extension-ids", id, "--log", injectedFile, "--firefox-ids", ""});
+  EXPECT_EQ(run.exitCode, 2U);
+  EXPECT_NE(run.errors.find("the ids could not be read from the command line"), std::string::npos) << run.errors;
+  EXPECT_TRUE(filesBelow(dir_).empty());
+}
+
+#ifdef _WIN32
+// The programs that read arguments refuse one that is not valid UTF-16 with
+// a clear message instead of dropping it.
+TEST_F(InstallProcessTest, AnArgumentThatIsNotUtf16IsAUsageError) {
+  for (const char* name : {"zelvora-docbridge-install", "docbridge-client", "docbridge-manifests"}) {
+    SCOPED_TRACE(name);
+    const std::wstring program = pathFromUtf8(platform::programBesideThisOne(name).value()).wstring();
+    const fs::path errors = dir_ / (std::string(name) + ".errors.txt");
+    auto [status, text] = runRawCommandLine(program, L"--help x" + std::wstring(1, wchar_t(0xDC00)), errors);
+    EXPECT_EQ(status, 2UL);
+    EXPECT_EQ(text, std::string(name) + ": argument 2 is not valid UTF-16 (it holds a lone surrogate)\n");
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace docbridge

@@ -65,6 +65,9 @@ spied() { PATH="$spy:$PATH" SPY_LOG="$work/spy.log" "$@"; }
 # 1.0.0 unsigned, 1.0.1 signed, 1.0.2 signed with a PFX without a password.
 package 1.0.0 "$work/1.0.0" "${ids[@]}"
 check "1.0.0 builds unsigned: $(cat "$work/make-package.log")" grep -q "NOT signed" "$work/make-package.log"
+check "the built tables: no property reaches what SYSTEM runs, and only an administrator changes kept ids: $(
+  python3 "$(dirname "$0")/package_tables_test.py" "$work/1.0.0/zelvora-docbridge-1.0.0-x64.msi" | grep -v '^ok')" \
+  quiet python3 "$(dirname "$0")/package_tables_test.py" "$work/1.0.0/zelvora-docbridge-1.0.0-x64.msi"
 check "the administrative template is beside it" \
   test -f "$work/1.0.0/zelvora-docbridge.admx" -a -f "$work/1.0.0/en-US/zelvora-docbridge.adml"
 password="pw-$RANDOM$RANDOM-throwaway"
@@ -263,7 +266,13 @@ check "the other host's key stays" test "$(default_value "$other" /reg:64)" = 'C
 # written into the manifests, kept for upgrades and repairs.
 given_chrome=(ponmlkjihgfedcbaponmlkjihgfedcba bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb)
 given_firefox=(other@zelvora.example '{12345678-1234-1234-1234-123456789abc}')
-reason="$WINEPREFIX/drive_c/windows/temp/zelvora-docbridge-manifests.log"
+# check-ids writes its reason into the installing user's own temporary
+# folder; write-manifests (as SYSTEM) into the logs folder of the package.
+user_temp_windows=$(wine cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')
+user_temp=$(wine winepath -u "$user_temp_windows" 2>/dev/null | tr -d '\r')
+reason="$user_temp/zelvora-docbridge-check-ids.log"
+action_log="$installed/logs/zelvora-docbridge-manifests.log"
+old_log="$WINEPREFIX/drive_c/windows/temp/zelvora-docbridge-manifests.log"
 kept='HKLM\Software\Zelvora\DocBridge'
 ids_are() {  # ids_are MANIFEST ID...: the manifest allows exactly these, in this order
   python3 - "$installed/$1" "${@:2}" <<'EOF'
@@ -286,15 +295,59 @@ check_nothing_left() {
 out=$(wine msiexec /i "$(msi 1.0.0)" /qn EXTENSION_IDS="${chrome_ids[0]};not-an-id" 2>&1)
 check "an invalid id fails the install: $out" test $? -ne 0
 check_nothing_left "after an invalid id"
-check "the reason is in %WINDIR%\\Temp: $(cat "$reason" 2>&1)" \
-  grep -qF 'extension id "not-an-id" must be 32 letters from a to p' "$reason"
+check "the reason is in the user's temporary folder, without the id: $(cat "$reason" 2>&1)" \
+  grep -qxF 'zelvora-docbridge-install: id 2 of EXTENSION_IDS is not valid: an extension id is 32 letters from a to p' \
+  "$reason"
+
+# Values that close their quotes early to add a --log of their own, in one
+# property and split across both. (Wine's msiexec keeps no quote of a value
+# on its command line, so the immediate check refuses these as ids; the
+# tool's own refusal of such a command line is InstallProcessTest's.) No file outside the package's own places
+# (and the places Windows Installer and the user's temporary files use) is
+# made or changed, and the file the values name keeps its bytes.
+mkdir -p "$WINEPREFIX/drive_c/any"
+echo "not yours" >"$WINEPREFIX/drive_c/any/file.txt"
+files_outside() {
+  (cd "$WINEPREFIX/drive_c" && find . \( -path './Program Files/Zelvora' -o -path './windows/Installer' \
+    -o -path './windows/temp' -o -path "./$(sed 's/^[A-Za-z]:\\//; s/\\/\//g' <<<"$user_temp_windows")" \) -prune -o -type f \
+    -printf '%p %s %T@\n' | sort)
+}
+files_outside >"$work/files-before"
+injection_at='abcdefghijklmnopabcdefghijklmnop" --log "C:\any\file.txt'
+for values in "EXTENSION_IDS=$injection_at\" \"" "EXTENSION_IDS=$injection_at|FIREFOX_IDS=\" \"$firefox_id"; do
+  IFS='|' read -ra properties <<<"$values"
+  out=$(wine msiexec /i "$(msi 1.0.0)" /qn "${properties[@]}" 2>&1)
+  check "an install with ${properties[*]} fails: $out" test $? -ne 0
+  check_nothing_left "after ${properties[*]}"
+  check "the reason names no value: $(cat "$reason" 2>&1)" \
+    bash -c "grep -q EXTENSION_IDS '$reason' && ! grep -qF 'file.txt' '$reason'"
+  check "C:\\any\\file.txt keeps its bytes" test "$(cat "$WINEPREFIX/drive_c/any/file.txt")" = "not yours"
+  files_outside >"$work/files-after"
+  check "no file outside the package's places was made or changed: $(diff "$work/files-before" "$work/files-after")" \
+    cmp -s "$work/files-before" "$work/files-after"
+done
+
+# Plain files planted at the action's old log name and at its new one (the
+# second a second name of a file elsewhere) before the install: the old one
+# is left alone, the new name is replaced, never written through.
+echo "planted at the old name" >"$old_log"
+mkdir -p "$installed/logs"
+echo "planted elsewhere" >"$work/planted-elsewhere"
+ln "$work/planted-elsewhere" "$action_log"
 
 out=$(wine msiexec /i "$(msi 1.0.0)" /qn EXTENSION_IDS="${given_chrome[0]}; ${given_chrome[1]}" 2>&1)
 check "1.0.0 installs with EXTENSION_IDS: $out" test $? -eq 0
 check "the Chromium manifest lists exactly the ids given" ids_are com.zelvora.docbridge.json "${given_chrome[@]}"
 check "the Firefox manifest keeps the package's ids" ids_are com.zelvora.docbridge.firefox.json "$firefox_id"
-check "the ids are kept in $kept" test "$(wine reg query "$kept" /v ExtensionIds /reg:64 2>/dev/null | tr -d '\r' |
-  sed -n 's/.*REG_SZ[[:space:]]*//p')" = "${given_chrome[0]}; ${given_chrome[1]}"
+kept_value() {  # kept_value NAME
+  wine reg query "$kept" /v "$1" /reg:64 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ[[:space:]]*//p'
+}
+check "the ids are kept in $kept" test "$(kept_value ExtensionIds)" = "${given_chrome[0]}; ${given_chrome[1]}"
+check "the action's log is in the logs folder: $(cat "$action_log" 2>&1)" \
+  grep -qF 'wrote C:\Program Files\Zelvora\DocBridge\com.zelvora.docbridge.json' "$action_log"
+check "the file planted at the new name is not written through" \
+  test "$(cat "$work/planted-elsewhere")" = "planted elsewhere"
+check "the file planted at the old name is left alone" test "$(cat "$old_log")" = "planted at the old name"
 
 out=$(wine msiexec /i "$(msi 1.0.1)" /qn FIREFOX_IDS="${given_firefox[0]};${given_firefox[1]}" 2>&1)
 check "1.0.1 installs over it with FIREFOX_IDS: $out" test $? -eq 0
@@ -310,6 +363,17 @@ out=$(wine msiexec /i "$(msi 1.0.1)" /qn REINSTALL=ALL REINSTALLMODE=a 2>&1)
 check "the repair succeeds: $out" test $? -eq 0
 check "the repair keeps the extension ids" ids_are com.zelvora.docbridge.json "${given_chrome[@]}"
 check "and the Firefox ids" ids_are com.zelvora.docbridge.firefox.json "${given_firefox[@]}"
+
+# A maintenance run by an administrator with new ids changes them (a
+# standard user's ids are ignored then, which Wine, where every user is an
+# administrator, cannot show: package_tables_test.py reads the conditions).
+newer_chrome=cccccccccccccccccccccccccccccccc
+out=$(wine msiexec /i "$(msi 1.0.1)" /qn REINSTALL=ALL REINSTALLMODE=amus EXTENSION_IDS="$newer_chrome" 2>&1)
+check "a repair with new ids as administrator succeeds: $out" test $? -eq 0
+check "and writes them into the manifest" ids_are com.zelvora.docbridge.json "$newer_chrome"
+check "and keeps them" test "$(kept_value ExtensionIds)" = "$newer_chrome"
+check "the Firefox ids stay" ids_are com.zelvora.docbridge.firefox.json "${given_firefox[@]}"
+given_chrome=("$newer_chrome")
 
 out=$(wine msiexec /i "$(msi 1.0.2)" /qn FIREFOX_IDS="not an id" 2>&1)
 check "an upgrade with an invalid id fails: $out" test $? -ne 0

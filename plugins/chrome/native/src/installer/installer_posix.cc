@@ -1,5 +1,6 @@
 // Linux: browsers find host manifests in folders of their own.
 #include "installer.h"
+#include "package_actions.h"
 #include "platform.h"
 
 namespace docbridge {
@@ -43,4 +44,10 @@ Status unregisterManifest(const InstallRequest&, Browser, const std::string&, st
 bool manifestStillUsed(const InstallRequest&, const std::string&) { return false; }
 
 }  // namespace installer_platform
+}  // namespace docbridge
+
+namespace docbridge {
+
+Result<IdLists> readKeptIdLists() { return fail("the package keeps its ids in the Windows registry"); }
+
 }  // namespace docbridge

@@ -1,6 +1,7 @@
 // Windows: each browser reads the path of the host's manifest from the
 // default value of a registry key; the manifests sit beside the host.
 #include "installer.h"
+#include "package_actions.h"
 
 #include <algorithm>
 
@@ -87,4 +88,26 @@ bool hasPlace(const InstallRequest& request, Browser browser) {
 }
 
 }  // namespace installer_platform
+}  // namespace docbridge
+
+namespace docbridge {
+
+Result<IdLists> readKeptIdLists() {
+  using platform::RegistryValue;
+  IdLists kept;
+  for (auto [name, list] : {std::pair{keptExtensionIdsValue, &kept.extensionIds},
+                            std::pair{keptFirefoxIdsValue, &kept.firefoxIds}}) {
+    auto value = platform::readRegistryValue(RegistryRoot::localMachine, std::string(keptIdsKey), std::string(name),
+                                             platform::RegistryView::bits64);
+    if (!value) return fail(value.error());
+    if (!*value) continue;
+    if ((*value)->type != RegistryValue::Type::string) {
+      return fail(platform::registryKeyText(RegistryRoot::localMachine, std::string(keptIdsKey)) + "\\" +
+                  std::string(name) + " is not a string");
+    }
+    *list = (*value)->text;
+  }
+  return kept;
+}
+
 }  // namespace docbridge

@@ -1,4 +1,5 @@
 // The part of platform.h that every system shares, built on the rest of it.
+#include <utility>
 #include <vector>
 
 #include "platform.h"
@@ -40,16 +41,33 @@ std::optional<std::string> readFile(const std::string& path) {
   }
 }
 
+namespace {
+
+// Writes `text` into the new file `file` at `temporary` and renames it over
+// `path`; the temporary file is removed when anything fails.
+Status writeAndRenameOver(File file, const std::string& temporary, const std::string& path, std::string_view text) {
+  Status done = writeAll(file.handle(), text);
+  if (!done) done = fail(Error::wrap(temporary + ": ", done.error()));
+  file.close();  // Windows renames no file that is open
+  if (done) done = replaceFile(temporary, path);
+  if (!done) (void)removeFile(temporary);
+  return done;
+}
+
+}  // namespace
+
 Status writeFileReplacing(const std::string& path, std::string_view text) {
   const std::string temporary = path + ".tmp-" + std::to_string(currentProcessId());
   auto file = openFile(temporary, OpenFlags::readWrite | OpenFlags::create | OpenFlags::truncate);
   if (!file) return fail(file.error());
-  Status done = writeAll(file->handle(), text);
-  if (!done) done = fail(Error::wrap(temporary + ": ", done.error()));
-  file->close();  // Windows renames no file that is open
-  if (done) done = replaceFile(temporary, path);
-  if (!done) (void)removeFile(temporary);
-  return done;
+  return writeAndRenameOver(std::move(*file), temporary, path, text);
+}
+
+Status writeNewFileReplacing(const std::string& path, std::string_view text, OpenFileFactsQuery facts) {
+  const std::string temporary = path + ".new-" + std::to_string(currentProcessId());
+  auto file = createPlainFile(temporary, facts);
+  if (!file) return fail(file.error());
+  return writeAndRenameOver(std::move(*file), temporary, path, text);
 }
 
 Status makeDirectories(const std::string& path) {

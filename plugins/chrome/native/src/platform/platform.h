@@ -103,6 +103,31 @@ Status replaceFile(const std::string& from, const std::string& to);
 Status writeFileReplacing(const std::string& path, std::string_view text);
 // The whole file; empty optional when it cannot be opened or read.
 std::optional<std::string> readFile(const std::string& path);
+// What the file system says of an open file: enough to tell a plain file
+// from a folder, a link or a second name of another file.
+struct OpenFileFacts {
+  bool directory = false;
+  // A symbolic link, junction or other reparse point (POSIX: anything but a
+  // regular file or a folder).
+  bool reparsePoint = false;
+  std::uint32_t links = 1;    // names the file has (hard links)
+};
+Result<OpenFileFacts> openFileFacts(NativeHandle handle);
+using OpenFileFactsQuery = Result<OpenFileFacts> (*)(NativeHandle);
+// Creates `path` for writing, only when nothing at all is there (never opens
+// an existing file, link or folder), without following a link at its last
+// name (FILE_FLAG_OPEN_REPARSE_POINT, O_NOFOLLOW), and checks through `facts`
+// that what it opened is a plain file with one name; anything else is
+// removed again and refused. Only its owner may read it on POSIX (0600).
+Result<File> createPlainFile(const std::string& path, OpenFileFactsQuery facts = openFileFacts);
+// For a file written by a privileged program in a folder others may have
+// put things in: `text` goes to a new file made by createPlainFile beside
+// `path`, which is then renamed over `path`. Whatever was at `path` (a file,
+// a link) is replaced as a name, never written through.
+Status writeNewFileReplacing(const std::string& path, std::string_view text,
+                             OpenFileFactsQuery facts = openFileFacts);
+// The running user's folder for temporary files (GetTempPathW; TMPDIR or /tmp).
+Result<std::string> temporaryFolder();
 // Makes the folder and every missing folder above it (makeDirectory).
 Status makeDirectories(const std::string& path);
 // Removes a file; false when there was none.

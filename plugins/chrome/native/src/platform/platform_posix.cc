@@ -67,6 +67,33 @@ Result<File> openFile(const std::string& path, OpenFlags flags) {
   return File(f);
 }
 
+Result<OpenFileFacts> openFileFacts(NativeHandle handle) {
+  struct stat st;
+  if (::fstat(fd(handle), &st) != 0) return fail("fstat: " + systemText(errno));
+  return OpenFileFacts{S_ISDIR(st.st_mode), !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode),
+                       static_cast<std::uint32_t>(st.st_nlink)};
+}
+
+Result<File> createPlainFile(const std::string& path, OpenFileFactsQuery facts) {
+  int f;
+  do {
+    f = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+  } while (f < 0 && errno == EINTR);
+  if (f < 0) return fail(systemError("create", path, errno));
+  File file(f);
+  auto found = facts(file.handle());
+  if (found && !found->directory && !found->reparsePoint && found->links == 1) return file;
+  file.close();
+  ::unlink(path.c_str());  // the name we made; O_EXCL made sure it was ours
+  if (!found) return fail(Error::wrap("create " + path + ": ", found.error()));
+  return fail("create " + path + ": refused: not a plain file with one name");
+}
+
+Result<std::string> temporaryFolder() {
+  const char* dir = std::getenv("TMPDIR");
+  return std::string(dir != nullptr && dir[0] == '/' ? dir : "/tmp");
+}
+
 Result<PathState> probePath(const std::string& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) == 0) return PathState::exists;

@@ -51,6 +51,72 @@ TEST(WriteFileReplacingTest, ReplacesWholeFileAndLeavesNoTemporary) {
   fs::remove_all(dir);
 }
 
+// A privileged program's log: made anew, never written through what was at
+// its name. Links cannot be made under Wine (CreateSymbolicLinkW does
+// nothing there), so what the system says of the new file is injected: a
+// reparse point, a folder or a file with a second name is refused and
+// removed again, the name left as it was.
+TEST(CreatePlainFileTest, RefusesWhatIsNotAPlainFileWithOneName) {
+  const fs::path dir = test_support::makeScratchDir();
+  struct Case {
+    const char* name;
+    OpenFileFactsQuery facts;
+  };
+  const std::vector<Case> refused = {
+      {"a reparse point", [](NativeHandle) -> Result<OpenFileFacts> { return OpenFileFacts{false, true, 1}; }},
+      {"a folder", [](NativeHandle) -> Result<OpenFileFacts> { return OpenFileFacts{true, false, 1}; }},
+      {"a second name of a file", [](NativeHandle) -> Result<OpenFileFacts> { return OpenFileFacts{false, false, 2}; }},
+      {"facts that cannot be read", [](NativeHandle) -> Result<OpenFileFacts> { return fail("no facts"); }},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    const std::string path = utf8FromPath(dir / "log.txt");
+    EXPECT_FALSE(createPlainFile(path, c.facts).has_value());
+    EXPECT_FALSE(writeNewFileReplacing(path, "text", c.facts));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 0);
+  }
+  fs::remove_all(dir);
+}
+
+TEST(CreatePlainFileTest, NeverOpensWhatIsThere) {
+  const fs::path dir = test_support::makeScratchDir();
+  std::ofstream(dir / "planted") << "planted";
+  fs::create_directory(dir / "folder");
+  EXPECT_FALSE(createPlainFile(utf8FromPath(dir / "planted")).has_value());
+  EXPECT_FALSE(createPlainFile(utf8FromPath(dir / "folder")).has_value());
+  EXPECT_EQ(readFile(utf8FromPath(dir / "planted")), "planted");
+  auto made = createPlainFile(utf8FromPath(dir / "new"));
+  ASSERT_TRUE(made.has_value()) << made.error().text();
+  auto facts = openFileFacts(made->handle());
+  ASSERT_TRUE(facts.has_value());
+  EXPECT_FALSE(facts->directory || facts->reparsePoint);
+  EXPECT_EQ(facts->links, 1U);
+  made->close();
+#ifndef _WIN32
+  EXPECT_EQ(fs::status(dir / "new").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink(dir / "elsewhere", dir / "link");
+  EXPECT_FALSE(createPlainFile(utf8FromPath(dir / "link")).has_value());
+  EXPECT_FALSE(fs::exists(dir / "elsewhere"));
+#endif
+  fs::remove_all(dir);
+}
+
+// A file planted at the name, with a second name elsewhere: replaced as a
+// name, its bytes untouched.
+TEST(WriteNewFileReplacingTest, ReplacesTheNameNotThePlantedFile) {
+  const fs::path dir = test_support::makeScratchDir();
+  std::ofstream(dir / "outside.txt") << "keep me";
+  std::error_code ec;
+  fs::create_hard_link(dir / "outside.txt", dir / "app.log", ec);
+  ASSERT_FALSE(ec) << ec.message();
+  ASSERT_TRUE(writeNewFileReplacing(utf8FromPath(dir / "app.log"), "the log"));
+  EXPECT_EQ(readFile(utf8FromPath(dir / "app.log")), "the log");
+  EXPECT_EQ(readFile(utf8FromPath(dir / "outside.txt")), "keep me");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+  EXPECT_FALSE(writeNewFileReplacing(utf8FromPath(dir / "missing" / "app.log"), "x"));
+  fs::remove_all(dir);
+}
+
 TEST(JoinPathTest, Table) {
   const std::string s(1, pathSeparator);
   const std::vector<std::tuple<std::string, std::string, std::string>> cases = {

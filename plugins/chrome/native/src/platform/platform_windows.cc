@@ -69,6 +69,45 @@ Result<File> openFile(const std::string& path, OpenFlags flags) {
   return File(asNative(h));
 }
 
+Result<OpenFileFacts> openFileFacts(NativeHandle handle) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(asHandle(handle), &info)) {
+    return fail("GetFileInformationByHandle: " + windowsErrorText(::GetLastError()));
+  }
+  return OpenFileFacts{(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+                       (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0,
+                       static_cast<std::uint32_t>(info.nNumberOfLinks)};
+}
+
+// CREATE_NEW fails on any name that is there, a link included; with
+// FILE_FLAG_OPEN_REPARSE_POINT a reparse point at the last name is opened
+// itself, never followed
+// (learn.microsoft.com/windows/win32/api/fileapi/nf-fileapi-createfilew).
+// The facts are checked all the same: a file system or filter may surprise.
+Result<File> createPlainFile(const std::string& path, OpenFileFactsQuery facts) {
+  const std::wstring wide = TRY(toWide(path, "create " + path));
+  SECURITY_ATTRIBUTES notInherited{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
+  HANDLE h = ::CreateFileW(wide.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, &notInherited, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return fail(pathError("create", path, ::GetLastError()));
+  File file(asNative(h));
+  auto found = facts(file.handle());
+  if (found && !found->directory && !found->reparsePoint && found->links == 1) return file;
+  // Removes what this handle opened (the link itself, not what it names).
+  FILE_DISPOSITION_INFO remove{TRUE};
+  ::SetFileInformationByHandle(h, FileDispositionInfo, &remove, sizeof(remove));
+  if (!found) return fail(Error::wrap("create " + path + ": ", found.error()));
+  return fail("create " + path + ": refused: not a plain file with one name");
+}
+
+Result<std::string> temporaryFolder() {
+  std::wstring buffer(MAX_PATH + 2, L'\0');
+  DWORD n = ::GetTempPathW(static_cast<DWORD>(buffer.size()), buffer.data());
+  if (n == 0 || n >= buffer.size()) return fail("GetTempPathW: " + windowsErrorText(::GetLastError()));
+  buffer.resize(n);
+  return fromWide(buffer);
+}
+
 Result<PathState> probePath(const std::string& path) {
   const std::wstring wide = TRY(toWide(path, "stat " + path));
   if (::GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES) return PathState::exists;

@@ -68,8 +68,15 @@ Result<Process> startProcess(const StartRequest& request);
 Result<std::string> findInPath(std::string_view name);
 
 // The program's arguments after its name, in UTF-8 (on Windows read from
-// the wide command line, not the ANSI argv).
-std::vector<std::string> commandLineArguments(int argc, char** argv);
+// the wide command line, not the ANSI argv). An argument that is not valid
+// UTF-16 (a lone surrogate) is an error naming its place, never dropped:
+// dropping one would shift every argument after it.
+Result<std::vector<std::string>> commandLineArguments(int argc, char** argv);
+#ifdef _WIN32
+// The arguments of a whole Windows command line (program name first), read
+// as CommandLineToArgvW reads it; the same errors.
+Result<std::vector<std::string>> argumentsOfCommandLine(const std::wstring& commandLine);
+#endif
 
 // The full path of the running program.
 Result<std::string> currentExecutablePath();

@@ -142,7 +142,7 @@ Result<std::string> findInPath(std::string_view name) {
   return fail("exec: \"" + std::string(name) + "\": executable file not found in PATH");
 }
 
-std::vector<std::string> commandLineArguments(int argc, char** argv) {
+Result<std::vector<std::string>> commandLineArguments(int argc, char** argv) {
   return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
 }
 

@@ -20,6 +20,19 @@ namespace fs = std::filesystem;
 
 // PowerShell is found through PATH whatever PATHEXT holds (CreateProcessW
 // itself tries .exe), and never as a batch file.
+#ifdef _WIN32
+// An argument that is not valid UTF-16 is an error that names it; dropping
+// it would shift the arguments after it into other options' places.
+TEST(CommandLineArguments, AnArgumentThatIsNotUtf16IsAnErrorNotDropped) {
+  auto read = platform::argumentsOfCommandLine(L"tool.exe --a \"x\xD800y\" --b c");
+  ASSERT_FALSE(read.has_value());
+  EXPECT_EQ(read.error().text(), "argument 2 is not valid UTF-16 (it holds a lone surrogate)");
+  auto fine = platform::argumentsOfCommandLine(L"tool.exe --a \"J\u00FCrgen \U0001F600\" --b");
+  ASSERT_TRUE(fine.has_value());
+  EXPECT_EQ(*fine, (std::vector<std::string>{"tool.exe", "--a", "J\u00fcrgen \U0001F600", "--b"}));
+}
+#endif
+
 TEST(FindInPath, PathExtDoesNotHideAnExecutable) {
   test_support::ScopedProcessState restore{"PATH", "PATHEXT"};
   test_support::setEnv("PATH", utf8FromPath(test_support::fakePowerShellDir()));

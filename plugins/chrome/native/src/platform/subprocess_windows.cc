@@ -190,15 +190,27 @@ Result<std::string> findInPath(std::string_view name) {
   return fail("exec: \"" + std::string(name) + "\": executable file not found in %PATH%");
 }
 
-std::vector<std::string> commandLineArguments(int, char**) {
-  std::vector<std::string> args;
+Result<std::vector<std::string>> argumentsOfCommandLine(const std::wstring& commandLine) {
   int count = 0;
-  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  if (wide == nullptr) return args;
-  for (int i = 1; i < count; ++i) {
-    if (auto utf8 = fromWide(wide[i])) args.push_back(std::move(*utf8));
+  wchar_t** wide = ::CommandLineToArgvW(commandLine.c_str(), &count);
+  if (wide == nullptr) return fail(lastError("CommandLineToArgvW"));
+  std::vector<std::string> args;
+  Status decoded;
+  for (int i = 0; i < count && decoded; ++i) {
+    if (auto utf8 = fromWide(wide[i])) {
+      args.push_back(std::move(*utf8));
+    } else {
+      decoded = fail("argument " + std::to_string(i) + " is not valid UTF-16 (it holds a lone surrogate)");
+    }
   }
   ::LocalFree(wide);
+  if (!decoded) return fail(decoded.error());
+  return args;
+}
+
+Result<std::vector<std::string>> commandLineArguments(int, char**) {
+  auto args = TRY(argumentsOfCommandLine(::GetCommandLineW()));
+  if (!args.empty()) args.erase(args.begin());  // the program's own name
   return args;
 }
 

@@ -265,4 +265,11 @@ int run(std::vector<std::string> args) {
 }  // namespace
 }  // namespace docbridge
 
-int main(int argc, char** argv) { return docbridge::run(docbridge::platform::commandLineArguments(argc, argv)); }
+int main(int argc, char** argv) {
+  auto args = docbridge::platform::commandLineArguments(argc, argv);
+  if (!args) {
+    std::fprintf(stderr, "chromium_launch: %s\n", args.error().text().c_str());
+    return 2;
+  }
+  return docbridge::run(*args);
+}

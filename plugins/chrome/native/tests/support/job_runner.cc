@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform.h"
@@ -15,7 +16,12 @@
 
 int main(int argc, char** argv) {
   using namespace docbridge;
-  std::vector<std::string> args = platform::commandLineArguments(argc, argv);
+  auto read = platform::commandLineArguments(argc, argv);
+  if (!read) {
+    std::fprintf(stderr, "job_runner: %s\n", read.error().text().c_str());
+    return 2;
+  }
+  std::vector<std::string> args = std::move(*read);
   bool breakawayOk = false;
   if (!args.empty() && args.front() == "--breakaway-ok") {
     breakawayOk = true;
