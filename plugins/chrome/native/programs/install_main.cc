@@ -2,6 +2,7 @@
 // current user (or, with --system, for every user), removes exactly that
 // again with "uninstall", and with "doctor" tells what each browser would
 // find and whether it would work.
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "flags.h"
 #include "installer.h"
 #include "platform.h"
+#include "refusal.h"
 #include "subprocess.h"
 #include "utf8_path.h"
 
@@ -56,6 +58,36 @@ const std::vector<FlagSpec> flagSpecs = {
 
 const std::vector<FlagSpec> writeManifestsFlagSpecs = {
     {"--dir", true}, {"--extension-ids", true}, {"--firefox-ids", true}, {"--log", true}};
+
+// The installer's refusals in this program's words: the flags that answer
+// each, around the library's text.
+struct Phrasing {
+  Refusal why;
+  std::string_view before;
+  std::string_view after;
+};
+constexpr auto phrasings = std::to_array<Phrasing>({
+    {Refusal::noIds, "", " (--extension-id, --firefox-id)"},
+    {Refusal::missingExtensionIds, "", " (--extension-id)"},
+    {Refusal::missingAddonIds, "", " (--firefox-id)"},
+    {Refusal::mixedKindsInOneFolder, "--dir: ", " with --browser"},
+    {Refusal::foreignManifest, "", "; use --force to replace it"},
+    {Refusal::machineWideHostExposed, "--system: ", "; use --force to register it anyway"},
+});
+static_assert(phrasings.size() == refusalCount, "every refusal is phrased");
+static_assert([] {
+  for (std::size_t i = 0; i < phrasings.size(); ++i) {
+    if (static_cast<std::size_t>(phrasings[i].why) != i) return false;
+  }
+  return true;
+}(), "phrasings are in the order of Refusal");
+
+std::string phrased(const Error& err) {
+  const std::optional<Refusal> why = refusalOf(err);
+  if (!why) return err.text();
+  const Phrasing& phrasing = phrasings[static_cast<std::size_t>(*why)];
+  return std::string(phrasing.before) + err.text() + std::string(phrasing.after);
+}
 
 std::string absolute(const std::string& path) {
   std::error_code ec;
@@ -198,12 +230,12 @@ int run(const std::vector<std::string>& args) {
 
   auto complete = completeRequest(std::move(request), action);
   if (!complete) {
-    std::fprintf(stderr, "zelvora-docbridge-install: %s\n", complete.error().text().c_str());
+    std::fprintf(stderr, "zelvora-docbridge-install: %s\n", phrased(complete.error()).c_str());
     return 2;
   }
   auto done = action == InstallAction::install ? install(*complete) : uninstall(*complete);
   if (!done) {
-    std::fprintf(stderr, "zelvora-docbridge-install: %s\n", done.error().text().c_str());
+    std::fprintf(stderr, "zelvora-docbridge-install: %s\n", phrased(done.error()).c_str());
     return 1;
   }
   for (const auto& line : *done) std::printf("%s\n", line.c_str());

@@ -66,11 +66,11 @@ ManifestCheck checkManifest(const std::string& manifestPath, ManifestKind kind, 
   ManifestCheck check;
   auto& findings = check.findings;
   auto text = platform::readFile(manifestPath);
-  if (!text) {
+  if (!text || !*text) {
     findings.push_back(error("manifest-unreadable", manifestPath + " cannot be read: check that it exists and that the user may read it"));
     return check;
   }
-  std::string_view body = *text;
+  std::string_view body = **text;
   if (body.starts_with("\xEF\xBB\xBF")) {
     findings.push_back(error("manifest-byte-order-mark",
                              manifestPath + " starts with a byte-order mark, which browsers refuse: save it as UTF-8 without BOM"));
@@ -221,15 +221,16 @@ std::vector<std::string> logNotes(const std::string& hostPath) {
   }
   std::vector<std::string> notes;
   for (const auto& place : places) {
-    auto text = platform::readFile(place);
-    if (!text) continue;
+    auto read = platform::readFile(place);
+    if (!read || !*read) continue;
+    const std::string& text = **read;
     notes.push_back("log: " + place + ", last lines:");
     std::vector<std::string> lines;
     std::size_t start = 0;
-    while (start < text->size()) {
-      std::size_t end = text->find('\n', start);
-      if (end == std::string::npos) end = text->size();
-      lines.push_back(text->substr(start, end - start));
+    while (start < text.size()) {
+      std::size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      lines.push_back(text.substr(start, end - start));
       start = end + 1;
     }
     for (std::size_t i = lines.size() > 5 ? lines.size() - 5 : 0; i < lines.size(); ++i) notes.push_back("  " + lines[i]);

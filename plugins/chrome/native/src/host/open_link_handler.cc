@@ -18,18 +18,18 @@ namespace {
 void reportLaunch(Session& session, const LaunchOutcome& outcome) {
   const auto failedToStart = [&](const std::string& why) {
     session.logger.println({"Failed to start office:", loggedValue(why)});
-    Send(session, Message{"error", "Failed to start application"});
+    Send(session, Message{std::string(messageType::error), "Failed to start application"});
   };
   std::visit(
       [&](const auto& what) {
         using Kind = std::decay_t<decltype(what)>;
         if constexpr (std::is_same_v<Kind, TimeoutReached>) {
           session.logger.log("Reached timeout for command, assume command is running fine");
-          Send(session, Message{"timeout", "The timeout was reached while waiting for termination"});
+          Send(session, Message{std::string(messageType::timeout), "The timeout was reached while waiting for termination"});
         } else if constexpr (std::is_same_v<Kind, Exited>) {
           if (what.status == 0) {
             session.logger.log("Successfully handled link");
-            Send(session, Message{"success", "Office file opened successfully"});
+            Send(session, Message{std::string(messageType::success), "Office file opened successfully"});
             return;
           }
           session.logger.log("Failed to start process. Please read " + std::string(commandLogName) +
@@ -65,7 +65,7 @@ void handleOpenMsLinkMsg(Session& session, const Message& msg) {
   if (!link) {
     // The reason may quote the link: keep whatever it holds on one short log line.
     session.logger.println({"Failed to validate url:", loggedValue(link.error().text())});
-    Send(session, Message{"error", "Link is invalid"});
+    Send(session, Message{std::string(messageType::error), "Link is invalid"});
     return;
   }
   reportLaunch(session, runUrl(session.logger, link->officeApplication, link->fileUrl, openLinkWaitLimit));

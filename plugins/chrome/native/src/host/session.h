@@ -16,7 +16,7 @@ struct Session {
   Logger& logger;
 };
 
-// Sends a reply through Message::Send; when that fails, logs why and ends
+// Sends a reply through framing's Send; when that fails, logs why and ends
 // the process, so it returns only when the reply went out.
 void Send(Session& session, const Message& msg);
 

@@ -40,7 +40,7 @@ bool browserInstalled(Browser browser) {
 // The folder is all a browser needs here.
 Status registerManifest(const InstallRequest&, Browser, const std::string&, std::vector<std::string>&) { return {}; }
 Status unregisterManifest(const InstallRequest&, Browser, const std::string&, std::vector<std::string>&) { return {}; }
-bool manifestStillUsed(const InstallRequest&, const std::string&) { return false; }
+Result<bool> manifestStillUsed(const InstallRequest&, const std::string&) { return false; }
 
 }  // namespace installer_platform
 }  // namespace docbridge

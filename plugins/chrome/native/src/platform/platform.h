@@ -14,14 +14,9 @@
 #include <vector>
 
 #include "errors.h"
+#include "native_handle.h"
 
 namespace docbridge::platform {
-
-// A file descriptor on POSIX, a HANDLE on Windows.
-using NativeHandle = std::intptr_t;
-
-// -1 on both systems (INVALID_HANDLE_VALUE on Windows).
-constexpr NativeHandle invalidHandle = -1;
 
 // Owns one native handle and closes it when destroyed. Every handle the
 // host opens is non-inheritable, so no started program gets it by accident.
@@ -101,8 +96,9 @@ Status replaceFile(const std::string& from, const std::string& to);
 // Writes `text` to a temporary file beside `path` and renames it over `path`
 // (replaceFile), so a reader finds the old file or the new one, never half.
 Status writeFileReplacing(const std::string& path, std::string_view text);
-// The whole file; empty optional when it cannot be opened or read.
-std::optional<std::string> readFile(const std::string& path);
+// The whole file; nothing when the system says it does not exist
+// (probePath); an error when it is there but cannot be opened or read.
+Result<std::optional<std::string>> readFile(const std::string& path);
 // Makes the folder and every missing folder above it (makeDirectory).
 Status makeDirectories(const std::string& path);
 // Removes a file; false when there was none.

@@ -39,10 +39,12 @@ TEST(MakeDirectoryTest, MakesEveryMissingFolderAboveButNotThroughAFile) {
 TEST(WriteFileReplacingTest, ReplacesWholeFileAndLeavesNoTemporary) {
   const fs::path dir = test_support::makeScratchDir();
   const std::string path = utf8FromPath(dir / "m.json");
-  EXPECT_EQ(readFile(path), std::nullopt);
+  EXPECT_EQ(readFile(path).value(), std::nullopt);
   ASSERT_TRUE(writeFileReplacing(path, "a longer first text"));
   ASSERT_TRUE(writeFileReplacing(path, "short"));
-  EXPECT_EQ(readFile(path), "short");
+  EXPECT_EQ(readFile(path).value(), "short");
+  // Something that is there but cannot be read is a failure, not "absent".
+  EXPECT_FALSE(readFile(utf8FromPath(dir)).has_value());
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
   EXPECT_FALSE(writeFileReplacing(utf8FromPath(dir / "missing" / "m.json"), "x"));
   EXPECT_EQ(removeFile(path), true);

@@ -8,11 +8,8 @@ namespace {
 
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool isListEntry(std::string_view name) {
-  if (!name.starts_with(allowedFileHostsValuePrefix)) return false;
-  const std::string_view number = name.substr(allowedFileHostsValuePrefix.size());
-  return !number.empty() && std::ranges::all_of(number, isAsciiDigit);
-}
+// "1", "2", ...
+bool isListEntry(std::string_view name) { return !name.empty() && std::ranges::all_of(name, isAsciiDigit); }
 
 }  // namespace
 

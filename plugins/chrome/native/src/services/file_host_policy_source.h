@@ -15,12 +15,11 @@
 
 namespace docbridge {
 
-// Under HKLM, in the program's own registry view. Its values named with the
-// prefix and then 1, 2, ... each hold one server name as REG_SZ: how browsers'
-// list policies are written, and what the ADMX list element writes
-// (packaging/windows/zelvora-docbridge.admx, checked against these two).
+// Under HKLM, in the program's own registry view. Its values named 1, 2, ...
+// each hold one server name as REG_SZ: how browsers' list policies are
+// written, and what the ADMX list element writes with an empty valuePrefix
+// (packaging/windows/zelvora-docbridge.admx, checked against this key).
 inline constexpr std::string_view allowedFileHostsKey = "Software\\Policies\\Zelvora\\DocBridge\\AllowedFileHosts";
-inline constexpr std::string_view allowedFileHostsValuePrefix = "";
 
 // The policy in what a read of that key found: no key, no policy. Values of
 // other names are not list entries and are passed over; an entry that is not
@@ -40,8 +39,8 @@ struct FileHostVerdict {
 };
 FileHostVerdict checkFileHostPolicy(std::string_view fileUrl);
 
-// One line for people: "not set (every server is allowed)", the servers
-// listed, or why it cannot be read.
+// One line for people: "not set (links may name any file server)", the
+// servers listed, or why it cannot be read.
 std::string describeFileHostPolicy(const FileHostPolicy& policy);
 
 }  // namespace docbridge
