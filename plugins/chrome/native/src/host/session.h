@@ -3,6 +3,8 @@
 #pragma once
 
 #include "byte_stream.h"
+#include "file_host_policy_source.h"
+#include "link_plan.h"
 #include "logger.h"
 #include "message.h"
 
@@ -14,6 +16,9 @@ struct Session {
   BufferedReader& reader;
   BufferedWriter& writer;
   Logger& logger;
+  // The machine's policy on file servers, read for each link that names one;
+  // tests give their own.
+  FileHostPolicySource fileHostPolicy = readFileHostPolicy;
 };
 
 // Sends a reply through framing's Send; when that fails, logs why and ends
