@@ -42,12 +42,17 @@ std::string describeFileHostPolicy(const FileHostPolicy& policy) {
   return text;
 }
 
-FileHostVerdict checkFileHostPolicy(std::string_view fileUrl) {
-  const std::optional<std::string_view> server = fileUrlServer(fileUrl);
-  if (!server) return {};
-  const FileHostPolicy policy = readFileHostPolicy();
-  FileHostVerdict verdict{checkFileServer(policy, *server), std::nullopt};
+FileHostVerdict checkFileHostPolicy(std::string_view fileUrl) { return checkFileHostPolicy(readFileHostPolicy(), fileUrl); }
+
+FileHostVerdict checkFileHostPolicy(const FileHostPolicy& policy, std::string_view fileUrl) {
+  if (policy.state == FileHostPolicy::State::absent) return {};
+  FileHostVerdict verdict;
   if (policy.state == FileHostPolicy::State::unreadable) verdict.unreadable = policy.reason;
+  verdict.allowed = checkFileUrlPath(fileUrl);
+  if (!verdict.allowed) return verdict;
+  if (const std::optional<std::string_view> server = fileUrlServer(fileUrl)) {
+    verdict.allowed = checkFileServer(policy, *server);
+  }
   return verdict;
 }
 

@@ -1,6 +1,5 @@
 // Where the host finds the machine's policy on the servers a file link may
-// name. On Windows it is a registry key, read afresh for each link that names
-// a server, so that an administrator's change applies without a restart and
+// name. On Windows it is a registry key, read afresh for each link, so that an administrator's change applies without a restart and
 // start-up does not pay for it. Other systems have none.
 #pragma once
 
@@ -31,13 +30,17 @@ FileHostPolicy fileHostPolicyFrom(const Result<std::optional<std::vector<platfor
 FileHostPolicy readFileHostPolicy();
 
 // The policy's verdict on the file URL of a valid link, as the host applies
-// it: the policy is read only when the URL names a server. `unreadable` holds
-// why a policy that is set could not be read (then no server is allowed).
+// it: with no policy every link passes; while one is in force (listed or
+// unreadable) the URL's path must pass checkFileUrlPath, and the server it
+// names, if any, must be allowed. `unreadable` holds why a policy that is set
+// could not be read (then no server is allowed).
 struct FileHostVerdict {
   Status allowed;
   std::optional<std::string> unreadable;
 };
 FileHostVerdict checkFileHostPolicy(std::string_view fileUrl);
+// The same against a policy already read.
+FileHostVerdict checkFileHostPolicy(const FileHostPolicy& policy, std::string_view fileUrl);
 
 // One line for people: "not set (links may name any file server)", the
 // servers listed, or why it cannot be read.
