@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "doctor.h"
+#include "link_explanation.h"
 #include "file_host_policy_source.h"
 #include "flags.h"
 #include "installer.h"

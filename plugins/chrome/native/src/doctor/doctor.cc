@@ -9,8 +9,6 @@
 #include "file_host_policy_source.h"
 #include "framing.h"
 #include "json_text.h"
-#include "launch_command.h"
-#include "link_validation.h"
 #include "message.h"
 #include "program_lookup.h"
 #include "result_within.h"
@@ -372,39 +370,6 @@ int exitStatus(const std::vector<BrowserReport>& reports) {
     if (report.status == BrowserReport::Status::broken) return 1;
   }
   return 0;
-}
-
-LinkVerdict explainLink(const std::string& link) {
-  LinkVerdict verdict;
-  auto valid = validateMsLink(link);
-  if (!valid) {
-    verdict.lines.push_back("refused");
-    verdict.lines.push_back("log: Failed to validate url: " + valid.error().text());
-    return verdict;
-  }
-  // The host's own last check: the machine's policy on file servers.
-  verdict.lines.push_back("file server policy: " + describeFileHostPolicy(readFileHostPolicy()));
-  FileHostVerdict policy = checkFileHostPolicy(valid->fileUrl);
-  if (policy.unreadable) {
-    verdict.lines.push_back("log: Cannot read the file host policy, only local files are allowed: " + *policy.unreadable);
-  }
-  if (!policy.allowed) {
-    verdict.lines.push_back("refused");
-    verdict.lines.push_back("log: Failed to validate url: " + policy.allowed.error().text());
-    return verdict;
-  }
-  verdict.accepted = true;
-  verdict.lines.push_back("accepted");
-  verdict.lines.push_back("application: " + std::string(executableName(valid->officeApplication)));
-  auto powershell = findPowerShell();
-  verdict.lines.push_back("powershell: " + (powershell ? *powershell : "not found (" + powershell.error().text() + ")"));
-  auto office = findOfficeProgram(valid->officeApplication);
-  if (!office) {
-    verdict.lines.push_back("office: not found (" + office.error().text() + ")");
-    return verdict;
-  }
-  verdict.lines.push_back("command: " + powerShellCommandText(*office, valid->fileUrl));
-  return verdict;
 }
 
 }  // namespace docbridge::doctor

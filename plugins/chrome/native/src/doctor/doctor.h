@@ -98,12 +98,5 @@ std::string jsonReport(const std::vector<BrowserReport>& reports);
 // 0: no error where a browser has a registration; 1 otherwise.
 int exitStatus(const std::vector<BrowserReport>& reports);
 
-// `doctor --link LINK`: the verdict, the reason the log would show, the
-// application and the PowerShell command that would run, never run.
-struct LinkVerdict {
-  bool accepted = false;
-  std::vector<std::string> lines;
-};
-LinkVerdict explainLink(const std::string& link);
 
 }  // namespace docbridge::doctor

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "framing.h"
+#include "link_explanation.h"
 #include "support/fake_streams.h"
 #include "support/fixed_clock.h"
 #include "support/link_cases.h"
@@ -82,6 +84,45 @@ TEST(OpenLinkHandlerTest, DecidesByThePlanWithTheGivenPolicy) {
     // The policy is read once for a link whose file URL names a server, and
     // only then.
     EXPECT_LE(handled.policyReads, 1);
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(emptyFolder, ignored);
+}
+
+// `doctor --link` tells what the handler does: for every link of the table
+// the same verdict, and the same log lines, byte for byte.
+TEST(OpenLinkHandlerTest, DoctorTellsTheSameStory) {
+  const test_support::ScopedProcessState saved({"PATH"});
+  const auto emptyFolder = test_support::makeScratchDir();
+  test_support::setEnv("PATH", utf8FromPath(emptyFolder));
+  for (const auto& c : test_support::linkCases()) {
+    SCOPED_TRACE(c.name);
+    const Handled handled = handle(c.link, c.policy);
+    const doctor::LinkVerdict told = doctor::explainLink(c.link, [&] { return c.policy; });
+    EXPECT_EQ(told.accepted, handled.reply.Payload != "Link is invalid");
+    EXPECT_EQ(told.accepted, c.refusal.empty());
+    std::vector<std::string> toldLog;
+    for (const auto& line : told.lines) {
+      if (line.starts_with("log: ")) toldLog.push_back(line.substr(5));
+    }
+    // The handler's lines after "Received open-ms-link message", up to the
+    // launch's own.
+    std::vector<std::string> handlerLog(handled.logLines.begin() + 1, handled.logLines.end());
+    if (!told.accepted) {
+      EXPECT_EQ(toldLog, handlerLog);
+      EXPECT_EQ(std::ranges::count(told.lines, std::string("refused")), 1);
+    } else if (handled.reply.Payload == "Failed to start application") {
+      // No PowerShell or Office here: both tell the same start failure.
+      EXPECT_EQ(toldLog, handlerLog);
+    } else {
+      // Started (a stand-in Office registered in a Wine prefix): the plan's
+      // lines come first in both.
+      ASSERT_GE(handlerLog.size(), toldLog.size());
+      EXPECT_EQ(toldLog, std::vector<std::string>(handlerLog.begin(), handlerLog.begin() + toldLog.size()));
+    }
+    if (told.accepted) {
+      EXPECT_EQ(std::ranges::count(told.lines, std::string("accepted")), 1);
+    }
   }
   std::error_code ignored;
   std::filesystem::remove_all(emptyFolder, ignored);

@@ -42,8 +42,6 @@ std::string describeFileHostPolicy(const FileHostPolicy& policy) {
   return text;
 }
 
-FileHostVerdict checkFileHostPolicy(std::string_view fileUrl) { return checkFileHostPolicy(readFileHostPolicy(), fileUrl); }
-
 FileHostVerdict checkFileHostPolicy(const FileHostPolicy& policy, std::string_view fileUrl) {
   if (policy.state == FileHostPolicy::State::absent) return {};
   FileHostVerdict verdict;

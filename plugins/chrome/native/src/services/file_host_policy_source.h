@@ -38,8 +38,6 @@ struct FileHostVerdict {
   Status allowed;
   std::optional<std::string> unreadable;
 };
-FileHostVerdict checkFileHostPolicy(std::string_view fileUrl);
-// The same against a policy already read.
 FileHostVerdict checkFileHostPolicy(const FileHostPolicy& policy, std::string_view fileUrl);
 
 // One line for people: "not set (links may name any file server)", the

@@ -9,13 +9,10 @@ LinkPlan planLink(std::string_view link, const FileHostPolicySource& readPolicy)
     plan.refusal = valid.error().text();
     return plan;
   }
-  if (const std::optional<std::string_view> server = fileUrlServer(valid->fileUrl)) {
-    plan.fileServer = std::string(*server);
-    plan.policy = readPolicy();
-    if (Status allowed = checkFileServer(*plan.policy, *server); !allowed) {
-      plan.refusal = allowed.error().text();
-      return plan;
-    }
+  plan.policy = readPolicy();
+  if (FileHostVerdict verdict = checkFileHostPolicy(*plan.policy, valid->fileUrl); !verdict.allowed) {
+    plan.refusal = verdict.allowed.error().text();
+    return plan;
   }
   plan.open = std::move(*valid);
   return plan;

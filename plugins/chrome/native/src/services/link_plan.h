@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "file_host_policy.h"
+#include "file_host_policy_source.h"
 #include "link_validation.h"
 
 namespace docbridge {
@@ -25,15 +26,13 @@ struct LinkPlan {
   std::optional<std::string> refusal;
   // Set when it opens the link.
   std::optional<ValidatedLink> open;
-  // The server the file URL names; nothing for a local path or a link
-  // refused before the server was looked at.
-  std::optional<std::string> fileServer;
-  // The policy read for that server: read only when there is one.
+  // The file-server policy read for a valid link; nothing for a link refused
+  // before the policy was asked.
   std::optional<FileHostPolicy> policy;
 };
 
-// Validates the link (validateMsLink) and, when its file URL names a server,
-// reads the policy from `readPolicy` once and applies it.
+// Validates the link (validateMsLink); for a valid one reads the policy from
+// `readPolicy` once and applies it (checkFileHostPolicy).
 LinkPlan planLink(std::string_view link, const FileHostPolicySource& readPolicy);
 
 // The log's words for a plan, each followed by a space and a value.
