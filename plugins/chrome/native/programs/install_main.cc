@@ -12,6 +12,7 @@
 
 #include "doctor.h"
 #include "link_explanation.h"
+#include "report.h"
 #include "file_host_policy_source.h"
 #include "flags.h"
 #include "installer.h"
