@@ -102,7 +102,9 @@ TEST_F(InstallProcessTest, RefusalsNameTheFlagThatOverridesThem) {
     SCOPED_TRACE(c.name);
     auto run = runInstaller(c.arguments);
     EXPECT_NE(run.exitCode, 0U);
-    EXPECT_EQ(run.errors, c.error);
+    std::string errors = run.errors;
+    std::erase(errors, '\r');  // Windows writes its line ends as CR LF
+    EXPECT_EQ(errors, c.error);
   }
 }
 

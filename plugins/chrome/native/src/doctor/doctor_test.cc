@@ -48,8 +48,10 @@ TEST(CheckManifestTest, EachFaultHasItsCode) {
        {Code::hostPathMissing}},
       {"an empty path", R"({"name":"com.zelvora.docbridge","type":"stdio","path":"",)" + origins + "}",
        ManifestKind::chromium, {Code::hostPathMissing}},
+      // Windows takes a relative path against the manifest's folder, where
+      // there is no "h".
       {"a relative path", R"({"name":"com.zelvora.docbridge","type":"stdio","path":"h",)" + origins + "}",
-       ManifestKind::chromium, {Code::hostPathNotAbsolute}},
+       ManifestKind::chromium, {platform::pathSeparator == '\\' ? Code::hostMissing : Code::hostPathNotAbsolute}},
       {"no allowed_origins", "{" + good + "}", ManifestKind::chromium, {Code::allowedOriginsMissing}},
       {"no allowed_extensions", "{" + good + "}", ManifestKind::firefox, {Code::allowedExtensionsMissing}},
       {"an origin without its slash", "{" + good + R"(,"allowed_origins":["chrome-extension://)" + id + R"("]})",
