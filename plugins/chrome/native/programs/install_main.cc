@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "enum_table.h"
 #include "doctor.h"
 #include "link_explanation.h"
 #include "report.h"
@@ -77,12 +78,8 @@ constexpr auto phrasings = std::to_array<Phrasing>({
     {Refusal::machineWideHostExposed, "--system: ", "; use --force to register it anyway"},
 });
 static_assert(phrasings.size() == refusalCount, "every refusal is phrased");
-static_assert([] {
-  for (std::size_t i = 0; i < phrasings.size(); ++i) {
-    if (static_cast<std::size_t>(phrasings[i].why) != i) return false;
-  }
-  return true;
-}(), "phrasings are in the order of Refusal");
+static_assert(inEnumOrder<&Phrasing::why>(phrasings),
+              "phrasings are in the order of Refusal");
 
 std::string phrased(const Error& err) {
   const std::optional<Refusal> why = refusalOf(err);

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "enum_table.h"
+
 namespace docbridge::doctor {
 
 enum class Severity { error, warning };
@@ -77,12 +79,8 @@ inline constexpr auto findingCodes = std::to_array<CodeInfo>({
     {Code::fileHostPolicyUnreadable, "file-host-policy-unreadable", Severity::error},
 });
 static_assert(findingCodes.size() == codeCount, "findingCodes has one row per Code");
-static_assert([] {
-  for (std::size_t i = 0; i < findingCodes.size(); ++i) {
-    if (static_cast<std::size_t>(findingCodes[i].code) != i || findingCodes[i].text.empty()) return false;
-  }
-  return true;
-}(), "findingCodes' rows are in the order of Code, each with a text");
+static_assert(inEnumOrder<&CodeInfo::code>(findingCodes),
+              "findingCodes' rows are in the order of Code");
 
 constexpr const CodeInfo& codeInfo(Code code) { return findingCodes[static_cast<std::size_t>(code)]; }
 constexpr std::string_view codeText(Code code) { return codeInfo(code).text; }

@@ -53,14 +53,26 @@ Handled handle(const std::string& link, const FileHostPolicy& policy) {
   return handled;
 }
 
+// PATH holds only an empty folder: on Linux no PowerShell is found, so no
+// accepted link starts anything.
+class OpenLinkHandlerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { test_support::setEnv("PATH", utf8FromPath(emptyFolder_)); }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(emptyFolder_, ignored);
+  }
+
+ private:
+  test_support::ScopedProcessState saved_{"PATH"};
+  std::filesystem::path emptyFolder_ = test_support::makeScratchDir();
+};
+
 // The handler's decision on each link, with the policy it is given: the file
 // server refusal, which on Linux the machine never gives (no policy there),
 // included. An accepted link may fail to start (no PowerShell on PATH here),
 // which is never told as a refusal.
-TEST(OpenLinkHandlerTest, DecidesByThePlanWithTheGivenPolicy) {
-  const test_support::ScopedProcessState saved({"PATH"});
-  const auto emptyFolder = test_support::makeScratchDir();
-  test_support::setEnv("PATH", utf8FromPath(emptyFolder));
+TEST_F(OpenLinkHandlerTest, DecidesByThePlanWithTheGivenPolicy) {
   for (const auto& c : test_support::linkCases()) {
     SCOPED_TRACE(c.name);
     const Handled handled = handle(c.link, c.policy);
@@ -85,16 +97,11 @@ TEST(OpenLinkHandlerTest, DecidesByThePlanWithTheGivenPolicy) {
     // only then.
     EXPECT_LE(handled.policyReads, 1);
   }
-  std::error_code ignored;
-  std::filesystem::remove_all(emptyFolder, ignored);
 }
 
 // `doctor --link` tells what the handler does: for every link of the table
 // the same verdict, and the same log lines, byte for byte.
-TEST(OpenLinkHandlerTest, DoctorTellsTheSameStory) {
-  const test_support::ScopedProcessState saved({"PATH"});
-  const auto emptyFolder = test_support::makeScratchDir();
-  test_support::setEnv("PATH", utf8FromPath(emptyFolder));
+TEST_F(OpenLinkHandlerTest, DoctorTellsTheSameStory) {
   for (const auto& c : test_support::linkCases()) {
     SCOPED_TRACE(c.name);
     const Handled handled = handle(c.link, c.policy);
@@ -124,8 +131,6 @@ TEST(OpenLinkHandlerTest, DoctorTellsTheSameStory) {
       EXPECT_EQ(std::ranges::count(told.lines, std::string("accepted")), 1);
     }
   }
-  std::error_code ignored;
-  std::filesystem::remove_all(emptyFolder, ignored);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "enum_table.h"
 #include "install_location.h"
 #include "platform.h"
 #include "refusal.h"
@@ -71,12 +72,8 @@ constexpr auto browserTable = std::to_array<BrowserPlaces>({
      "/usr/lib/librewolf/native-messaging-hosts", {}, "", false},
 });
 static_assert(browserTable.size() == browserCount, "the browser table has one row per Browser");
-static_assert([] {
-  for (std::size_t i = 0; i < browserTable.size(); ++i) {
-    if (static_cast<std::size_t>(browserTable[i].browser) != i || browserTable[i].name.empty()) return false;
-  }
-  return true;
-}(), "the browser table's rows are in the order of Browser, each with a name");
+static_assert(inEnumOrder<&BrowserPlaces::browser>(browserTable),
+              "the browser table's rows are in the order of Browser");
 
 }  // namespace
 

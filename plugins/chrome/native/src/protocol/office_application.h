@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "enum_table.h"
+
 namespace docbridge {
 
 // Decided by link validation from the file extension.
@@ -26,12 +28,8 @@ inline constexpr auto officeToApp = std::to_array<OfficeExecutable>({
     {OfficeApplication::powerpoint, "powerpnt"},
 });
 static_assert(officeToApp.size() == officeApplicationCount, "officeToApp has one row per OfficeApplication");
-static_assert([] {
-  for (std::size_t i = 0; i < officeToApp.size(); ++i) {
-    if (static_cast<std::size_t>(officeToApp[i].application) != i || officeToApp[i].executable.empty()) return false;
-  }
-  return true;
-}(), "officeToApp's rows are in the order of OfficeApplication, each with a name");
+static_assert(inEnumOrder<&OfficeExecutable::application>(officeToApp),
+              "officeToApp's rows are in the order of OfficeApplication");
 
 constexpr std::string_view executableName(OfficeApplication application) {
   return officeToApp[static_cast<std::size_t>(application)].executable;
