@@ -11,6 +11,7 @@
 #include "json_text.h"
 #include "launch_command.h"
 #include "link_validation.h"
+#include "log_text.h"
 #include "message.h"
 #include "program_lookup.h"
 #include "result_within.h"
@@ -336,10 +337,12 @@ std::string humanReport(const std::vector<BrowserReport>& reports) {
     std::string status(statusText(report.status));
     if (report.status == BrowserReport::Status::notRegistered) status = "not registered";
     text += std::string(browserName(report.browser)) + ": " + status + "\n";
-    for (const auto& note : report.notes) text += "  " + note + "\n";
+    // Notes and messages quote manifests, registry values and log lines,
+    // which whoever can write those may fill with terminal controls.
+    for (const auto& note : report.notes) text += "  " + escapedText(note) + "\n";
     for (const auto& f : report.findings) {
       if (f.code == "not-registered") continue;  // the status says it
-      text += "  " + std::string(severityText(f.severity)) + " (" + f.code + "): " + f.message + "\n";
+      text += "  " + std::string(severityText(f.severity)) + " (" + f.code + "): " + escapedText(f.message) + "\n";
     }
   }
   return text;
@@ -352,13 +355,14 @@ std::string jsonReport(const std::vector<BrowserReport>& reports) {
     if (i > 0) text += ",";
     text += "{\"browser\":" + jsonString(browserName(report.browser));
     text += ",\"status\":" + jsonString(statusText(report.status));
-    text += ",\"manifest\":" + (report.manifest ? jsonString(*report.manifest) : std::string("null"));
+    // JSON escapes C0 only; a terminal showing it acts on C1 and the rest.
+    text += ",\"manifest\":" + (report.manifest ? jsonString(escapedText(*report.manifest)) : std::string("null"));
     text += ",\"findings\":[";
     for (std::size_t j = 0; j < report.findings.size(); ++j) {
       const auto& f = report.findings[j];
       if (j > 0) text += ",";
       text += "{\"severity\":" + jsonString(severityText(f.severity)) + ",\"code\":" + jsonString(f.code) +
-              ",\"message\":" + jsonString(f.message) + "}";
+              ",\"message\":" + jsonString(escapedText(f.message)) + "}";
     }
     text += "]}";
   }
@@ -373,23 +377,26 @@ int exitStatus(const std::vector<BrowserReport>& reports) {
   return 0;
 }
 
-LinkVerdict explainLink(const std::string& link) {
+namespace {
+
+LinkVerdict explainLinkUnescaped(const std::string& link) {
   LinkVerdict verdict;
   auto valid = validateMsLink(link);
   if (!valid) {
     verdict.lines.push_back("refused");
-    verdict.lines.push_back("log: Failed to validate url: " + valid.error().text());
+    verdict.lines.push_back("log: Failed to validate url: " + loggedValue(valid.error().text()));
     return verdict;
   }
   // The host's own last check: the machine's policy on file servers.
   verdict.lines.push_back("file server policy: " + describeFileHostPolicy(readFileHostPolicy()));
   FileHostVerdict policy = checkFileHostPolicy(valid->fileUrl);
   if (policy.unreadable) {
-    verdict.lines.push_back("log: Cannot read the file host policy, only local files are allowed: " + *policy.unreadable);
+    verdict.lines.push_back("log: Cannot read the file host policy, only local files are allowed: " +
+                            loggedValue(*policy.unreadable));
   }
   if (!policy.allowed) {
     verdict.lines.push_back("refused");
-    verdict.lines.push_back("log: Failed to validate url: " + policy.allowed.error().text());
+    verdict.lines.push_back("log: Failed to validate url: " + loggedValue(policy.allowed.error().text()));
     return verdict;
   }
   verdict.accepted = true;
@@ -403,6 +410,16 @@ LinkVerdict explainLink(const std::string& link) {
     return verdict;
   }
   verdict.lines.push_back("command: " + powerShellCommandText(*office, valid->fileUrl));
+  return verdict;
+}
+
+}  // namespace
+
+LinkVerdict explainLink(const std::string& link) {
+  LinkVerdict verdict = explainLinkUnescaped(link);
+  // The lines quote the link and the registry: printed, they are escaped as
+  // the host's log escapes them (the "log:" lines say what the log shows).
+  for (std::string& line : verdict.lines) line = escapedText(line);
   return verdict;
 }
 

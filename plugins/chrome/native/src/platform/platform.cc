@@ -28,7 +28,7 @@ std::string joinPath(std::string_view base, std::string_view name) {
 }
 
 std::optional<std::string> readFile(const std::string& path) {
-  auto file = openFile(path, OpenFlags{});
+  auto file = openFile(path, OpenFlags::regularOnly);
   if (!file) return std::nullopt;
   std::string text;
   char buffer[4096];

@@ -74,6 +74,14 @@ enum class OpenFlags : unsigned {
   create = 1U << 1,
   append = 1U << 2,
   truncate = 1U << 3,  // an existing file is emptied first
+  // Anything but a regular file (a FIFO, a device, a folder) is refused,
+  // without waiting for it: opening a FIFO to read blocks until a writer
+  // comes.
+  regularOnly = 1U << 4,
+  // A file it creates may be read and written by its owner alone (0600 on
+  // POSIX); on Windows it takes the folder's inherited permissions, as
+  // every file does.
+  ownerOnly = 1U << 5,
 };
 constexpr OpenFlags operator|(OpenFlags a, OpenFlags b) {
   return static_cast<OpenFlags>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
@@ -82,8 +90,10 @@ constexpr bool hasFlag(OpenFlags set, OpenFlags flag) {
   return (static_cast<unsigned>(set) & static_cast<unsigned>(flag)) != 0;
 }
 
-// Opens a file shared for reading and writing by other processes. A created
-// file is an ordinary, writable file.
+// Opens a file shared for reading and writing by other processes and, on
+// Windows, for renaming and deleting too (FILE_SHARE_DELETE), so that a log
+// another process holds open can still be rotated. A created file is an
+// ordinary, writable file.
 Result<File> openFile(const std::string& path, OpenFlags flags);
 
 enum class PathState { exists, notFound };
@@ -101,7 +111,8 @@ Status replaceFile(const std::string& from, const std::string& to);
 // Writes `text` to a temporary file beside `path` and renames it over `path`
 // (replaceFile), so a reader finds the old file or the new one, never half.
 Status writeFileReplacing(const std::string& path, std::string_view text);
-// The whole file; empty optional when it cannot be opened or read.
+// The whole regular file; empty optional when it cannot be opened or read,
+// or is something else (a FIFO or a device is never waited on).
 std::optional<std::string> readFile(const std::string& path);
 // Makes the folder and every missing folder above it (makeDirectory).
 Status makeDirectories(const std::string& path);

@@ -63,10 +63,20 @@ Result<File> openFile(const std::string& path, OpenFlags flags) {
   DWORD disposition = hasFlag(flags, OpenFlags::create) ? (truncate ? CREATE_ALWAYS : OPEN_ALWAYS)
                                                         : (truncate ? TRUNCATE_EXISTING : OPEN_EXISTING);
   SECURITY_ATTRIBUTES notInherited{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
-  HANDLE h = ::CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &notInherited,
-                           disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // FILE_SHARE_DELETE lets another process rename the file while this
+  // handle is open: a host that stays open must not keep every later one
+  // from rotating the log. Renamed, the handle follows the file.
+  // https://learn.microsoft.com/en-us/windows/win32/api/fileapi/nf-fileapi-createfilew
+  HANDLE h = ::CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           &notInherited, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return fail(pathError("open", path, ::GetLastError()));
-  return File(asNative(h));
+  File file(asNative(h));
+  // A device or a pipe (FILE_TYPE_CHAR, FILE_TYPE_PIPE) may never end.
+  // https://learn.microsoft.com/en-us/windows/win32/api/fileapi/nf-fileapi-getfiletype
+  if (hasFlag(flags, OpenFlags::regularOnly) && ::GetFileType(h) != FILE_TYPE_DISK) {
+    return fail("open " + path + ": not a regular file");
+  }
+  return file;
 }
 
 Result<PathState> probePath(const std::string& path) {

@@ -44,7 +44,8 @@ FileHostVerdict checkFileHostPolicy(std::string_view fileUrl);
 FileHostVerdict checkFileHostPolicy(const FileHostPolicy& policy, std::string_view fileUrl);
 
 // One line for people: "not set (every server is allowed)", the servers
-// listed, or why it cannot be read.
+// listed, or why it cannot be read; what came from the registry is escaped
+// (log_text.h's escapedText), so it prints safely on a terminal.
 std::string describeFileHostPolicy(const FileHostPolicy& policy);
 
 }  // namespace docbridge
