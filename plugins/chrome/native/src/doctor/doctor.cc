@@ -162,12 +162,12 @@ std::vector<Finding> roundTrip(const std::string& hostPath, const std::vector<st
   in->write.close();
 
   auto output = outputWithin(std::move(out->read), std::move(*host), replyLimit);
+  // The host has ended by now: it answered, or it was ended.
+  removeFolder();
   if (!output) {
-    // The folder stays while the host runs in it.
     return {error("host-no-reply", "the host " + hostPath + " did not answer a test message within 2 s: "
                                    "run it by hand and read its log")};
   }
-  removeFolder();
   const std::string& reply = *output;
   if (reply.size() < 4) {
     return {error("host-no-reply", "the host " + hostPath + " ended without answering a test message: read its log")};
@@ -184,8 +184,10 @@ std::vector<Finding> roundTrip(const std::string& hostPath, const std::vector<st
 
 std::optional<std::string> outputWithin(platform::File output, platform::Process process,
                                         std::chrono::milliseconds limit) {
-  // What the host wrote before its output ended.
-  auto written = resultWithin<std::string>(limit, [output = std::move(output), process = std::move(process)]() mutable {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  // What the program wrote before its output ended. The process stays here,
+  // so that it can be ended when the limit passes.
+  auto written = resultWithin<std::string>(limit, [output = std::move(output)] {
     std::string data;
     char buffer[4096];
     for (;;) {
@@ -193,11 +195,17 @@ std::optional<std::string> outputWithin(platform::File output, platform::Process
       if (!n || *n == 0) break;
       data.append(buffer, *n);
     }
-    (void)process.wait();
     return data;
   });
-  if (!written || !*written) return std::nullopt;
-  return std::move(**written);
+  if (written && *written) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (auto ended = process.endedWithin(std::max(left, std::chrono::milliseconds(0))); ended && *ended) {
+      return std::move(**written);
+    }
+  }
+  // A program that does not answer in time is not left running.
+  if (process.terminate()) (void)process.wait();
+  return std::nullopt;
 }
 
 std::vector<Finding> linkChecks() {
