@@ -125,6 +125,9 @@ bool isExistingFile(const std::string& path);
 Result<std::string> systemDirectory();
 // The size in bytes of the open file.
 Result<std::uint64_t> fileSize(NativeHandle handle);
+// Whether `path` names the open file (the same device and file number);
+// false when it names another file or none.
+Result<bool> isFileAtPath(NativeHandle handle, const std::string& path);
 
 // Held until destroyed; see lockFilePath.
 class FilePathLock {

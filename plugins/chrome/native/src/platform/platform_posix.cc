@@ -118,6 +118,16 @@ Result<std::uint64_t> fileSize(NativeHandle handle) {
   return static_cast<std::uint64_t>(st.st_size);
 }
 
+Result<bool> isFileAtPath(NativeHandle handle, const std::string& path) {
+  struct stat open, named;
+  if (::fstat(fd(handle), &open) != 0) return fail("fstat: " + systemText(errno));
+  if (::stat(path.c_str(), &named) != 0) {
+    if (errno == ENOENT) return false;
+    return fail(systemError("stat", path, errno));
+  }
+  return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
 FilePathLock::~FilePathLock() {
   if (handle_ != invalidHandle) ::close(fd(handle_));
 }

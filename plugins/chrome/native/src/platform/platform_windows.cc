@@ -163,6 +163,31 @@ Result<std::uint64_t> fileSize(NativeHandle handle) {
   return static_cast<std::uint64_t>(size.QuadPart);
 }
 
+// The volume's serial number and the file index name one file while it is
+// open; the path is opened for its attributes only, shared every way.
+// https://learn.microsoft.com/en-us/windows/win32/api/fileapi/ns-fileapi-by_handle_file_information
+Result<bool> isFileAtPath(NativeHandle handle, const std::string& path) {
+  const std::wstring wide = TRY(toWide(path, "stat " + path));
+  BY_HANDLE_FILE_INFORMATION open;
+  if (!::GetFileInformationByHandle(asHandle(handle), &open)) {
+    return fail("GetFileInformationByHandle: " + windowsErrorText(::GetLastError()));
+  }
+  HANDLE named = ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (named == INVALID_HANDLE_VALUE) {
+    const DWORD err = ::GetLastError();
+    if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return false;
+    return fail(pathError("stat", path, err));
+  }
+  BY_HANDLE_FILE_INFORMATION there;
+  const BOOL read = ::GetFileInformationByHandle(named, &there);
+  const DWORD err = ::GetLastError();
+  ::CloseHandle(named);
+  if (!read) return fail(pathError("stat", path, err));
+  return open.dwVolumeSerialNumber == there.dwVolumeSerialNumber && open.nFileIndexHigh == there.nFileIndexHigh &&
+         open.nFileIndexLow == there.nFileIndexLow;
+}
+
 FilePathLock::~FilePathLock() {
   if (handle_ == invalidHandle) return;
   ::ReleaseMutex(asHandle(handle_));
