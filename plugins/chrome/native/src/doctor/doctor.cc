@@ -9,6 +9,7 @@
 #include "file_host_policy_source.h"
 #include "framing.h"
 #include "json_text.h"
+#include "log_text.h"
 #include "message.h"
 #include "program_lookup.h"
 #include "result_within.h"
@@ -148,12 +149,12 @@ RoundTrip roundTrip(const std::string& hostPath, const std::vector<std::string>&
 
   const auto started = std::chrono::steady_clock::now();
   auto output = outputWithin(std::move(out->read), std::move(*host), roundTripWait);
-  if (!output) {
-    // The folder stays while the host runs in it.
-    return noAnswer(finding(Code::hostNoReply, "the host " + hostPath + " did not answer a test message within " +
-                                   durationText(roundTripWait) + ": run it by hand and read its log"));
-  }
+  // The host has ended by now: it answered, or it was ended.
   removeFolder();
+  if (!output) {
+    return noAnswer(finding(Code::hostNoReply, "the host " + hostPath + " did not answer a test message within " +
+                                                   durationText(roundTripWait) + ": run it by hand and read its log"));
+  }
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
   const std::string& reply = *output;
   if (reply.size() < 4) {
@@ -171,8 +172,10 @@ RoundTrip roundTrip(const std::string& hostPath, const std::vector<std::string>&
 
 std::optional<std::string> outputWithin(platform::File output, platform::Process process,
                                         std::chrono::milliseconds limit) {
-  // What the host wrote before its output ended.
-  auto written = resultWithin<std::string>(limit, [output = std::move(output), process = std::move(process)]() mutable {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  // What the program wrote before its output ended. The process stays here,
+  // so that it can be ended when the limit passes.
+  auto written = resultWithin<std::string>(limit, [output = std::move(output)] {
     std::string data;
     char buffer[4096];
     for (;;) {
@@ -180,11 +183,17 @@ std::optional<std::string> outputWithin(platform::File output, platform::Process
       if (!n || *n == 0) break;
       data.append(buffer, *n);
     }
-    (void)process.wait();
     return data;
   });
-  if (!written || !*written) return std::nullopt;
-  return std::move(**written);
+  if (written && *written) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (auto ended = process.endedWithin(std::max(left, std::chrono::milliseconds(0))); ended && *ended) {
+      return std::move(**written);
+    }
+  }
+  // A program that does not answer in time is not left running.
+  if (process.terminate()) (void)process.wait();
+  return std::nullopt;
 }
 
 std::vector<Finding> linkChecks() {

@@ -86,7 +86,8 @@ struct RoundTrip {
 RoundTrip roundTrip(const std::string& hostPath, const std::vector<std::string>& arguments);
 
 // Everything a started program writes to `output` until it ends, or nothing
-// when it has not ended within `limit` (the reading then goes on unseen).
+// when it has not ended within `limit`: it is then ended (terminate), and
+// the reading goes on unseen while something else holds `output` open.
 std::optional<std::string> outputWithin(platform::File output, platform::Process process,
                                         std::chrono::milliseconds limit);
 

@@ -78,7 +78,7 @@ TEST(CheckManifestTest, EachFaultHasItsCode) {
 }
 
 // The JSON report keeps its members in order, writes each code's text and
-// turns bytes that are not UTF-8 into U+FFFD instead of failing.
+// escapes bytes that are not UTF-8 as it escapes controls.
 TEST(ReportTest, JsonReportInItsDocumentedForm) {
   BrowserReport report;
   report.browser = Browser::edge;
@@ -86,7 +86,7 @@ TEST(ReportTest, JsonReportInItsDocumentedForm) {
   report.manifest = "/m\xFF.json";
   report.findings = {finding(Code::hostMissing, "gone")};
   EXPECT_EQ(jsonReport({report}),
-            "{\"browsers\":[{\"browser\":\"edge\",\"status\":\"broken\",\"manifest\":\"/m\xEF\xBF\xBD.json\","
+            "{\"browsers\":[{\"browser\":\"edge\",\"status\":\"broken\",\"manifest\":\"/m\\\\xFF.json\","
             "\"findings\":[{\"severity\":\"error\",\"code\":\"host-missing\",\"message\":\"gone\"}]}]}\n");
   EXPECT_EQ(exitStatus({report}), 1);
   EXPECT_EQ(humanReport({report}), "edge: broken\n  error (host-missing): gone\n");

@@ -12,9 +12,7 @@ std::string logLine(std::string_view text, const std::string& value) {
   return "log: " + std::string(text) + " " + loggedValue(value);
 }
 
-}  // namespace
-
-LinkVerdict explainLink(const std::string& link, const FileHostPolicySource& readPolicy) {
+LinkVerdict explainLinkUnescaped(const std::string& link, const FileHostPolicySource& readPolicy) {
   const LinkPlan plan = planLink(link, readPolicy);
   LinkVerdict verdict;
   verdict.accepted = plan.open.has_value();
@@ -35,6 +33,16 @@ LinkVerdict explainLink(const std::string& link, const FileHostPolicySource& rea
   }
   verdict.lines.push_back("powershell: " + loggedValue(request->program));
   for (const std::string& argument : request->arguments) verdict.lines.push_back("command: " + loggedValue(argument));
+  return verdict;
+}
+
+}  // namespace
+
+LinkVerdict explainLink(const std::string& link, const FileHostPolicySource& readPolicy) {
+  LinkVerdict verdict = explainLinkUnescaped(link, readPolicy);
+  // The lines quote the link and the registry: printed, they are escaped as
+  // the host's log escapes them (the "log:" lines say what the log shows).
+  for (std::string& line : verdict.lines) line = escapedText(line);
   return verdict;
 }
 

@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
+#include "log_text.h"
+
 namespace docbridge::doctor {
 namespace {
 
@@ -30,11 +32,13 @@ std::string humanReport(const std::vector<BrowserReport>& reports) {
   for (const auto& report : reports) {
     const std::string status(report.status == Status::notRegistered ? "not registered" : statusText(report.status));
     text += std::string(browserName(report.browser)) + ": " + status + "\n";
-    for (const auto& note : report.notes) text += "  " + note + "\n";
+    // Notes and messages quote manifests, registry values and log lines,
+    // which whoever can write those may fill with terminal controls.
+    for (const auto& note : report.notes) text += "  " + escapedText(note) + "\n";
     for (const auto& f : report.findings) {
       if (f.code == Code::notRegistered) continue;  // the status says it
-      text += "  " + std::string(severityText(f.severity)) + " (" + std::string(codeText(f.code)) + "): " + f.message +
-              "\n";
+      text += "  " + std::string(severityText(f.severity)) + " (" + std::string(codeText(f.code)) +
+              "): " + escapedText(f.message) + "\n";
     }
   }
   return text;
@@ -46,12 +50,15 @@ std::string jsonReport(const std::vector<BrowserReport>& reports) {
   for (const auto& report : reports) {
     nlohmann::ordered_json findings = nlohmann::ordered_json::array();
     for (const auto& f : report.findings) {
-      findings.push_back({{"severity", severityText(f.severity)}, {"code", codeText(f.code)}, {"message", f.message}});
+      // JSON escapes C0 only; a terminal showing it acts on C1 and the rest.
+      findings.push_back(
+          {{"severity", severityText(f.severity)}, {"code", codeText(f.code)}, {"message", escapedText(f.message)}});
     }
     nlohmann::ordered_json entry;
     entry["browser"] = browserName(report.browser);
     entry["status"] = statusText(report.status);
-    entry["manifest"] = report.manifest ? nlohmann::ordered_json(*report.manifest) : nlohmann::ordered_json(nullptr);
+    entry["manifest"] =
+        report.manifest ? nlohmann::ordered_json(escapedText(*report.manifest)) : nlohmann::ordered_json(nullptr);
     entry["findings"] = std::move(findings);
     browsers.push_back(std::move(entry));
   }

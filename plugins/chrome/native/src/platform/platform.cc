@@ -28,7 +28,7 @@ std::string joinPath(std::string_view base, std::string_view name) {
 }
 
 Result<std::optional<std::string>> readFile(const std::string& path) {
-  auto file = openFile(path, OpenFlags{});
+  auto file = openFile(path, OpenFlags::regularOnly);
   if (!file) {
     if (auto state = probePath(path); state && *state == PathState::notFound) return std::nullopt;
     return fail(file.error());

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -50,6 +54,31 @@ TEST(WriteFileReplacingTest, ReplacesWholeFileAndLeavesNoTemporary) {
   EXPECT_EQ(removeFile(path), true);
   EXPECT_EQ(removeFile(path), false);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 0);
+  fs::remove_all(dir);
+}
+
+// A FIFO would keep the read waiting for a writer, a device for ever.
+TEST(ReadFileTest, ReadsOnlyRegularFilesAndNeverWaits) {
+  const fs::path dir = test_support::makeScratchDir();
+  std::ofstream(dir / "plain") << "text";
+  EXPECT_EQ(readFile(utf8FromPath(dir / "plain")).value(), "text");
+  std::vector<std::string> others = {utf8FromPath(dir)};
+#ifdef _WIN32
+  others.push_back("NUL");
+  others.push_back("\\\\.\\NUL");
+#else
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  others.push_back(utf8FromPath(dir / "fifo"));
+  others.push_back("/dev/zero");
+  others.push_back("/dev/null");
+#endif
+  for (const std::string& path : others) {
+    SCOPED_TRACE(path);
+    // There, but not a file to read: a failure, never "absent".
+    EXPECT_FALSE(readFile(path).has_value());
+    auto opened = openFile(path, OpenFlags::regularOnly);
+    ASSERT_FALSE(opened.has_value());
+  }
   fs::remove_all(dir);
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "log_text.h"
+
 namespace docbridge {
 namespace {
 
@@ -33,12 +35,12 @@ std::string describeFileHostPolicy(const FileHostPolicy& policy) {
   switch (policy.state) {
     case FileHostPolicy::State::absent: return "not set (links may name any file server)";
     case FileHostPolicy::State::unreadable:
-      return "set but unreadable, so links may name no file server: " + policy.reason;
+      return "set but unreadable, so links may name no file server: " + escapedText(policy.reason);
     case FileHostPolicy::State::listed: break;
   }
   if (policy.allowedHosts.empty()) return "no file server allowed (only local paths)";
   std::string text = "only these file servers:";
-  for (const std::string& host : policy.allowedHosts) text += " " + host;
+  for (const std::string& host : policy.allowedHosts) text += " " + escapedText(host);
   return text;
 }
 

@@ -41,7 +41,8 @@ struct FileHostVerdict {
 FileHostVerdict checkFileHostPolicy(const FileHostPolicy& policy, std::string_view fileUrl);
 
 // One line for people: "not set (links may name any file server)", the
-// servers listed, or why it cannot be read.
+// servers listed, or why it cannot be read; what came from the registry is
+// escaped (log_text.h's escapedText), so it prints safely on a terminal.
 std::string describeFileHostPolicy(const FileHostPolicy& policy);
 
 }  // namespace docbridge
