@@ -5,7 +5,10 @@
 // PowerShell itself gets that text as one argument of the command line it is
 // started with. The same round trip is checked for the raw input used as a
 // file URL, so the quoting sees every byte sequence, not only those that pass
-// validation; and, once, for every URL of the tests' hostile list.
+// validation; and, once, for every URL of the tests' hostile list. The path
+// rule of the file-server policy reads every validated file URL too: it
+// accepts, or refuses with a reason of its own and no cause; and a path it
+// accepts keeps no dot segment however its escapes are decoded.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "ascii.h"
+#include "file_host_policy.h"
 #include "fuzz_check.h"
 #include "launch_command.h"
 #include "link_validation.h"
@@ -41,8 +45,41 @@ void checkCommandRoundTrip(OfficeApplication application, std::string_view fileU
   }
 }
 
+// What a resolver that decodes escapes first would see as segments.
+bool hasDotSegmentAfterDecoding(std::string_view fileUrl) {
+  std::string segment;
+  for (std::size_t i = 0; i <= fileUrl.size(); ++i) {
+    char c = i < fileUrl.size() ? fileUrl[i] : '/';
+    if (c == '%' && i + 2 < fileUrl.size() && docbridge::isAsciiHexDigit(fileUrl[i + 1]) &&
+        docbridge::isAsciiHexDigit(fileUrl[i + 2])) {
+      c = static_cast<char>(docbridge::hexDigitValue(fileUrl[i + 1]) * 16 + docbridge::hexDigitValue(fileUrl[i + 2]));
+      i += 2;
+    }
+    if (c == '/' || c == '\\') {
+      if (segment == "." || segment == "..") return true;
+      segment.clear();
+    } else {
+      segment.push_back(c);
+    }
+  }
+  return false;
+}
+
+void checkPathRule(std::string_view fileUrl) {
+  const docbridge::Status path = docbridge::checkFileUrlPath(fileUrl);
+  if (path) {
+    FUZZ_CHECK(!hasDotSegmentAfterDecoding(fileUrl));
+  } else {
+    FUZZ_CHECK(path.error().text().starts_with("file path is not allowed by policy: "));
+    FUZZ_CHECK(path.error().cause() == nullptr);
+  }
+}
+
 bool checkHostileUrls() {
-  for (const std::string& url : docbridge::test_support::hostileFileUrls) checkCommandRoundTrip(OfficeApplication::word, url);
+  for (const std::string& url : docbridge::test_support::hostileFileUrls) {
+    checkCommandRoundTrip(OfficeApplication::word, url);
+    checkPathRule(url);
+  }
   return true;
 }
 
@@ -60,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!link->fileUrl.contains('?') && !link->fileUrl.contains('#'));
     for (char c : link->fileUrl) FUZZ_CHECK(c != '"' && !docbridge::isAsciiControl(c));
     checkCommandRoundTrip(link->officeApplication, link->fileUrl);
+    checkPathRule(link->fileUrl);
   } else {
     FUZZ_CHECK(!link.error().text().empty());
     FUZZ_CHECK(link.error().cause() == nullptr);

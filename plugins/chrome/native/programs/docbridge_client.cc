@@ -35,10 +35,6 @@ constexpr const char* usage =
     "                  arguments for it go between PROGRAM and --\n"
     "  MESSAGE         TYPE, TYPE=PAYLOAD, or json:BODY (sent as it is)\n";
 
-// The types the host answers, one reply each (its dispatch table); it
-// ignores every other type.
-constexpr std::array<std::string_view, 2> answeredTypes{"test", "open-ms-link"};
-
 void print(std::string_view text) { (void)platform::writeAll(platform::standardOutput(), text); }
 
 std::string bodyFor(std::string_view spec) {

@@ -2,19 +2,24 @@
 // current user (or, with --system, for every user), removes exactly that
 // again with "uninstall", and with "doctor" tells what each browser would
 // find and whether it would work.
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "enum_table.h"
 #include "doctor.h"
+#include "link_explanation.h"
+#include "report.h"
 #include "file_host_policy_source.h"
 #include "flags.h"
 #include "installer.h"
 #include "package_actions.h"
 #include "platform.h"
 #include "registry.h"
+#include "refusal.h"
 #include "subprocess.h"
 #include "utf8_path.h"
 
@@ -56,6 +61,32 @@ const std::vector<FlagSpec> flagSpecs = {
 };
 
 const std::vector<FlagSpec> checkIdsFlagSpecs = {{"--extension-ids", true}, {"--firefox-ids", true}};
+
+// The installer's refusals in this program's words: the flags that answer
+// each, around the library's text.
+struct Phrasing {
+  Refusal why;
+  std::string_view before;
+  std::string_view after;
+};
+constexpr auto phrasings = std::to_array<Phrasing>({
+    {Refusal::noIds, "", " (--extension-id, --firefox-id)"},
+    {Refusal::missingExtensionIds, "", " (--extension-id)"},
+    {Refusal::missingAddonIds, "", " (--firefox-id)"},
+    {Refusal::mixedKindsInOneFolder, "--dir: ", " with --browser"},
+    {Refusal::foreignManifest, "", "; use --force to replace it"},
+    {Refusal::machineWideHostExposed, "--system: ", "; use --force to register it anyway"},
+});
+static_assert(phrasings.size() == refusalCount, "every refusal is phrased");
+static_assert(inEnumOrder<&Phrasing::why>(phrasings),
+              "phrasings are in the order of Refusal");
+
+std::string phrased(const Error& err) {
+  const std::optional<Refusal> why = refusalOf(err);
+  if (!why) return err.text();
+  const Phrasing& phrasing = phrasings[static_cast<std::size_t>(*why)];
+  return std::string(phrasing.before) + err.text() + std::string(phrasing.after);
+}
 
 std::string absolute(const std::string& path) {
   std::error_code ec;
@@ -223,12 +254,12 @@ int run(const std::vector<std::string>& args) {
 
   auto complete = completeRequest(std::move(request), action);
   if (!complete) {
-    std::fprintf(stderr, "zelvora-docbridge-install: %s\n", complete.error().text().c_str());
+    std::fprintf(stderr, "zelvora-docbridge-install: %s\n", phrased(complete.error()).c_str());
     return 2;
   }
   auto done = action == InstallAction::install ? install(*complete) : uninstall(*complete);
   if (!done) {
-    std::fprintf(stderr, "zelvora-docbridge-install: %s\n", done.error().text().c_str());
+    std::fprintf(stderr, "zelvora-docbridge-install: %s\n", phrased(done.error()).c_str());
     return 1;
   }
   for (const auto& line : *done) std::printf("%s\n", line.c_str());

@@ -93,6 +93,107 @@ run_case("Firefox: add-on not listed", {"user": manifest(addons=["other@b.c"])},
          ["extension-not-allowed"], 1, ids=(addon,), browser="firefox")
 run_case("host that is not ours", {"user": manifest(path="/bin/true")}, "broken", ["host-no-reply"], 1)
 
+
+
+def doctor_env(scratch):
+    return dict(os.environ, HOME=scratch + "/home", DOCBRIDGE_TEST_SYSTEM_ROOT=scratch + "/root",
+                PATH=fake_bin + ":" + os.environ.get("PATH", ""))
+
+
+def run_doctor(title, env, *extra):
+    """doctor for Chrome, or None (and a failure) when it does not end in time."""
+    try:
+        return subprocess.run([installer, "doctor", "--browser", "chrome", "--extension-id", ext_id, *extra],
+                              env=env, capture_output=True, timeout=60)
+    except subprocess.TimeoutExpired:
+        failures.append(title + ": doctor did not end within 60 s")
+        return None
+
+
+def user_folder(scratch):
+    folder = scratch + "/home/" + FOLDERS["chrome"][0]
+    os.makedirs(folder, exist_ok=True)
+    return folder
+
+
+# A manifest that is a FIFO or a device is never waited on.
+for kind in ("fifo", "device"):
+    scratch = tempfile.mkdtemp()
+    try:
+        target = user_folder(scratch) + "/" + name + ".json"
+        if kind == "fifo":
+            os.mkfifo(target)
+        else:
+            os.symlink("/dev/zero", target)
+        done = run_doctor("a manifest that is a " + kind, doctor_env(scratch), "--json")
+        if done is not None:
+            codes = {f["code"] for f in json.loads(done.stdout)["browsers"][0]["findings"]}
+            if codes != {"manifest-unreadable"} or done.returncode != 1:
+                failures.append("a manifest that is a %s: exit %d, codes %s" % (kind, done.returncode, codes))
+    finally:
+        shutil.rmtree(scratch)
+
+# A host that never answers is ended when the round trip gives up, and its
+# folder is removed.
+scratch = tempfile.mkdtemp()
+try:
+    silent = scratch + "/silent-host"
+    with open(silent, "w") as f:
+        f.write("#!/bin/sh\necho $$ >%s/pid\nexec sleep 300\n" % scratch)
+    os.chmod(silent, 0o755)
+    with open(user_folder(scratch) + "/" + name + ".json", "wb") as f:
+        f.write(manifest(path=silent))
+    before = set(os.listdir(tempfile.gettempdir()))
+    done = run_doctor("a host that never answers", doctor_env(scratch), "--json")
+    if done is not None:
+        codes = {f["code"] for f in json.loads(done.stdout)["browsers"][0]["findings"]}
+        if "host-no-reply" not in codes:
+            failures.append("a host that never answers: codes %s" % codes)
+        with open(scratch + "/pid") as f:
+            pid = int(f.read())
+        try:
+            os.kill(pid, 0)
+            failures.append("a host that never answers is left running (pid %d)" % pid)
+            os.kill(pid, 9)
+        except ProcessLookupError:
+            pass
+        left = [n for n in set(os.listdir(tempfile.gettempdir())) - before if n.startswith("zelvora-doctor")]
+        if left:
+            failures.append("a host that never answers: left behind " + ", ".join(left))
+finally:
+    shutil.rmtree(scratch)
+
+# Whatever doctor prints from outside (a manifest's "path", the log's last
+# lines) reaches the terminal with every control character escaped: C0, DEL,
+# C1, U+2028 and U+2029, and bytes that are not UTF-8.
+scratch = tempfile.mkdtemp()
+try:
+    host_folder = scratch + "/hosts"
+    os.makedirs(host_folder)
+    with open(host_folder + "/zelvora-docbridge.log", "wb") as f:
+        f.write(b"[1]2024/01/01 00:00:00 \x1b]2;owned\x07 \xc2\x9b31m \xe2\x80\xa8 \x7f \xff\xfe\n")
+    hostile = host_folder + "/\x1b[2J\x07\u009b1m\u2029\x7f-host"
+    with open(user_folder(scratch) + "/" + name + ".json", "wb") as f:
+        f.write(manifest(path=hostile))
+    for form in ((), ("--json",)):
+        title = "controls in what doctor prints" + (" as JSON" if form else "")
+        done = run_doctor(title, doctor_env(scratch), *form)
+        if done is None:
+            continue
+        text = done.stdout.decode("utf-8")  # well-formed UTF-8, or this fails the test
+        raw = [c for c in text if c != "\n" and (ord(c) < 0x20 or 0x7f <= ord(c) <= 0x9f or c in "\u2028\u2029")]
+        if raw:
+            failures.append("%s: printed raw %r\n%s" % (title, raw, text))
+        if form:
+            printed = json.loads(text)["browsers"][0]["findings"]
+            message = next((f["message"] for f in printed if f["code"] == "host-missing"), "")
+            if "/\\x1B[2J\\x07\\u009B1m\\u2029\\x7F-host" not in message:
+                failures.append("%s: the path is not escaped as the log escapes it: %s" % (title, message))
+        elif "\\x1B]2;owned\\x07 \\u009B31m \\u2028 \\x7F \\xFF\\xFE" not in text:
+            failures.append("%s: the log's last line is not escaped: %s" % (title, text))
+finally:
+    shutil.rmtree(scratch)
+
 # Default browsers: one whose folder is there gets a manifest, one that is
 # not installed gets no folder; doctor then finds the install clean.
 scratch = tempfile.mkdtemp()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The machine policy on the servers a file link may name, under Wine: the host
 # reads HKLM\Software\Policies\Zelvora\DocBridge\AllowedFileHosts for each
-# link that names a server. A refused link is answered "Link is invalid",
+# link; while it is set, a path that resolves elsewhere is refused too. A
+# refused link is answered "Link is invalid",
 # with the reason in the log, and starts nothing; an allowed one goes on to
 # the launch, whatever becomes of that.
 # usage: file_host_policy_wine_test.sh WINE_RUN CLIENT_EXE HOST_EXE
@@ -70,11 +71,12 @@ expect_allowed() {
   check "$what: none is refused: $(cat "$work/log")" test "$(grep -cxF "$invalid" "$work/replies")" -eq 0
 }
 
-# expect_refused WHAT SERVER LINK...: each link is refused for SERVER and
-# nothing is started. With WHY set, each refusal follows the line saying why
-# the policy cannot be read.
+# expect_refused WHAT REASON LINK...: each link is refused for REASON (what
+# the log gives after "Failed to validate url: ") and nothing is started.
+# With WHY set, each refusal follows the line saying why the policy cannot be
+# read.
 expect_refused() {
-  local what=$1 server=$2
+  local what=$1 reason=$2
   shift 2
   run_links "$@"
   local expected="$work/expected" link
@@ -82,35 +84,53 @@ expect_refused() {
   for link in "$@"; do
     echo "Received open-ms-link message" >>"$expected"
     [ -z "${WHY:-}" ] || echo "$unreadable_line $WHY" >>"$expected"
-    echo "Failed to validate url: file host is not allowed by policy: $server" >>"$expected"
+    echo "Failed to validate url: $reason" >>"$expected"
   done
   check "$what: every link is invalid: $(cat "$work/out")" \
     test "$(grep -cxF "$invalid" "$work/replies")" -eq $#
   check "$what: the log says why: $(cat "$work/log")" cmp -s "$expected" "$work/log"
   check "$what: nothing is started" test ! -e "$work/cmd.log"
 }
+not_listed='file host is not allowed by policy:'
+path_refused='file path is not allowed by policy:'
 
 no_policy
 expect_allowed "no policy" "${local_links[@]}" "${srv_links[@]}" \
-  'ms-word:ofe|u|file://attacker.example/share/a.docx' 'ms-word:ofe|u|file://%73rv/share/a.docx'
+  'ms-word:ofe|u|file://attacker.example/share/a.docx' 'ms-word:ofe|u|file://%73rv/share/a.docx' \
+  'ms-word:ofe|u|file:///C:/..//evil/share/a.docx' 'ms-word:ofe|u|file://srv/share%2F..%2Fa%00.docx'
 
 set_policy REG_SZ 1 files.corp.example REG_SZ 2 SRV REG_SZ 3 dav@ssl
 expect_allowed "listed" "${local_links[@]}" "${srv_links[@]}" 'ms-word:ofe|u|file://dav@SSL/DavWWWRoot/a.docx'
-expect_refused "not listed" attacker.example 'ms-word:ofe|u|file://attacker.example/share/a.docx'
-expect_refused "a listed name with another suffix" srv@SSL 'ms-word:ofe|u|file://srv@SSL/share/a.docx'
-expect_refused "a percent-encoded server" %73rv 'ms-word:ofe|u|file://%73rv/share/a.docx'
+expect_refused "not listed" "$not_listed attacker.example" 'ms-word:ofe|u|file://attacker.example/share/a.docx'
+expect_refused "a listed name with another suffix" "$not_listed srv@SSL" 'ms-word:ofe|u|file://srv@SSL/share/a.docx'
+expect_refused "a percent-encoded server" "$not_listed %73rv" 'ms-word:ofe|u|file://%73rv/share/a.docx'
+
+# Paths that a resolver reads as another server, local-looking ones too.
+expect_refused "dot segments" "$path_refused a segment is \"..\"" \
+  'ms-word:ofe|u|file:///C:/..//evil/share/a.docx' 'ms-word:ofe|u|file:///C:\..\\evil\share\a.docx' \
+  'ms-word:ofe|u|file:////files.corp.example/../evil/share/a.docx' \
+  'ms-word:ofe|u|file://files.corp.example/%2e%2e/evil/share/a.docx'
+expect_refused "an encoded separator" "$path_refused it holds an encoded \"/\"" \
+  'ms-word:ofe|u|file://files.corp.example/share%2F..%2F..%2Fevil/a.docx'
+expect_refused "an encoded NUL" "$path_refused it holds a control character" \
+  'ms-word:ofe|u|file://files.corp.example/share/a%00.docx'
+expect_refused "an escape that is not UTF-8" "$path_refused it is not UTF-8" \
+  'ms-word:ofe|u|file://files.corp.example/%C0%AE%C0%AE/evil/a.docx'
+expect_allowed "the listed server, with spaces and umlauts escaped" \
+  'ms-word:ofe|u|file://files.corp.example/Team%20Share/%C3%9Cbersicht%20Q3.docx' \
+  'ms-excel:ofe|u|file:///C:/Docs/Plan%20Q3.xlsx'
 
 # Read for each request: a changed policy applies to the next host at once.
 set_policy REG_SZ 1 files.corp.example
-expect_refused "srv no longer listed, each spelling" srv "${srv_links[@]}"
+expect_refused "srv no longer listed, each spelling" "$not_listed srv" "${srv_links[@]}"
 
 set_policy
 expect_allowed "an empty list, local files" "${local_links[@]}"
-expect_refused "an empty list, servers" srv "${srv_links[0]}"
+expect_refused "an empty list, servers" "$not_listed srv" "${srv_links[0]}"
 
 set_policy REG_SZ 1 srv REG_DWORD 2 1
 expect_allowed "a value of another type, local files" "${local_links[@]}"
-WHY="value 2 of $key is not a REG_SZ string" expect_refused "a value of another type, even a listed server" srv \
+WHY="value 2 of $key is not a REG_SZ string" expect_refused "a value of another type, even a listed server" "$not_listed srv" \
   "${srv_links[@]}"
 
 check_summary "file host policy under Wine"

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -195,6 +196,39 @@ TEST_F(InstallProcessTest, AnArgumentThatIsNotUtf16IsAUsageError) {
   }
 }
 #endif
+
+// The installer's refusals reach the user with the flags that answer them,
+// which only the program knows.
+TEST_F(InstallProcessTest, RefusalsNameTheFlagThatOverridesThem) {
+  const std::string host = platform::programBesideThisOne("zelvora-docbridge").value();
+  const fs::path folder = dir_ / "manifests";
+  fs::create_directories(folder);
+  std::ofstream(folder / "com.zelvora.docbridge.json") << R"({"name":"com.other.host"})";
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string error;
+  };
+  const std::string id(32, 'a');
+  const std::vector<Case> cases = {
+      {"a manifest that is not ours", {"install", "--host", host, "--extension-id", id, "--dir", utf8FromPath(folder)},
+       "zelvora-docbridge-install: " + utf8FromPath(folder / "com.zelvora.docbridge.json") +
+           " exists and is not a manifest of com.zelvora.docbridge; use --force to replace it\n"},
+      {"no ids", {"install", "--host", host},
+       "zelvora-docbridge-install: give at least one extension id or Firefox add-on id (--extension-id, "
+       "--firefox-id)\n"},
+      {"a browser without its ids", {"install", "--host", host, "--extension-id", id, "--browser", "firefox"},
+       "zelvora-docbridge-install: firefox needs a Firefox add-on id (--firefox-id)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto run = runInstaller(c.arguments);
+    EXPECT_NE(run.exitCode, 0U);
+    std::string errors = run.errors;
+    std::erase(errors, '\r');  // Windows writes its line ends as CR LF
+    EXPECT_EQ(errors, c.error);
+  }
+}
 
 }  // namespace
 }  // namespace docbridge

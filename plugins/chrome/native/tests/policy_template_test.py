@@ -42,7 +42,6 @@ def main(admx_path, adml_path, header_path):
     with open(header_path, encoding="utf-8") as f:
         header = f.read()
     key = cpp_string_constant(header, "allowedFileHostsKey")
-    prefix = cpp_string_constant(header, "allowedFileHostsValuePrefix")
 
     admx, adml = parse(admx_path), parse(adml_path)
     if admx is None or adml is None:
@@ -64,9 +63,9 @@ def main(admx_path, adml_path, header_path):
         return 1
     entries = lists[0]
     check(f"the list writes under the key the host reads ({key})", entries.get("key") == key)
-    # Without valuePrefix the values are named after their data; with it they
-    # are the prefix and 1, 2, ...
-    check(f"the list names its values {prefix}1, {prefix}2, ...", entries.get("valuePrefix") == prefix)
+    # An empty valuePrefix names the values 1, 2, ..., as the host reads
+    # them; without one they would be named after their data.
+    check("the list names its values 1, 2, ...", entries.get("valuePrefix") == "")
     check("the list writes REG_SZ values (not expandable)", entries.get("expandable", "false") == "false")
     check("the list numbers the values itself (no explicit names)", entries.get("explicitValue", "false") == "false")
 

@@ -9,40 +9,25 @@
 #include "file_host_policy_source.h"
 #include "framing.h"
 #include "json_text.h"
-#include "launch_command.h"
-#include "link_validation.h"
+#include "log_text.h"
 #include "message.h"
 #include "program_lookup.h"
 #include "result_within.h"
 #include "subprocess.h"
 #include "utf8_path.h"
+#include "waits.h"
 #include "writable_file.h"
 
 namespace docbridge::doctor {
 namespace {
 
 namespace fs = std::filesystem;
-using Severity = Finding::Severity;
-
-// A browser gives a host this long to answer in the round trip.
-constexpr auto replyLimit = std::chrono::milliseconds(2000);
-
-Finding error(std::string code, std::string message) { return {Severity::error, std::move(code), std::move(message)}; }
-Finding warning(std::string code, std::string message) {
-  return {Severity::warning, std::move(code), std::move(message)};
-}
 
 bool hasError(const std::vector<Finding>& findings) {
   for (const auto& f : findings) {
     if (f.severity == Severity::error) return true;
   }
   return false;
-}
-
-bool isChromiumOrigin(const std::string& origin) {
-  constexpr std::string_view prefix = "chrome-extension://";
-  if (!origin.starts_with(prefix) || origin.size() != prefix.size() + 33 || origin.back() != '/') return false;
-  return checkChromiumExtensionId(std::string_view(origin).substr(prefix.size(), 32)).has_value();
 }
 
 // The temporary folder the round trip runs the host in.
@@ -59,6 +44,8 @@ Result<std::string> makeScratchFolder() {
   return fail("no free temporary folder name");
 }
 
+RoundTrip noAnswer(Finding why) { return {{std::move(why)}, "", {}}; }
+
 }  // namespace
 
 ManifestCheck checkManifest(const std::string& manifestPath, ManifestKind kind, const std::string& name,
@@ -66,19 +53,19 @@ ManifestCheck checkManifest(const std::string& manifestPath, ManifestKind kind, 
   ManifestCheck check;
   auto& findings = check.findings;
   auto text = platform::readFile(manifestPath);
-  if (!text) {
-    findings.push_back(error("manifest-unreadable", manifestPath + " cannot be read: check that it exists and that the user may read it"));
+  if (!text || !*text) {
+    findings.push_back(finding(Code::manifestUnreadable, manifestPath + " cannot be read: check that it exists and that the user may read it"));
     return check;
   }
-  std::string_view body = *text;
+  std::string_view body = **text;
   if (body.starts_with("\xEF\xBB\xBF")) {
-    findings.push_back(error("manifest-byte-order-mark",
+    findings.push_back(finding(Code::manifestByteOrderMark,
                              manifestPath + " starts with a byte-order mark, which browsers refuse: save it as UTF-8 without BOM"));
     body.remove_prefix(3);
   }
   auto json = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
   if (json.is_discarded() || !json.is_object()) {
-    findings.push_back(error("manifest-invalid-json", manifestPath + " is not a JSON object in UTF-8: reinstall to rewrite it"));
+    findings.push_back(finding(Code::manifestInvalidJson, manifestPath + " is not a JSON object in UTF-8: reinstall to rewrite it"));
     return check;
   }
   auto member = [&](const char* key) -> std::optional<std::string> {
@@ -87,23 +74,23 @@ ManifestCheck checkManifest(const std::string& manifestPath, ManifestKind kind, 
     return found->get<std::string>();
   };
   if (member("name") != name) {
-    findings.push_back(error("manifest-wrong-name", manifestPath + " has \"name\" " +
+    findings.push_back(finding(Code::manifestWrongName, manifestPath + " has \"name\" " +
                                                         (member("name") ? jsonString(*member("name")) : "missing") +
                                                         ", not \"" + name + "\": reinstall to rewrite it"));
   }
   if (member("type") != "stdio") {
-    findings.push_back(error("manifest-wrong-type", manifestPath + " must have \"type\": \"stdio\""));
+    findings.push_back(finding(Code::manifestWrongType, manifestPath + " must have \"type\": \"stdio\""));
   }
   if (auto path = member("path"); !path || path->empty()) {
-    findings.push_back(error("host-path-not-absolute", manifestPath + " names no host in \"path\": reinstall to rewrite it"));
+    findings.push_back(finding(Code::hostPathMissing, manifestPath + " names no host in \"path\": reinstall to rewrite it"));
   } else if (auto host = resolveHostPath(manifestPath, *path); !host) {
-    findings.push_back(error("host-path-not-absolute",
+    findings.push_back(finding(Code::hostPathNotAbsolute,
                              manifestPath + ": \"path\" " + jsonString(*path) + " must be absolute on this system"));
   } else {
     check.hostPath = *host;
     auto state = platform::probePath(*host);
     if (!state || *state != platform::PathState::exists) {
-      findings.push_back(error("host-missing", "the host " + *host + " named by " + manifestPath +
+      findings.push_back(finding(Code::hostMissing, "the host " + *host + " named by " + manifestPath +
                                                    " is not there: reinstall, or uninstall the stale registration"));
     }
   }
@@ -111,32 +98,32 @@ ManifestCheck checkManifest(const std::string& manifestPath, ManifestKind kind, 
   const char* listName = firefox ? "allowed_extensions" : "allowed_origins";
   auto list = json.find(listName);
   if (list == json.end() || !list->is_array()) {
-    findings.push_back(error(firefox ? "extension-not-allowed" : "origin-malformed",
+    findings.push_back(finding(firefox ? Code::allowedExtensionsMissing : Code::allowedOriginsMissing,
                              manifestPath + " has no \"" + listName + "\" list: reinstall with the extension ids"));
   } else {
     for (const auto& entry : *list) {
       if (!entry.is_string()) continue;
       const std::string value = entry.get<std::string>();
-      if (!firefox && !isChromiumOrigin(value)) {
-        findings.push_back(error("origin-malformed", manifestPath + ": " + jsonString(value) +
+      if (!firefox && !chromeExtensionIdOf(value)) {
+        findings.push_back(finding(Code::originMalformed, manifestPath + ": " + jsonString(value) +
                                                          " is not chrome-extension://<32 letters a-p>/ (with the trailing slash)"));
       }
       check.allowed.push_back(value);
     }
   }
   for (const auto& id : requiredIds) {
-    const std::string wanted = firefox ? id : "chrome-extension://" + id + "/";
+    const std::string wanted = firefox ? id : chromeExtensionOrigin(id);
     if (std::find(check.allowed.begin(), check.allowed.end(), wanted) == check.allowed.end()) {
-      findings.push_back(error("extension-not-allowed", manifestPath + " does not list " + wanted +
+      findings.push_back(finding(Code::extensionNotAllowed, manifestPath + " does not list " + wanted +
                                                             ": reinstall with --" + (firefox ? "firefox-id " : "extension-id ") + id));
     }
   }
   return check;
 }
 
-std::vector<Finding> roundTrip(const std::string& hostPath, const std::vector<std::string>& arguments) {
+RoundTrip roundTrip(const std::string& hostPath, const std::vector<std::string>& arguments) {
   auto folder = makeScratchFolder();
-  if (!folder) return {error("host-no-reply", "could not start the host: " + folder.error().text())};
+  if (!folder) return noAnswer(finding(Code::hostNoReply, "could not start the host: " + folder.error().text()));
   auto removeFolder = [&] {
     std::error_code ec;
     fs::remove_all(pathFromUtf8(*folder), ec);
@@ -146,7 +133,7 @@ std::vector<Finding> roundTrip(const std::string& hostPath, const std::vector<st
   auto nullDevice = platform::openNullDevice();
   if (!in || !out || !nullDevice) {
     removeFolder();
-    return {error("host-no-reply", "could not make pipes for the host")};
+    return noAnswer(finding(Code::hostNoReply, "could not make pipes for the host"));
   }
   platform::StartRequest request{hostPath, arguments, in->read.handle(), out->write.handle(), nullDevice->handle(), *folder};
   auto host = platform::startProcess(request);
@@ -155,36 +142,40 @@ std::vector<Finding> roundTrip(const std::string& hostPath, const std::vector<st
   nullDevice->close();
   if (!host) {
     removeFolder();
-    return {error("host-no-reply", "the host " + hostPath + " does not start: " + host.error().text())};
+    return noAnswer(finding(Code::hostNoReply, "the host " + hostPath + " does not start: " + host.error().text()));
   }
   (void)platform::writeAll(in->write.handle(), frame(encodeMessage(Message{"test", ""})));
   in->write.close();
 
-  auto output = outputWithin(std::move(out->read), std::move(*host), replyLimit);
-  if (!output) {
-    // The folder stays while the host runs in it.
-    return {error("host-no-reply", "the host " + hostPath + " did not answer a test message within 2 s: "
-                                   "run it by hand and read its log")};
-  }
+  const auto started = std::chrono::steady_clock::now();
+  auto output = outputWithin(std::move(out->read), std::move(*host), roundTripWait);
+  // The host has ended by now: it answered, or it was ended.
   removeFolder();
+  if (!output) {
+    return noAnswer(finding(Code::hostNoReply, "the host " + hostPath + " did not answer a test message within " +
+                                                   durationText(roundTripWait) + ": run it by hand and read its log"));
+  }
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
   const std::string& reply = *output;
   if (reply.size() < 4) {
-    return {error("host-no-reply", "the host " + hostPath + " ended without answering a test message: read its log")};
+    return noAnswer(finding(Code::hostNoReply, "the host " + hostPath + " ended without answering a test message: read its log"));
   }
   const std::uint32_t length = decodeLength({reply[0], reply[1], reply[2], reply[3]});
   auto message = reply.size() - 4 >= length ? decodeMessage(std::string_view(reply).substr(4, length))
                                              : Result<Message>(fail("short frame"));
   if (!message || message->Type != "success") {
-    return {error("host-wrong-reply", "the host " + hostPath + " answered a test message with something other than "
-                                      "success: is it zelvora-docbridge?")};
+    return noAnswer(finding(Code::hostWrongReply, "the host " + hostPath + " answered a test message with something other than "
+                                      "success: is it zelvora-docbridge?"));
   }
-  return {};
+  return {{}, encodeMessage(*message), took};
 }
 
 std::optional<std::string> outputWithin(platform::File output, platform::Process process,
                                         std::chrono::milliseconds limit) {
-  // What the host wrote before its output ended.
-  auto written = resultWithin<std::string>(limit, [output = std::move(output), process = std::move(process)]() mutable {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  // What the program wrote before its output ended. The process stays here,
+  // so that it can be ended when the limit passes.
+  auto written = resultWithin<std::string>(limit, [output = std::move(output)] {
     std::string data;
     char buffer[4096];
     for (;;) {
@@ -192,21 +183,27 @@ std::optional<std::string> outputWithin(platform::File output, platform::Process
       if (!n || *n == 0) break;
       data.append(buffer, *n);
     }
-    (void)process.wait();
     return data;
   });
-  if (!written || !*written) return std::nullopt;
-  return std::move(**written);
+  if (written && *written) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (auto ended = process.endedWithin(std::max(left, std::chrono::milliseconds(0))); ended && *ended) {
+      return std::move(**written);
+    }
+  }
+  // A program that does not answer in time is not left running.
+  if (process.terminate()) (void)process.wait();
+  return std::nullopt;
 }
 
 std::vector<Finding> linkChecks() {
   std::vector<Finding> findings;
   if (auto powershell = findPowerShell(); !powershell) {
-    findings.push_back(error("powershell-not-found", "links cannot open: " + powershell.error().text()));
+    findings.push_back(finding(Code::powershellNotFound, "links cannot open: " + powershell.error().text()));
   }
   for (auto f : platformLinkChecks()) findings.push_back(std::move(f));
   if (FileHostPolicy policy = readFileHostPolicy(); policy.state == FileHostPolicy::State::unreadable) {
-    findings.push_back(error("file-host-policy-unreadable",
+    findings.push_back(finding(Code::fileHostPolicyUnreadable,
                              "links to file servers are refused: " + describeFileHostPolicy(policy)));
   }
   return findings;
@@ -221,15 +218,16 @@ std::vector<std::string> logNotes(const std::string& hostPath) {
   }
   std::vector<std::string> notes;
   for (const auto& place : places) {
-    auto text = platform::readFile(place);
-    if (!text) continue;
+    auto read = platform::readFile(place);
+    if (!read || !*read) continue;
+    const std::string& text = **read;
     notes.push_back("log: " + place + ", last lines:");
     std::vector<std::string> lines;
     std::size_t start = 0;
-    while (start < text->size()) {
-      std::size_t end = text->find('\n', start);
-      if (end == std::string::npos) end = text->size();
-      lines.push_back(text->substr(start, end - start));
+    while (start < text.size()) {
+      std::size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      lines.push_back(text.substr(start, end - start));
       start = end + 1;
     }
     for (std::size_t i = lines.size() > 5 ? lines.size() - 5 : 0; i < lines.size(); ++i) notes.push_back("  " + lines[i]);
@@ -256,7 +254,7 @@ std::vector<BrowserReport> diagnose(const Request& request) {
     report.findings = lookup.findings;
     if (lookup.candidates.empty()) {
       report.status = hasError(report.findings) ? BrowserReport::Status::broken : BrowserReport::Status::notRegistered;
-      report.findings.push_back(warning("not-registered", std::string(places.name) + " finds no registration of " +
+      report.findings.push_back(finding(Code::notRegistered, std::string(places.name) + " finds no registration of " +
                                                               request.name + ": run zelvora-docbridge-install install"));
       reports.push_back(std::move(report));
       continue;
@@ -281,11 +279,21 @@ std::vector<BrowserReport> diagnose(const Request& request) {
       std::string caller = ids.empty() ? "" : ids.front();
       if (caller.empty() && !check.allowed.empty()) {
         caller = check.allowed.front();
-        if (!firefox) caller = caller.substr(19, 32);
+        if (!firefox) caller = chromeExtensionIdOf(caller).value_or("");
       }
-      for (auto& f : roundTrip(*check.hostPath, browserArguments(places.kind, winner.manifest, caller))) {
-        report.findings.push_back(std::move(f));
+      RoundTrip trip = roundTrip(*check.hostPath, browserArguments(places.kind, winner.manifest, caller));
+      for (auto& f : trip.findings) report.findings.push_back(std::move(f));
+      // What a help desk wants to read when it works: that the host
+      // answered, and for which extensions.
+      if (trip.findings.empty()) {
+        report.notes.push_back("the host answered a test message with " + trip.reply + " in " +
+                               durationText(trip.took));
       }
+    }
+    if (!check.allowed.empty()) {
+      std::string allowed = firefox ? "allowed add-ons:" : "allowed extensions:";
+      for (const auto& entry : check.allowed) allowed += " " + (firefox ? entry : chromeExtensionIdOf(entry).value_or(entry));
+      report.notes.push_back(allowed);
     }
     if (check.hostPath) {
       for (auto& line : logNotes(*check.hostPath)) report.notes.push_back(std::move(line));
@@ -294,7 +302,7 @@ std::vector<BrowserReport> diagnose(const Request& request) {
     for (const auto& f : *forLinks) report.findings.push_back(f);
     const bool winnerBroken = hasError(check.findings);
     for (std::size_t i = 0; i < won; ++i) {
-      report.findings.push_back(warning("shadowed", std::string(places.name) + " passes over the broken " +
+      report.findings.push_back(finding(Code::shadowed, std::string(places.name) + " passes over the broken " +
                                                         lookup.candidates[i].manifest + " to " + winner.manifest +
                                                         ": remove the broken one"));
     }
@@ -302,108 +310,17 @@ std::vector<BrowserReport> diagnose(const Request& request) {
       const Candidate& loser = lookup.candidates[i];
       std::string message = winner.place + " hides " + loser.place + " (" + loser.manifest + ")";
       if (winnerBroken && !hasError(checked(i).findings)) {
-        report.findings.push_back(error("stale-install", "stale install: " + message +
+        report.findings.push_back(finding(Code::staleInstall, "stale install: " + message +
                                                              ", which would work: remove the broken registration at " +
                                                              winner.place));
       } else {
-        report.findings.push_back(warning("shadowed", message + ": remove the one not meant to be used"));
+        report.findings.push_back(finding(Code::shadowed, message + ": remove the one not meant to be used"));
       }
     }
     report.status = hasError(report.findings) ? BrowserReport::Status::broken : BrowserReport::Status::ok;
     reports.push_back(std::move(report));
   }
   return reports;
-}
-
-namespace {
-
-std::string_view statusText(BrowserReport::Status status) {
-  switch (status) {
-    case BrowserReport::Status::ok: return "ok";
-    case BrowserReport::Status::broken: return "broken";
-    case BrowserReport::Status::notRegistered: return "not-registered";
-  }
-  return "";
-}
-
-std::string_view severityText(Severity severity) { return severity == Severity::error ? "error" : "warning"; }
-
-}  // namespace
-
-std::string humanReport(const std::vector<BrowserReport>& reports) {
-  std::string text;
-  for (const auto& report : reports) {
-    std::string status(statusText(report.status));
-    if (report.status == BrowserReport::Status::notRegistered) status = "not registered";
-    text += std::string(browserName(report.browser)) + ": " + status + "\n";
-    for (const auto& note : report.notes) text += "  " + note + "\n";
-    for (const auto& f : report.findings) {
-      if (f.code == "not-registered") continue;  // the status says it
-      text += "  " + std::string(severityText(f.severity)) + " (" + f.code + "): " + f.message + "\n";
-    }
-  }
-  return text;
-}
-
-std::string jsonReport(const std::vector<BrowserReport>& reports) {
-  std::string text = "{\"browsers\":[";
-  for (std::size_t i = 0; i < reports.size(); ++i) {
-    const auto& report = reports[i];
-    if (i > 0) text += ",";
-    text += "{\"browser\":" + jsonString(browserName(report.browser));
-    text += ",\"status\":" + jsonString(statusText(report.status));
-    text += ",\"manifest\":" + (report.manifest ? jsonString(*report.manifest) : std::string("null"));
-    text += ",\"findings\":[";
-    for (std::size_t j = 0; j < report.findings.size(); ++j) {
-      const auto& f = report.findings[j];
-      if (j > 0) text += ",";
-      text += "{\"severity\":" + jsonString(severityText(f.severity)) + ",\"code\":" + jsonString(f.code) +
-              ",\"message\":" + jsonString(f.message) + "}";
-    }
-    text += "]}";
-  }
-  return text + "]}\n";
-}
-
-int exitStatus(const std::vector<BrowserReport>& reports) {
-  for (const auto& report : reports) {
-    if (report.manifest && hasError(report.findings)) return 1;
-    if (report.status == BrowserReport::Status::broken) return 1;
-  }
-  return 0;
-}
-
-LinkVerdict explainLink(const std::string& link) {
-  LinkVerdict verdict;
-  auto valid = validateMsLink(link);
-  if (!valid) {
-    verdict.lines.push_back("refused");
-    verdict.lines.push_back("log: Failed to validate url: " + valid.error().text());
-    return verdict;
-  }
-  // The host's own last check: the machine's policy on file servers.
-  verdict.lines.push_back("file server policy: " + describeFileHostPolicy(readFileHostPolicy()));
-  FileHostVerdict policy = checkFileHostPolicy(valid->fileUrl);
-  if (policy.unreadable) {
-    verdict.lines.push_back("log: Cannot read the file host policy, only local files are allowed: " + *policy.unreadable);
-  }
-  if (!policy.allowed) {
-    verdict.lines.push_back("refused");
-    verdict.lines.push_back("log: Failed to validate url: " + policy.allowed.error().text());
-    return verdict;
-  }
-  verdict.accepted = true;
-  verdict.lines.push_back("accepted");
-  verdict.lines.push_back("application: " + std::string(executableName(valid->officeApplication)));
-  auto powershell = findPowerShell();
-  verdict.lines.push_back("powershell: " + (powershell ? *powershell : "not found (" + powershell.error().text() + ")"));
-  auto office = findOfficeProgram(valid->officeApplication);
-  if (!office) {
-    verdict.lines.push_back("office: not found (" + office.error().text() + ")");
-    return verdict;
-  }
-  verdict.lines.push_back("command: " + powerShellCommandText(*office, valid->fileUrl));
-  return verdict;
 }
 
 }  // namespace docbridge::doctor

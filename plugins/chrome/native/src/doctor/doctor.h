@@ -4,26 +4,32 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "errors.h"
+#include "finding_codes.h"
 #include "installer.h"
 #include "subprocess.h"
 
 namespace docbridge::doctor {
 
 struct Finding {
-  enum class Severity { error, warning };
   Severity severity;
-  std::string code;     // e.g. "host-missing"
+  Code code;
   std::string message;  // what is wrong and what to do, one line
 };
+// A finding with the severity its code has in findingCodes.
+inline Finding finding(Code code, std::string message) {
+  return {codeInfo(code).severity, code, std::move(message)};
+}
 
 struct BrowserReport {
   Browser browser = Browser::chrome;
   enum class Status { ok, broken, notRegistered } status = Status::notRegistered;
+  static constexpr std::size_t statusCount = static_cast<std::size_t>(Status::notRegistered) + 1;
   std::optional<std::string> manifest;  // the manifest that wins
   std::vector<Finding> findings;
   std::vector<std::string> notes;  // what was looked at, where the log goes
@@ -70,11 +76,18 @@ ManifestCheck checkManifest(const std::string& manifestPath, ManifestKind kind, 
                             const std::vector<std::string>& requiredIds);
 
 // Starts the host as the browser would, in a fresh temporary folder removed
-// afterwards, sends a test message and expects the success reply in time.
-std::vector<Finding> roundTrip(const std::string& hostPath, const std::vector<std::string>& arguments);
+// afterwards, sends a test message and expects the success reply within
+// roundTripWait. What came back and how long it took, or what went wrong.
+struct RoundTrip {
+  std::vector<Finding> findings;
+  std::string reply;  // the reply's JSON when there was one
+  std::chrono::milliseconds took{0};
+};
+RoundTrip roundTrip(const std::string& hostPath, const std::vector<std::string>& arguments);
 
 // Everything a started program writes to `output` until it ends, or nothing
-// when it has not ended within `limit` (the reading then goes on unseen).
+// when it has not ended within `limit`: it is then ended (terminate), and
+// the reading goes on unseen while something else holds `output` open.
 std::optional<std::string> outputWithin(platform::File output, platform::Process process,
                                         std::chrono::milliseconds limit);
 
@@ -92,18 +105,6 @@ std::vector<std::string> logNotes(const std::string& hostPath);
 
 std::vector<BrowserReport> diagnose(const Request& request);
 
-// The human report and the JSON form.
-std::string humanReport(const std::vector<BrowserReport>& reports);
-std::string jsonReport(const std::vector<BrowserReport>& reports);
-// 0: no error where a browser has a registration; 1 otherwise.
-int exitStatus(const std::vector<BrowserReport>& reports);
 
-// `doctor --link LINK`: the verdict, the reason the log would show, the
-// application and the PowerShell command that would run, never run.
-struct LinkVerdict {
-  bool accepted = false;
-  std::vector<std::string> lines;
-};
-LinkVerdict explainLink(const std::string& link);
 
 }  // namespace docbridge::doctor

@@ -40,7 +40,7 @@ std::optional<std::string> resolveHostPath(const std::string&, const std::string
 
 std::vector<std::string> browserArguments(ManifestKind kind, const std::string& manifestPath, const std::string& callerId) {
   if (kind == ManifestKind::firefox) return {manifestPath, callerId};
-  return {"chrome-extension://" + callerId + "/"};
+  return {chromeExtensionOrigin(callerId)};
 }
 
 std::vector<Finding> platformLinkChecks() { return {}; }

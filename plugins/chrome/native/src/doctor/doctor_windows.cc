@@ -9,6 +9,7 @@
 #include "registry.h"
 #include "subprocess.h"
 #include "utf8_path.h"
+#include "waits.h"
 #include "windows_path.h"
 
 namespace docbridge::doctor {
@@ -16,9 +17,6 @@ namespace {
 
 using platform::RegistryRoot;
 using platform::RegistryView;
-
-// Links get "timeout" replies when PowerShell takes longer than this to start.
-constexpr auto powerShellLimit = std::chrono::milliseconds(1500);
 
 std::optional<platform::RegistryValue> value(RegistryRoot root, const std::string& key, const std::string& name,
                                              RegistryView view) {
@@ -70,7 +68,7 @@ Lookup lookUp(const BrowserPlaces& browser, const std::string& name) {
     auto blocked = policyList(policy + "\\NativeMessagingBlocklist");
     auto allowed = policyList(policy + "\\NativeMessagingAllowlist");
     if ((contains(blocked, "*") || contains(blocked, name)) && !contains(allowed, name)) {
-      lookup.findings.push_back({Finding::Severity::error, "blocked-by-policy",
+      lookup.findings.push_back({Severity::error, Code::blockedByPolicy,
                                  "the policy " + policy + "\\NativeMessagingBlocklist blocks " + name +
                                      ": ask the administrator to add it to NativeMessagingAllowlist"});
     }
@@ -94,15 +92,14 @@ Lookup lookUp(const BrowserPlaces& browser, const std::string& name) {
   }
   for (const auto& c : ignored) {
     const bool nothingElse = lookup.candidates.empty();
-    lookup.findings.push_back({nothingElse ? Finding::Severity::error : Finding::Severity::warning,
-                               "user-level-disabled",
+    lookup.findings.push_back({nothingElse ? Severity::error : Severity::warning, Code::userLevelDisabled,
                                "the policy NativeMessagingUserLevelHosts=0 in " + std::string(browser.policyKey) +
                                    " makes the browser ignore " + c.place + ": install with --system"});
   }
   if (!lookup.candidates.empty() && browser.kind == ManifestKind::chromium) {
     const Candidate& winner = lookup.candidates.front();
     if (!isAbsoluteWindowsPath(std::string_view(winner.manifest))) {
-      lookup.findings.push_back({Finding::Severity::error, "registry-path-not-absolute",
+      lookup.findings.push_back({Severity::error, Code::registryPathNotAbsolute,
                                  winner.place + " holds \"" + winner.manifest +
                                      "\", not an absolute path: reinstall to rewrite it"});
     }
@@ -117,15 +114,15 @@ std::optional<std::string> resolveHostPath(const std::string& manifestPath, cons
 
 std::vector<std::string> browserArguments(ManifestKind kind, const std::string& manifestPath, const std::string& callerId) {
   if (kind == ManifestKind::firefox) return {manifestPath, callerId};
-  return {"chrome-extension://" + callerId + "/", "--parent-window=0"};
+  return {chromeExtensionOrigin(callerId), "--parent-window=0"};
 }
 
 std::vector<Finding> platformLinkChecks() {
   std::vector<Finding> findings;
-  for (OfficeApplication application : {OfficeApplication::word, OfficeApplication::excel, OfficeApplication::powerpoint}) {
-    if (auto found = findOfficeProgram(application); !found) {
-      findings.push_back({Finding::Severity::warning, "office-not-registered",
-                          std::string(executableName(application)) + " is not registered where Start-Process finds it (" +
+  for (const OfficeExecutable& office : officeToApp) {
+    if (auto found = findOfficeProgram(office.application); !found) {
+      findings.push_back({Severity::warning, Code::officeNotRegistered,
+                          std::string(office.executable) + " is not registered where Start-Process finds it (" +
                               found.error().text() + "): install or repair Office"});
     }
   }
@@ -142,30 +139,29 @@ std::vector<Finding> platformLinkChecks() {
   auto process = platform::startProcess(*request);
   out->write.close();
   if (!process) {
-    findings.push_back({Finding::Severity::error, "powershell-blocked",
+    findings.push_back({Severity::error, Code::powershellBlocked,
                         request->program + " cannot be started (" + process.error().text() +
                             "): an AppLocker or WDAC rule may block it; ask the administrator"});
     return findings;
   }
-  // Long past the limit a link waits: PowerShell that has not answered by
-  // then is as good as blocked.
-  auto output = outputWithin(std::move(out->read), std::move(*process), std::chrono::seconds(30));
+  auto output = outputWithin(std::move(out->read), std::move(*process), powerShellProbeWait);
   if (!output) {
-    findings.push_back({Finding::Severity::error, "powershell-blocked",
-                        request->program + " did not end within 30 s: links get \"timeout\" replies"});
+    findings.push_back({Severity::error, Code::powershellBlocked,
+                        request->program + " did not end within " + durationText(powerShellProbeWait) +
+                            ": links get \"timeout\" replies"});
     return findings;
   }
   const auto took = std::chrono::steady_clock::now() - started;
   if (output->find("ConstrainedLanguage") != std::string::npos) {
-    findings.push_back({Finding::Severity::error, "powershell-constrained",
+    findings.push_back({Severity::error, Code::powershellConstrained,
                         "PowerShell runs in ConstrainedLanguage mode, so Start-Process may be refused: ask the "
                         "administrator to allow " + request->program});
   }
-  if (took > powerShellLimit) {
-    findings.push_back({Finding::Severity::warning, "powershell-slow",
+  if (took > powerShellSlowAfter) {
+    findings.push_back({Severity::warning, Code::powershellSlow,
                         "PowerShell took " +
-                            std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()) +
-                            " ms to answer: links will get \"timeout\" replies"});
+                            durationText(std::chrono::duration_cast<std::chrono::milliseconds>(took)) +
+                            " to answer: links will get \"timeout\" replies"});
   }
   return findings;
 }

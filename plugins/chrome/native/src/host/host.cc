@@ -19,10 +19,17 @@ namespace {
 using Handler = void (*)(Session&, const Message&);
 
 // Types are compared byte for byte; any other type is ignored silently.
-constexpr std::array<std::pair<std::string_view, Handler>, 2> dispatchTable{{
-    {"test", handleTestMsg},
-    {"open-ms-link", handleOpenMsLinkMsg},
+constexpr std::array<std::pair<std::string_view, Handler>, answeredTypes.size()> dispatchTable{{
+    {messageType::test, handleTestMsg},
+    {messageType::openMsLink, handleOpenMsLinkMsg},
 }};
+// The client tool counts the replies it is owed by answeredTypes.
+static_assert([] {
+  for (std::size_t i = 0; i < dispatchTable.size(); ++i) {
+    if (dispatchTable[i].first != answeredTypes[i]) return false;
+  }
+  return true;
+}(), "dispatchTable and answeredTypes name the same types in the same order");
 
 Handler handlerFor(std::string_view type) {
   for (const auto& [name, handler] : dispatchTable) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "byte_stream.h"
+#include "file_host_policy_source.h"
+#include "link_plan.h"
 #include "logger.h"
 #include "message.h"
 
@@ -14,9 +16,12 @@ struct Session {
   BufferedReader& reader;
   BufferedWriter& writer;
   Logger& logger;
+  // The machine's policy on file servers, read for each link that names one;
+  // tests give their own.
+  FileHostPolicySource fileHostPolicy = readFileHostPolicy;
 };
 
-// Sends a reply through Message::Send; when that fails, logs why and ends
+// Sends a reply through framing's Send; when that fails, logs why and ends
 // the process, so it returns only when the reply went out.
 void Send(Session& session, const Message& msg);
 

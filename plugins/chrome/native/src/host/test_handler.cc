@@ -4,7 +4,7 @@ namespace docbridge {
 
 void handleTestMsg(Session& session, const Message&) {
   session.logger.log("Received test message");
-  Send(session, Message{"success", "v1"});
+  Send(session, Message{std::string(messageType::success), "v1"});
 }
 
 }  // namespace docbridge

@@ -14,6 +14,8 @@ bool isAddonIdChar(char c) {
   return isLower(c) || (c >= 'A' && c <= 'Z') || isDigit(c) || c == '-' || c == '.' || c == '_';
 }
 
+constexpr std::string_view chromeExtensionScheme = "chrome-extension://";
+
 bool isBracedGuid(std::string_view id) {
   // {8-4-4-4-12}
   if (id.size() != 38 || id.front() != '{' || id.back() != '}') return false;
@@ -45,6 +47,18 @@ Status checkChromiumExtensionId(std::string_view id) {
   for (char c : id) valid = valid && c >= 'a' && c <= 'p';
   if (!valid) return fail("extension id \"" + std::string(id) + "\" must be 32 letters from a to p");
   return {};
+}
+
+std::string chromeExtensionOrigin(std::string_view id) {
+  return std::string(chromeExtensionScheme) + std::string(id) + "/";
+}
+
+std::optional<std::string> chromeExtensionIdOf(std::string_view origin) {
+  if (!origin.starts_with(chromeExtensionScheme) || !origin.ends_with('/')) return std::nullopt;
+  origin.remove_prefix(chromeExtensionScheme.size());
+  origin.remove_suffix(1);
+  if (!checkChromiumExtensionId(origin)) return std::nullopt;
+  return std::string(origin);
 }
 
 Status checkFirefoxExtensionId(std::string_view id) {
@@ -82,7 +96,7 @@ std::string hostManifest(ManifestKind kind, std::string_view name, std::string_v
   text += firefox ? "  \"allowed_extensions\": [" : "  \"allowed_origins\": [";
   for (std::size_t i = 0; i < extensionIds.size(); ++i) {
     text += i == 0 ? "\n    " : ",\n    ";
-    text += jsonString(firefox ? extensionIds[i] : "chrome-extension://" + extensionIds[i] + "/");
+    text += jsonString(firefox ? extensionIds[i] : chromeExtensionOrigin(extensionIds[i]));
   }
   text += extensionIds.empty() ? "]\n}\n" : "\n  ]\n}\n";
   return text;

@@ -2,6 +2,7 @@
 // may talk to it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,14 @@ enum class ManifestKind { chromium, firefox };
 Status checkHostName(std::string_view name);
 // 32 letters from a to p.
 Status checkChromiumExtensionId(std::string_view id);
+// "chrome-extension://ID/": how a Chromium browser names the extension that
+// starts a host (its first argument) and how a manifest lists one in
+// "allowed_origins".
+// https://developer.chrome.com/docs/extensions/develop/concepts/native-messaging#native-messaging-host
+std::string chromeExtensionOrigin(std::string_view id);
+// The id such an origin names (checkChromiumExtensionId, trailing slash
+// required); nothing for any other text.
+std::optional<std::string> chromeExtensionIdOf(std::string_view origin);
 // "name@domain" or a braced GUID.
 Status checkFirefoxExtensionId(std::string_view id);
 // Every id of each list by the rule for its browsers.

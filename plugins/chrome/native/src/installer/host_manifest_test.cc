@@ -65,6 +65,22 @@ TEST(HostManifestTest, ChromiumManifest) {
   EXPECT_TRUE(isOurManifest(text, "com.zelvora.docbridge"));
 }
 
+TEST(HostManifestTest, OriginsMadeAndReadBack) {
+  const std::string id = "abcdefghijklmnopabcdefghijklmnop";
+  EXPECT_EQ(chromeExtensionOrigin(id), "chrome-extension://" + id + "/");
+  EXPECT_EQ(chromeExtensionIdOf(chromeExtensionOrigin(id)), id);
+  const std::vector<std::string> notOrigins = {
+      "chrome-extension://" + id,                       // no trailing slash
+      "chrome-extension://" + id + "//",                // one slash too many
+      "chrome-extension://abcdefghijklmnopabcdefghijklmno/",  // 31 letters
+      "chrome-extension://" + std::string(32, 'q') + "/",    // letters past p
+      "CHROME-EXTENSION://" + id + "/",
+      "moz-extension://" + id + "/",
+      "",
+  };
+  for (const auto& text : notOrigins) EXPECT_EQ(chromeExtensionIdOf(text), std::nullopt) << text;
+}
+
 TEST(HostManifestTest, FirefoxManifestListsAddOns) {
   auto json = nlohmann::json::parse(
       hostManifest(ManifestKind::firefox, "com.zelvora.docbridge", "/opt/J\xC3\xBCrgen/\"h\"", {"a@b.c"}));

@@ -3,12 +3,11 @@
 #include <filesystem>
 
 #include "platform.h"
+#include "refusal.h"
 #include "utf8_path.h"
 
 namespace docbridge {
 namespace {
-
-constexpr const char* overrideHint = "; use --force to register it anyway";
 
 // The folder, then each parent up to the root.
 std::vector<std::string> folderAndParents(const std::string& folder) {
@@ -38,18 +37,21 @@ Status checkMachineWideFolder(const std::string& folder, const LocationFacts& fa
     for (const std::string& programs : facts.programFolders) {
       names += (names.empty() ? "" : " or ") + programs;
     }
-    return fail("--system needs the host in a folder only administrators can change: " + folder +
-                " is not under " + names + overrideHint);
+    return std::unexpected(refusalError(Refusal::machineWideHostExposed,
+                                        "a host for every user needs a folder only administrators can change: " +
+                                            folder + " is not under " + names));
   }
   for (const std::string& f : chain) {
     auto owner = facts.ownership(f);
-    if (!owner) return fail(Error::wrap("--system needs the host in a folder only root can change: ", owner.error()));
+    if (!owner) return fail(Error::wrap("a host for every user needs a folder only root can change: ", owner.error()));
     const char* problem = !owner->ownedBySuperuser          ? " is not owned by root"
                           : owner->writableByGroupOrOthers ? " is writable by group or others"
                                                            : nullptr;
     if (problem != nullptr) {
       const std::string which = f == folder ? f : f + ", a parent of " + folder + ",";
-      return fail("--system needs the host in a folder only root can change: " + which + problem + overrideHint);
+      return std::unexpected(refusalError(Refusal::machineWideHostExposed,
+                                          "a host for every user needs a folder only root can change: " + which +
+                                              problem));
     }
   }
   return {};

@@ -24,8 +24,8 @@ struct LocationFacts {
   std::function<Result<platform::FileOwnership>(const std::string&)> ownership;
 };
 
-// `folder` is full (platform::fullPath). The refusal says why and how to
-// override it.
+// `folder` is full (platform::fullPath). The refusal says why and carries
+// Refusal::machineWideHostExposed when the owner of the host could override it.
 Status checkMachineWideFolder(const std::string& folder, const LocationFacts& facts);
 
 // The rule for the folder of `hostPath`, with the system's answers.

@@ -7,6 +7,7 @@
 
 #include "ascii.h"
 #include "platform.h"
+#include "refusal.h"
 #include "support/scratch_dir.h"
 
 namespace docbridge {
@@ -14,11 +15,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string forceHint = "; use --force to register it anyway";
-
 struct Case {
   const char* folder;
-  std::string error;  // empty: allowed
+  std::string error;          // empty: allowed
+  bool overridable = false;   // the refusal is one the owner may override
 };
 
 void expectRule(const LocationFacts& facts, const std::vector<Case>& cases) {
@@ -30,6 +30,7 @@ void expectRule(const LocationFacts& facts, const std::vector<Case>& cases) {
     } else {
       ASSERT_FALSE(got.has_value());
       EXPECT_EQ(got.error().text(), c.error);
+      EXPECT_EQ(refusalOf(got.error()) == Refusal::machineWideHostExposed, c.overridable);
     }
   }
 }
@@ -42,19 +43,19 @@ TEST(MachineWideLocationTest, UnderAProgramFolderComparedAsWindowsDoes) {
       .samePath = [](const std::string& a, const std::string& b) { return equalsIgnoringAsciiCase(a, b); },
       .ownership = [](const std::string&) -> Result<platform::FileOwnership> { return fail("not asked"); },
   };
-  const std::string notUnder = " is not under /Program Files or /Program Files (x86)" + forceHint;
-  const std::string refused = "--system needs the host in a folder only administrators can change: ";
+  const std::string notUnder = " is not under /Program Files or /Program Files (x86)";
+  const std::string refused = "a host for every user needs a folder only administrators can change: ";
   expectRule(facts, {
                         {"/Program Files/Zelvora/DocBridge", ""},
                         {"/program files/zelvora/docbridge", ""},
                         {"/Program Files (x86)/Zelvora", ""},
                         {"/Program Files", ""},
                         {"/Program Files/Zelvora/DocBridge/", ""},
-                        {"/DocBridge", refused + "/DocBridge" + notUnder},
-                        {"/Program Files Evil/DocBridge", refused + "/Program Files Evil/DocBridge" + notUnder},
-                        {"/Program FilesDocBridge", refused + "/Program FilesDocBridge" + notUnder},
-                        {"/Users/x/Program Files", refused + "/Users/x/Program Files" + notUnder},
-                        {"/", refused + "/" + notUnder},
+                        {"/DocBridge", refused + "/DocBridge" + notUnder, true},
+                        {"/Program Files Evil/DocBridge", refused + "/Program Files Evil/DocBridge" + notUnder, true},
+                        {"/Program FilesDocBridge", refused + "/Program FilesDocBridge" + notUnder, true},
+                        {"/Users/x/Program Files", refused + "/Users/x/Program Files" + notUnder, true},
+                        {"/", refused + "/" + notUnder, true},
                     });
 }
 
@@ -78,17 +79,16 @@ TEST(MachineWideLocationTest, OwnedByRootAndWritableByNobodyElseUpToTheRoot) {
         return found->second;
       },
   };
-  const std::string refused = "--system needs the host in a folder only root can change: ";
+  const std::string refused = "a host for every user needs a folder only root can change: ";
   expectRule(facts, {
                         {"/opt/zelvora", ""},
                         {"/opt", ""},
-                        {"/opt/shared", refused + "/opt/shared is writable by group or others" + forceHint},
+                        {"/opt/shared", refused + "/opt/shared is writable by group or others", true},
                         {"/opt/shared/zelvora",
-                         refused + "/opt/shared, a parent of /opt/shared/zelvora, is writable by group or others" +
-                             forceHint},
+                         refused + "/opt/shared, a parent of /opt/shared/zelvora, is writable by group or others", true},
                         {"/tmp/zelvora",
-                         refused + "/tmp, a parent of /tmp/zelvora, is writable by group or others" + forceHint},
-                        {"/opt/mine", refused + "/opt/mine is not owned by root" + forceHint},
+                         refused + "/tmp, a parent of /tmp/zelvora, is writable by group or others", true},
+                        {"/opt/mine", refused + "/opt/mine is not owned by root", true},
                         {"/opt/gone", refused + "stat /opt/gone: No such file or directory"},
                     });
 }

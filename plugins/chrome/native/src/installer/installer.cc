@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#include "enum_table.h"
 #include "install_location.h"
 #include "platform.h"
+#include "refusal.h"
 #include "utf8_path.h"
 
 namespace docbridge {
@@ -36,43 +38,48 @@ namespace docbridge {
 // - LibreWolf on Linux: ~/.librewolf/native-messaging-hosts and
 //   /usr/lib/librewolf/native-messaging-hosts (LibreWolf's FAQ, quoted in
 //   filips123/PWAsForFirefox #134); its Windows key is not confirmed.
-const std::vector<BrowserPlaces>& knownBrowsers() {
-  using K = ManifestKind;
-  static const std::vector<BrowserPlaces> table = {
-      {Browser::chrome, "chrome", K::chromium, ".config/google-chrome", ".config/google-chrome/NativeMessagingHosts",
-       "/etc/opt/chrome/native-messaging-hosts", {"Software\\Google\\Chrome"}, "Software\\Policies\\Google\\Chrome", true},
-      {Browser::chromium, "chromium", K::chromium, ".config/chromium", ".config/chromium/NativeMessagingHosts",
-       "/etc/chromium/native-messaging-hosts", {"Software\\Chromium", "Software\\Google\\Chrome"},
-       "Software\\Policies\\Chromium", true},
-      {Browser::edge, "edge", K::chromium, ".config/microsoft-edge", ".config/microsoft-edge/NativeMessagingHosts",
-       "/etc/opt/edge/native-messaging-hosts",
-       {"Software\\Microsoft\\Edge", "Software\\Chromium", "Software\\Google\\Chrome"},
-       "Software\\Policies\\Microsoft\\Edge", true},
-      {Browser::firefox, "firefox", K::firefox, ".mozilla", ".mozilla/native-messaging-hosts",
-       "/usr/lib/mozilla/native-messaging-hosts", {"Software\\Mozilla"}, "", true},
-      {Browser::chromeBeta, "chrome-beta", K::chromium, ".config/google-chrome-beta",
-       ".config/google-chrome-beta/NativeMessagingHosts", "/etc/opt/chrome/native-messaging-hosts",
-       {"Software\\Google\\Chrome"}, "Software\\Policies\\Google\\Chrome", false},
-      {Browser::chromeDev, "chrome-dev", K::chromium, ".config/google-chrome-unstable",
-       ".config/google-chrome-unstable/NativeMessagingHosts", "/etc/opt/chrome/native-messaging-hosts",
-       {"Software\\Google\\Chrome"}, "Software\\Policies\\Google\\Chrome", false},
-      {Browser::brave, "brave", K::chromium, ".config/BraveSoftware/Brave-Browser",
-       ".config/BraveSoftware/Brave-Browser/NativeMessagingHosts", "", {"Software\\Google\\Chrome"}, "", false},
-      {Browser::vivaldi, "vivaldi", K::chromium, ".config/vivaldi", ".config/vivaldi/NativeMessagingHosts", "",
-       {"Software\\Google\\Chrome"}, "", false},
-      {Browser::opera, "opera", K::chromium, "", "", "", {"Software\\Google\\Chrome"}, "", false},
-      {Browser::librewolf, "librewolf", K::firefox, ".librewolf", ".librewolf/native-messaging-hosts",
-       "/usr/lib/librewolf/native-messaging-hosts", {}, "", false},
-  };
-  return table;
-}
+namespace {
 
-const BrowserPlaces& placesOf(Browser browser) {
-  for (const auto& places : knownBrowsers()) {
-    if (places.browser == browser) return places;
-  }
-  return knownBrowsers().front();  // every enumerator has a row
-}
+using K = ManifestKind;
+
+// The vendor keys below HKCU or HKLM, each browser's in the order it reads them.
+constexpr std::string_view chromeKeys[] = {"Software\\Google\\Chrome"};
+constexpr std::string_view chromiumKeys[] = {"Software\\Chromium", "Software\\Google\\Chrome"};
+constexpr std::string_view edgeKeys[] = {"Software\\Microsoft\\Edge", "Software\\Chromium", "Software\\Google\\Chrome"};
+constexpr std::string_view mozillaKeys[] = {"Software\\Mozilla"};
+
+constexpr auto browserTable = std::to_array<BrowserPlaces>({
+    {Browser::chrome, "chrome", K::chromium, ".config/google-chrome", ".config/google-chrome/NativeMessagingHosts",
+     "/etc/opt/chrome/native-messaging-hosts", chromeKeys, "Software\\Policies\\Google\\Chrome", true},
+    {Browser::chromium, "chromium", K::chromium, ".config/chromium", ".config/chromium/NativeMessagingHosts",
+     "/etc/chromium/native-messaging-hosts", chromiumKeys, "Software\\Policies\\Chromium", true},
+    {Browser::edge, "edge", K::chromium, ".config/microsoft-edge", ".config/microsoft-edge/NativeMessagingHosts",
+     "/etc/opt/edge/native-messaging-hosts", edgeKeys, "Software\\Policies\\Microsoft\\Edge", true},
+    {Browser::firefox, "firefox", K::firefox, ".mozilla", ".mozilla/native-messaging-hosts",
+     "/usr/lib/mozilla/native-messaging-hosts", mozillaKeys, "", true},
+    {Browser::chromeBeta, "chrome-beta", K::chromium, ".config/google-chrome-beta",
+     ".config/google-chrome-beta/NativeMessagingHosts", "/etc/opt/chrome/native-messaging-hosts", chromeKeys,
+     "Software\\Policies\\Google\\Chrome", false},
+    {Browser::chromeDev, "chrome-dev", K::chromium, ".config/google-chrome-unstable",
+     ".config/google-chrome-unstable/NativeMessagingHosts", "/etc/opt/chrome/native-messaging-hosts", chromeKeys,
+     "Software\\Policies\\Google\\Chrome", false},
+    {Browser::brave, "brave", K::chromium, ".config/BraveSoftware/Brave-Browser",
+     ".config/BraveSoftware/Brave-Browser/NativeMessagingHosts", "", chromeKeys, "", false},
+    {Browser::vivaldi, "vivaldi", K::chromium, ".config/vivaldi", ".config/vivaldi/NativeMessagingHosts", "",
+     chromeKeys, "", false},
+    {Browser::opera, "opera", K::chromium, "", "", "", chromeKeys, "", false},
+    {Browser::librewolf, "librewolf", K::firefox, ".librewolf", ".librewolf/native-messaging-hosts",
+     "/usr/lib/librewolf/native-messaging-hosts", {}, "", false},
+});
+static_assert(browserTable.size() == browserCount, "the browser table has one row per Browser");
+static_assert(inEnumOrder<&BrowserPlaces::browser>(browserTable),
+              "the browser table's rows are in the order of Browser");
+
+}  // namespace
+
+std::span<const BrowserPlaces, browserCount> knownBrowsers() { return browserTable; }
+
+const BrowserPlaces& placesOf(Browser browser) { return browserTable[static_cast<std::size_t>(browser)]; }
 
 std::optional<Browser> browserNamed(std::string_view name) {
   for (const auto& places : knownBrowsers()) {
@@ -122,7 +129,7 @@ Result<InstallRequest> completeRequest(InstallRequest request, InstallAction act
   TRY(checkHostName(request.name));
   TRY(checkExtensionIds(request.extensionIds, request.addonIds));
   if (installing && request.extensionIds.empty() && request.addonIds.empty()) {
-    return fail("give at least one extension id (--extension-id) or Firefox add-on id (--firefox-id)");
+    return std::unexpected(refusalError(Refusal::noIds, "give at least one extension id or Firefox add-on id"));
   }
   if (request.browsers.empty()) {
     const bool chromium = !installing || !request.extensionIds.empty();
@@ -134,7 +141,9 @@ Result<InstallRequest> completeRequest(InstallRequest request, InstallAction act
     for (Browser browser : request.browsers) {
       bool firefox = manifestKindFor(browser) == ManifestKind::firefox;
       if (firefox ? request.addonIds.empty() : request.extensionIds.empty()) {
-        return fail(std::string(browserName(browser)) + " needs " + (firefox ? "--firefox-id" : "--extension-id"));
+        return std::unexpected(refusalError(firefox ? Refusal::missingAddonIds : Refusal::missingExtensionIds,
+                                            std::string(browserName(browser)) + " needs " +
+                                                (firefox ? "a Firefox add-on id" : "an extension id")));
       }
     }
   }
@@ -144,7 +153,8 @@ Result<InstallRequest> completeRequest(InstallRequest request, InstallAction act
       (manifestKindFor(browser) == ManifestKind::firefox ? anyFirefox : anyChromium) = true;
     }
     if (anyFirefox && anyChromium) {
-      return fail("--dir holds one manifest: choose Firefox or the Chromium browsers with --browser");
+      return std::unexpected(refusalError(Refusal::mixedKindsInOneFolder,
+                                          "one folder holds one manifest: choose Firefox or the Chromium browsers"));
     }
   }
   if (installing && !pathFromUtf8(request.hostPath).is_absolute()) {
@@ -155,9 +165,18 @@ Result<InstallRequest> completeRequest(InstallRequest request, InstallAction act
 
 Status writeManifestFile(const std::string& path, const std::string& text, std::string_view name,
                          ReplaceForeign replace) {
-  if (auto existing = platform::readFile(path);
-      existing && replace == ReplaceForeign::no && !isOurManifest(*existing, name)) {
-    return fail(path + " exists and is not a manifest of " + std::string(name) + "; use --force to replace it");
+  if (replace == ReplaceForeign::no) {
+    // A file that is there but cannot be read may be anyone's: it is not
+    // ours to replace unless asked to.
+    auto existing = platform::readFile(path);
+    if (!existing) {
+      return std::unexpected(refusalError(Refusal::foreignManifest,
+                                          path + " exists and cannot be read (" + existing.error().text() + ")"));
+    }
+    if (*existing && !isOurManifest(**existing, name)) {
+      return std::unexpected(
+          refusalError(Refusal::foreignManifest, path + " exists and is not a manifest of " + std::string(name)));
+    }
   }
   const std::string folder = utf8FromPath(pathFromUtf8(path).parent_path());
   if (auto made = platform::makeDirectories(folder); !made) return fail(Error::wrap("create " + folder + ": ", made.error()));
@@ -165,7 +184,7 @@ Status writeManifestFile(const std::string& path, const std::string& text, std::
 }
 
 Result<bool> removeManifestFile(const std::string& path, std::string_view name) {
-  auto existing = platform::readFile(path);
+  const std::optional<std::string> existing = TRY(platform::readFile(path));
   if (!existing) return false;
   if (!isOurManifest(*existing, name)) return false;
   return platform::removeFile(path);
@@ -245,7 +264,9 @@ Result<std::vector<std::string>> uninstall(const InstallRequest& request) {
   return forEachManifest(request, [&](Browser browser, const std::string& path, std::vector<std::string>& done) {
     if (!request.directory) {
       if (auto ok = installer_platform::unregisterManifest(request, browser, path, done); !ok) return ok;
-      if (installer_platform::manifestStillUsed(request, path)) return Status{};
+      auto used = installer_platform::manifestStillUsed(request, path);
+      if (!used) return Status(fail(used.error()));
+      if (*used) return Status{};
     }
     auto removed = removeManifestFile(path, request.name);
     if (!removed) return Status(fail(removed.error()));

@@ -2,7 +2,9 @@
 // the registry keys that point the browsers at it. Undone by uninstall.
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,8 @@
 namespace docbridge {
 
 enum class Browser { chrome, chromium, edge, firefox, chromeBeta, chromeDev, brave, vivaldi, opera, librewolf };
+// How many there are: one past the last enumerator.
+inline constexpr std::size_t browserCount = static_cast<std::size_t>(Browser::librewolf) + 1;
 
 // Where a browser looks for host manifests: the one table the installer
 // writes by and the diagnosis reads by. Empty texts: no place confirmed.
@@ -29,7 +33,7 @@ struct BrowserPlaces {
   // Windows: the vendor keys ("...\NativeMessagingHosts\NAME" below each)
   // in the order the browser reads them, and its policy key. A browser whose
   // first key is another browser's is served by that browser's key.
-  std::vector<std::string_view> vendorKeys;
+  std::span<const std::string_view> vendorKeys;
   std::string_view policyKey;
   // True for Chrome, Edge, Chromium and Firefox, whose whole lookup the
   // diagnosis follows; for the others it reports what it finds.
@@ -40,7 +44,9 @@ struct BrowserPlaces {
 // under this root instead of /.
 inline constexpr const char* testSystemRootVariable = "DOCBRIDGE_TEST_SYSTEM_ROOT";
 
-const std::vector<BrowserPlaces>& knownBrowsers();
+// One row per browser, in the order of the enumerators (checked where the
+// table is written).
+std::span<const BrowserPlaces, browserCount> knownBrowsers();
 const BrowserPlaces& placesOf(Browser browser);
 std::optional<Browser> browserNamed(std::string_view name);
 std::string_view browserName(Browser browser);
@@ -126,8 +132,9 @@ Status registerManifest(const InstallRequest& request, Browser browser, const st
                         std::vector<std::string>& done);
 Status unregisterManifest(const InstallRequest& request, Browser browser, const std::string& manifest,
                           std::vector<std::string>& done);
-// Whether a browser that was not uninstalled still uses the manifest.
-bool manifestStillUsed(const InstallRequest& request, const std::string& manifest);
+// Whether a browser that was not uninstalled still uses the manifest; an
+// error when a registration cannot be read.
+Result<bool> manifestStillUsed(const InstallRequest& request, const std::string& manifest);
 // Whether the browser is there to register with beyond the four every
 // install covers (Linux: its configuration folder exists). Never creates it.
 bool browserInstalled(Browser browser);

@@ -1,6 +1,5 @@
 // Linux: browsers find host manifests in folders of their own.
 #include "installer.h"
-#include "package_actions.h"
 #include "platform.h"
 
 namespace docbridge {
@@ -41,13 +40,7 @@ bool browserInstalled(Browser browser) {
 // The folder is all a browser needs here.
 Status registerManifest(const InstallRequest&, Browser, const std::string&, std::vector<std::string>&) { return {}; }
 Status unregisterManifest(const InstallRequest&, Browser, const std::string&, std::vector<std::string>&) { return {}; }
-bool manifestStillUsed(const InstallRequest&, const std::string&) { return false; }
+Result<bool> manifestStillUsed(const InstallRequest&, const std::string&) { return false; }
 
 }  // namespace installer_platform
-}  // namespace docbridge
-
-namespace docbridge {
-
-Result<IdLists> readKeptIdLists() { return fail("the package keeps its ids in the Windows registry"); }
-
 }  // namespace docbridge

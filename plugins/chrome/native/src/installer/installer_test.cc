@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform.h"
+#include "refusal.h"
 #include "support/scratch_dir.h"
 
 namespace docbridge {
@@ -33,10 +34,10 @@ TEST(InstallRequestTest, CheckedAndCompleted) {
       {"bad name", {.name = "Bad..Name", .hostPath = host, .extensionIds = {extensionId}}, InstallAction::install, "host name *"},
       {"firefox without add-on ids",
        {.hostPath = host, .extensionIds = {extensionId}, .browsers = {Browser::firefox}}, InstallAction::install,
-       "firefox needs --firefox-id"},
+       "firefox needs a Firefox add-on id"},
       {"one folder, two families",
        {.hostPath = host, .extensionIds = {extensionId}, .addonIds = {"a@b.c"}, .directory = "x"}, InstallAction::install,
-       "--dir holds one manifest*"},
+       "one folder holds one manifest*"},
       {"relative host", {.hostPath = "host", .extensionIds = {extensionId}}, InstallAction::install, "the host path must be absolute*"},
       {"uninstall needs no ids", {}, InstallAction::uninstall, "", {Browser::chrome, Browser::chromium, Browser::edge, Browser::firefox}},
   };
@@ -144,7 +145,7 @@ TEST_F(InstallerTest, AManifestThatIsNotOursIsKept) {
 
   auto refused = install(request(InstallAction::install));
   ASSERT_FALSE(refused.has_value());
-  EXPECT_NE(refused.error().text().find("use --force"), std::string::npos) << refused.error().text();
+  EXPECT_EQ(refusalOf(refused.error()), Refusal::foreignManifest) << refused.error().text();
   auto kept = uninstall(request(InstallAction::uninstall));
   ASSERT_TRUE(kept.has_value());
   EXPECT_TRUE(kept->empty());
@@ -152,6 +153,23 @@ TEST_F(InstallerTest, AManifestThatIsNotOursIsKept) {
 
   ASSERT_TRUE(install(request(InstallAction::install, true)).has_value());
   EXPECT_TRUE(isOurManifest(test_support::readAll(manifest()), "com.zelvora.docbridge"));
+}
+
+// Something where the manifest goes that cannot be read (here a folder) may
+// be anyone's: install refuses to replace it without --force, and uninstall
+// says why it cannot tell instead of passing over it.
+TEST_F(InstallerTest, AManifestThatCannotBeReadIsNeitherReplacedNorPassedOver) {
+  fs::create_directories(manifest());
+
+  auto refused = install(request(InstallAction::install));
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refusalOf(refused.error()), Refusal::foreignManifest) << refused.error().text();
+  EXPECT_NE(refused.error().text().find("cannot be read"), std::string::npos) << refused.error().text();
+
+  auto uninstalled = uninstall(request(InstallAction::uninstall));
+  ASSERT_FALSE(uninstalled.has_value());
+  EXPECT_EQ(refusalOf(uninstalled.error()), std::nullopt);
+  EXPECT_TRUE(fs::is_directory(manifest()));
 }
 
 TEST_F(InstallerTest, AManifestThatCannotBeWrittenSaysWhy) {

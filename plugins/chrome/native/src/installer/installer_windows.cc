@@ -1,7 +1,6 @@
 // Windows: each browser reads the path of the host's manifest from the
 // default value of a registry key; the manifests sit beside the host.
 #include "installer.h"
-#include "package_actions.h"
 
 #include <algorithm>
 
@@ -23,10 +22,15 @@ std::string keyFor(const InstallRequest& request, Browser browser) {
   return nativeMessagingKey(placesOf(browser).vendorKeys.front(), request.name);
 }
 
-// Paths compare as Windows compares them: installed from ...\DocBridge and
-// uninstalled through ...\docbridge is the same manifest.
-bool namesManifest(const std::optional<std::string>& value, const std::string& manifest) {
-  return value && platform::sameFilePath(*value, manifest);
+// Whether the key's default value names `manifest`; a key that is there but
+// cannot be read is an error ("access denied"), not "another manifest". Paths
+// compare as Windows compares them: installed from ...\DocBridge and
+// uninstalled through ...\docbridge is the same manifest. The installer
+// writes in its own registry view, so it reads there too.
+Result<bool> namesManifest(RegistryRoot root, const std::string& key, const std::string& manifest) {
+  const auto value = TRY(platform::readRegistryValue(root, key, "", platform::RegistryView::native));
+  return value && value->type == platform::RegistryValue::Type::string &&
+         platform::sameFilePath(value->text, manifest);
 }
 
 }  // namespace
@@ -62,7 +66,7 @@ Status unregisterManifest(const InstallRequest& request, Browser browser, const 
   }
   const std::string key = keyFor(request, browser);
   // Only a key that points at our manifest is ours to remove.
-  if (!namesManifest(platform::registryDefaultValue(rootFor(request), key), manifest)) return {};
+  if (!TRY(namesManifest(rootFor(request), key, manifest))) return {};
   TRY(platform::deleteRegistryKey(rootFor(request), key));
   done.push_back(std::string(browserName(browser)) + ": removed " + platform::registryKeyText(rootFor(request), key));
   return {};
@@ -71,10 +75,10 @@ Status unregisterManifest(const InstallRequest& request, Browser browser, const 
 // Chrome, Edge and Chromium share one manifest, and an install for the user
 // and one for the machine (from the same folder) share it too: it stays while
 // a key in either hive that was not uninstalled still points at it.
-bool manifestStillUsed(const InstallRequest& request, const std::string& manifest) {
+Result<bool> manifestStillUsed(const InstallRequest& request, const std::string& manifest) {
   for (RegistryRoot root : {RegistryRoot::currentUser, RegistryRoot::localMachine}) {
     for (const auto& owned : windowsHostKeys(request.name)) {
-      if (namesManifest(platform::registryDefaultValue(root, owned.key), manifest)) return true;
+      if (TRY(namesManifest(root, owned.key, manifest))) return true;
     }
   }
   return false;
@@ -88,26 +92,4 @@ bool hasPlace(const InstallRequest& request, Browser browser) {
 }
 
 }  // namespace installer_platform
-}  // namespace docbridge
-
-namespace docbridge {
-
-Result<IdLists> readKeptIdLists() {
-  using platform::RegistryValue;
-  IdLists kept;
-  for (auto [name, list] : {std::pair{keptExtensionIdsValue, &kept.extensionIds},
-                            std::pair{keptFirefoxIdsValue, &kept.firefoxIds}}) {
-    auto value = platform::readRegistryValue(RegistryRoot::localMachine, std::string(keptIdsKey), std::string(name),
-                                             platform::RegistryView::bits64);
-    if (!value) return fail(value.error());
-    if (!*value) continue;
-    if ((*value)->type != RegistryValue::Type::string) {
-      return fail(platform::registryKeyText(RegistryRoot::localMachine, std::string(keptIdsKey)) + "\\" +
-                  std::string(name) + " is not a string");
-    }
-    *list = (*value)->text;
-  }
-  return kept;
-}
-
 }  // namespace docbridge

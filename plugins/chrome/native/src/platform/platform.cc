@@ -28,15 +28,18 @@ std::string joinPath(std::string_view base, std::string_view name) {
   return joined;
 }
 
-std::optional<std::string> readFile(const std::string& path) {
-  auto file = openFile(path, OpenFlags{});
-  if (!file) return std::nullopt;
+Result<std::optional<std::string>> readFile(const std::string& path) {
+  auto file = openFile(path, OpenFlags::regularOnly);
+  if (!file) {
+    if (auto state = probePath(path); state && *state == PathState::notFound) return std::nullopt;
+    return fail(file.error());
+  }
   std::string text;
   char buffer[4096];
   for (;;) {
     auto n = readSome(file->handle(), buffer);
-    if (!n) return std::nullopt;
-    if (*n == 0) return text;
+    if (!n) return fail(Error::wrap("read " + path + ": ", n.error()));
+    if (*n == 0) return std::optional<std::string>(std::move(text));
     text.append(buffer, *n);
   }
 }

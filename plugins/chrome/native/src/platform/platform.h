@@ -14,14 +14,9 @@
 #include <vector>
 
 #include "errors.h"
+#include "native_handle.h"
 
 namespace docbridge::platform {
-
-// A file descriptor on POSIX, a HANDLE on Windows.
-using NativeHandle = std::intptr_t;
-
-// -1 on both systems (INVALID_HANDLE_VALUE on Windows).
-constexpr NativeHandle invalidHandle = -1;
 
 // Owns one native handle and closes it when destroyed. Every handle the
 // host opens is non-inheritable, so no started program gets it by accident.
@@ -74,6 +69,14 @@ enum class OpenFlags : unsigned {
   create = 1U << 1,
   append = 1U << 2,
   truncate = 1U << 3,  // an existing file is emptied first
+  // Anything but a regular file (a FIFO, a device, a folder) is refused,
+  // without waiting for it: opening a FIFO to read blocks until a writer
+  // comes.
+  regularOnly = 1U << 4,
+  // A file it creates may be read and written by its owner alone (0600 on
+  // POSIX); on Windows it takes the folder's inherited permissions, as
+  // every file does.
+  ownerOnly = 1U << 5,
 };
 constexpr OpenFlags operator|(OpenFlags a, OpenFlags b) {
   return static_cast<OpenFlags>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
@@ -82,8 +85,10 @@ constexpr bool hasFlag(OpenFlags set, OpenFlags flag) {
   return (static_cast<unsigned>(set) & static_cast<unsigned>(flag)) != 0;
 }
 
-// Opens a file shared for reading and writing by other processes. A created
-// file is an ordinary, writable file.
+// Opens a file shared for reading and writing by other processes and, on
+// Windows, for renaming and deleting too (FILE_SHARE_DELETE), so that a log
+// another process holds open can still be rotated. A created file is an
+// ordinary, writable file.
 Result<File> openFile(const std::string& path, OpenFlags flags);
 
 enum class PathState { exists, notFound };
@@ -101,8 +106,10 @@ Status replaceFile(const std::string& from, const std::string& to);
 // Writes `text` to a temporary file beside `path` and renames it over `path`
 // (replaceFile), so a reader finds the old file or the new one, never half.
 Status writeFileReplacing(const std::string& path, std::string_view text);
-// The whole file; empty optional when it cannot be opened or read.
-std::optional<std::string> readFile(const std::string& path);
+// The whole regular file; nothing when the system says it does not exist
+// (probePath); an error when it is there but cannot be opened or read, or is
+// something else (a FIFO or a device is never waited on).
+Result<std::optional<std::string>> readFile(const std::string& path);
 // What the file system says of an open file: enough to tell a plain file
 // from a folder, a link or a second name of another file.
 struct OpenFileFacts {
@@ -139,6 +146,9 @@ bool isExistingFile(const std::string& path);
 Result<std::string> systemDirectory();
 // The size in bytes of the open file.
 Result<std::uint64_t> fileSize(NativeHandle handle);
+// Whether `path` names the open file (the same device and file number);
+// false when it names another file or none.
+Result<bool> isFileAtPath(NativeHandle handle, const std::string& path);
 
 // Held until destroyed; see lockFilePath.
 class FilePathLock {

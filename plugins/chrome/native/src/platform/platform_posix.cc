@@ -59,12 +59,24 @@ Result<File> openFile(const std::string& path, OpenFlags flags) {
   if (hasFlag(flags, OpenFlags::create)) oflags |= O_CREAT;
   if (hasFlag(flags, OpenFlags::append)) oflags |= O_APPEND;
   if (hasFlag(flags, OpenFlags::truncate)) oflags |= O_TRUNC;
+  const bool regularOnly = hasFlag(flags, OpenFlags::regularOnly);
+  // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; a
+  // regular file ignores it, and it is cleared again below.
+  if (regularOnly) oflags |= O_NONBLOCK;
+  const mode_t mode = hasFlag(flags, OpenFlags::ownerOnly) ? 0600 : 0644;
   int f;
   do {
-    f = ::open(path.c_str(), oflags, 0644);
+    f = ::open(path.c_str(), oflags, mode);
   } while (f < 0 && errno == EINTR);
   if (f < 0) return fail(systemError("open", path, errno));
-  return File(f);
+  File file(f);
+  if (regularOnly) {
+    struct stat st;
+    if (::fstat(f, &st) != 0) return fail(systemError("fstat", path, errno));
+    if (!S_ISREG(st.st_mode)) return fail("open " + path + ": not a regular file");
+    if (::fcntl(f, F_SETFL, ::fcntl(f, F_GETFL) & ~O_NONBLOCK) != 0) return fail(systemError("fcntl", path, errno));
+  }
+  return file;
 }
 
 Result<OpenFileFacts> openFileFacts(NativeHandle handle) {
@@ -131,6 +143,16 @@ Result<std::uint64_t> fileSize(NativeHandle handle) {
   struct stat st;
   if (::fstat(fd(handle), &st) != 0) return fail("fstat: " + systemText(errno));
   return static_cast<std::uint64_t>(st.st_size);
+}
+
+Result<bool> isFileAtPath(NativeHandle handle, const std::string& path) {
+  struct stat open, named;
+  if (::fstat(fd(handle), &open) != 0) return fail("fstat: " + systemText(errno));
+  if (::stat(path.c_str(), &named) != 0) {
+    if (errno == ENOENT) return false;
+    return fail(systemError("stat", path, errno));
+  }
+  return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
 FilePathLock::~FilePathLock() {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -39,10 +43,12 @@ TEST(MakeDirectoryTest, MakesEveryMissingFolderAboveButNotThroughAFile) {
 TEST(WriteFileReplacingTest, ReplacesWholeFileAndLeavesNoTemporary) {
   const fs::path dir = test_support::makeScratchDir();
   const std::string path = utf8FromPath(dir / "m.json");
-  EXPECT_EQ(readFile(path), std::nullopt);
+  EXPECT_EQ(readFile(path).value(), std::nullopt);
   ASSERT_TRUE(writeFileReplacing(path, "a longer first text"));
   ASSERT_TRUE(writeFileReplacing(path, "short"));
-  EXPECT_EQ(readFile(path), "short");
+  EXPECT_EQ(readFile(path).value(), "short");
+  // Something that is there but cannot be read is a failure, not "absent".
+  EXPECT_FALSE(readFile(utf8FromPath(dir)).has_value());
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
   EXPECT_FALSE(writeFileReplacing(utf8FromPath(dir / "missing" / "m.json"), "x"));
   EXPECT_EQ(removeFile(path), true);
@@ -84,7 +90,7 @@ TEST(CreatePlainFileTest, NeverOpensWhatIsThere) {
   fs::create_directory(dir / "folder");
   EXPECT_FALSE(createPlainFile(utf8FromPath(dir / "planted")).has_value());
   EXPECT_FALSE(createPlainFile(utf8FromPath(dir / "folder")).has_value());
-  EXPECT_EQ(readFile(utf8FromPath(dir / "planted")), "planted");
+  EXPECT_EQ(readFile(utf8FromPath(dir / "planted")).value(), "planted");
   auto made = createPlainFile(utf8FromPath(dir / "new"));
   ASSERT_TRUE(made.has_value()) << made.error().text();
   auto facts = openFileFacts(made->handle());
@@ -110,10 +116,35 @@ TEST(WriteNewFileReplacingTest, ReplacesTheNameNotThePlantedFile) {
   fs::create_hard_link(dir / "outside.txt", dir / "app.log", ec);
   ASSERT_FALSE(ec) << ec.message();
   ASSERT_TRUE(writeNewFileReplacing(utf8FromPath(dir / "app.log"), "the log"));
-  EXPECT_EQ(readFile(utf8FromPath(dir / "app.log")), "the log");
-  EXPECT_EQ(readFile(utf8FromPath(dir / "outside.txt")), "keep me");
+  EXPECT_EQ(readFile(utf8FromPath(dir / "app.log")).value(), "the log");
+  EXPECT_EQ(readFile(utf8FromPath(dir / "outside.txt")).value(), "keep me");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
   EXPECT_FALSE(writeNewFileReplacing(utf8FromPath(dir / "missing" / "app.log"), "x"));
+  fs::remove_all(dir);
+}
+
+// A FIFO would keep the read waiting for a writer, a device for ever.
+TEST(ReadFileTest, ReadsOnlyRegularFilesAndNeverWaits) {
+  const fs::path dir = test_support::makeScratchDir();
+  std::ofstream(dir / "plain") << "text";
+  EXPECT_EQ(readFile(utf8FromPath(dir / "plain")).value(), "text");
+  std::vector<std::string> others = {utf8FromPath(dir)};
+#ifdef _WIN32
+  others.push_back("NUL");
+  others.push_back("\\\\.\\NUL");
+#else
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  others.push_back(utf8FromPath(dir / "fifo"));
+  others.push_back("/dev/zero");
+  others.push_back("/dev/null");
+#endif
+  for (const std::string& path : others) {
+    SCOPED_TRACE(path);
+    // There, but not a file to read: a failure, never "absent".
+    EXPECT_FALSE(readFile(path).has_value());
+    auto opened = openFile(path, OpenFlags::regularOnly);
+    ASSERT_FALSE(opened.has_value());
+  }
   fs::remove_all(dir);
 }
 

@@ -63,10 +63,20 @@ Result<File> openFile(const std::string& path, OpenFlags flags) {
   DWORD disposition = hasFlag(flags, OpenFlags::create) ? (truncate ? CREATE_ALWAYS : OPEN_ALWAYS)
                                                         : (truncate ? TRUNCATE_EXISTING : OPEN_EXISTING);
   SECURITY_ATTRIBUTES notInherited{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
-  HANDLE h = ::CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &notInherited,
-                           disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // FILE_SHARE_DELETE lets another process rename the file while this
+  // handle is open: a host that stays open must not keep every later one
+  // from rotating the log. Renamed, the handle follows the file.
+  // https://learn.microsoft.com/en-us/windows/win32/api/fileapi/nf-fileapi-createfilew
+  HANDLE h = ::CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           &notInherited, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return fail(pathError("open", path, ::GetLastError()));
-  return File(asNative(h));
+  File file(asNative(h));
+  // A device or a pipe (FILE_TYPE_CHAR, FILE_TYPE_PIPE) may never end.
+  // https://learn.microsoft.com/en-us/windows/win32/api/fileapi/nf-fileapi-getfiletype
+  if (hasFlag(flags, OpenFlags::regularOnly) && ::GetFileType(h) != FILE_TYPE_DISK) {
+    return fail("open " + path + ": not a regular file");
+  }
+  return file;
 }
 
 Result<OpenFileFacts> openFileFacts(NativeHandle handle) {
@@ -190,6 +200,31 @@ Result<std::uint64_t> fileSize(NativeHandle handle) {
   LARGE_INTEGER size;
   if (!::GetFileSizeEx(asHandle(handle), &size)) return fail("GetFileSizeEx: " + windowsErrorText(::GetLastError()));
   return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+// The volume's serial number and the file index name one file while it is
+// open; the path is opened for its attributes only, shared every way.
+// https://learn.microsoft.com/en-us/windows/win32/api/fileapi/ns-fileapi-by_handle_file_information
+Result<bool> isFileAtPath(NativeHandle handle, const std::string& path) {
+  const std::wstring wide = TRY(toWide(path, "stat " + path));
+  BY_HANDLE_FILE_INFORMATION open;
+  if (!::GetFileInformationByHandle(asHandle(handle), &open)) {
+    return fail("GetFileInformationByHandle: " + windowsErrorText(::GetLastError()));
+  }
+  HANDLE named = ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (named == INVALID_HANDLE_VALUE) {
+    const DWORD err = ::GetLastError();
+    if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return false;
+    return fail(pathError("stat", path, err));
+  }
+  BY_HANDLE_FILE_INFORMATION there;
+  const BOOL read = ::GetFileInformationByHandle(named, &there);
+  const DWORD err = ::GetLastError();
+  ::CloseHandle(named);
+  if (!read) return fail(pathError("stat", path, err));
+  return open.dwVolumeSerialNumber == there.dwVolumeSerialNumber && open.nFileIndexHigh == there.nFileIndexHigh &&
+         open.nFileIndexLow == there.nFileIndexLow;
 }
 
 FilePathLock::~FilePathLock() {

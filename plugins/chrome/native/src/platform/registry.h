@@ -28,8 +28,6 @@ std::string registryKeyText(RegistryRoot root, const std::string& key, RegistryV
 
 // Creates the key when it is missing.
 Status setRegistryDefaultValue(RegistryRoot root, const std::string& key, const std::string& value);
-// Nothing when the key or its default value is missing or is not a string.
-std::optional<std::string> registryDefaultValue(RegistryRoot root, const std::string& key);
 Status deleteRegistryKey(RegistryRoot root, const std::string& key);
 
 struct RegistryValue {

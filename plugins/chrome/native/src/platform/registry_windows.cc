@@ -157,25 +157,6 @@ Status setRegistryDefaultValue(RegistryRoot root, const std::string& key, const 
   return {};
 }
 
-std::optional<std::string> registryDefaultValue(RegistryRoot root, const std::string& key) {
-  auto wideKey = toWide(key);
-  if (!wideKey) return std::nullopt;
-  DWORD size = 0;
-  if (::RegGetValueW(rootKey(root), wideKey->c_str(), nullptr, RRF_RT_REG_SZ, nullptr, nullptr, &size) !=
-      ERROR_SUCCESS) {
-    return std::nullopt;
-  }
-  std::wstring value(size / sizeof(wchar_t) + 1, L'\0');
-  if (::RegGetValueW(rootKey(root), wideKey->c_str(), nullptr, RRF_RT_REG_SZ, nullptr, value.data(), &size) !=
-      ERROR_SUCCESS) {
-    return std::nullopt;
-  }
-  value.resize(wcsnlen(value.c_str(), value.size()));
-  auto utf8 = fromWide(value);
-  if (!utf8) return std::nullopt;
-  return *utf8;
-}
-
 Status deleteRegistryKey(RegistryRoot root, const std::string& key) {
   const std::wstring wideKey = TRY(toWide(key, "delete " + registryKeyText(root, key)));
   LSTATUS status = ::RegDeleteKeyW(rootKey(root), wideKey.c_str());

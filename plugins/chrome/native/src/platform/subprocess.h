@@ -2,6 +2,7 @@
 // for them. Nothing else the host has open reaches a started program.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -52,6 +53,13 @@ class Process {
   std::uint32_t id() const { return id_; }
   // Waits for the end; the 32-bit exit code.
   Result<std::uint32_t> wait();
+  // Waits at most `limit` for the end: whether it came (then, as after
+  // wait(), the process is gone and nothing more can be asked of it).
+  Result<bool> endedWithin(std::chrono::milliseconds limit);
+  // Ends the process at once, unasked (SIGKILL on POSIX, TerminateProcess on
+  // Windows); wait() then collects it. A process that has already ended but
+  // was not waited for is left as it is.
+  Status terminate();
 
  private:
   // Closes the process handle on Windows; a pid has nothing to close.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <thread>
 
 #include "posix.h"
 #include "subprocess.h"
@@ -67,6 +68,31 @@ Result<std::uint32_t> Process::wait() {
   if (WIFEXITED(status)) return static_cast<std::uint32_t>(WEXITSTATUS(status));
   if (WIFSIGNALED(status)) return fail("terminated by signal " + std::to_string(WTERMSIG(status)));
   return fail("ended in an unknown way");
+}
+
+// waitpid has no time limit: ask without blocking until the limit passes.
+Result<bool> Process::endedWithin(std::chrono::milliseconds limit) {
+  if (handle_ == invalidHandle) return fail("wait: no process");
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    int status = 0;
+    const pid_t ended = ::waitpid(pid(handle_), &status, WNOHANG);
+    if (ended < 0 && errno != EINTR) return fail("wait: " + systemText(errno));
+    if (ended > 0) {
+      handle_ = invalidHandle;
+      return true;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+// The pid stays ours until it is waited for, so the signal cannot reach
+// another process that took the number.
+Status Process::terminate() {
+  if (handle_ == invalidHandle) return fail("kill: no process");
+  if (::kill(pid(handle_), SIGKILL) != 0) return fail("kill: " + systemText(errno));
+  return {};
 }
 
 Result<Process> startProcess(const StartRequest& request) {

@@ -74,6 +74,23 @@ Result<std::uint32_t> Process::wait() {
   return static_cast<std::uint32_t>(code);
 }
 
+Result<bool> Process::endedWithin(std::chrono::milliseconds limit) {
+  if (handle_ == invalidHandle) return fail("wait: no process");
+  const auto milliseconds = std::clamp<std::chrono::milliseconds::rep>(limit.count(), 0, INFINITE - 1);
+  const DWORD waited = ::WaitForSingleObject(asHandle(handle_), static_cast<DWORD>(milliseconds));
+  if (waited == WAIT_OBJECT_0) return true;
+  if (waited == WAIT_TIMEOUT) return false;
+  return fail(lastError("wait"));
+}
+
+// https://learn.microsoft.com/en-us/windows/win32/api/processthreadsapi/nf-processthreadsapi-terminateprocess:
+// asynchronous; wait() on the handle then tells when the process is gone.
+Status Process::terminate() {
+  if (handle_ == invalidHandle) return fail("kill: no process");
+  if (!::TerminateProcess(asHandle(handle_), 1)) return fail(lastError("kill"));
+  return {};
+}
+
 Result<Process> startProcess(const StartRequest& request) {
   const std::string what = "start " + request.program;
   const std::wstring program = TRY(toWide(request.program, what));

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "errors.h"
-#include "platform.h"
+#include "native_handle.h"
 
 namespace docbridge::platform {
 

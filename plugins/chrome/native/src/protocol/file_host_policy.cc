@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ascii.h"
+#include "utf8.h"
 
 namespace docbridge {
 namespace {
@@ -16,6 +17,8 @@ constexpr bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A
 constexpr bool startsWithDrive(std::string_view path) {
   return path.size() >= 3 && isAsciiLetter(path[0]) && path[1] == ':' && isSeparator(path[2]);
 }
+
+Error pathRefusal(std::string_view why) { return Error::make("file path is not allowed by policy: " + std::string(why)); }
 
 }  // namespace
 
@@ -39,6 +42,50 @@ Status checkFileServer(const FileHostPolicy& policy, std::string_view server) {
     case FileHostPolicy::State::unreadable: break;
   }
   return fail("file host is not allowed by policy: " + std::string(server));
+}
+
+// Windows and Office may resolve dot segments and decode escapes (a WHATWG
+// URL parser turns "file:////srv/../evil/a.docx" into "file:////evil/a.docx"),
+// and the server checked must be the one they reach: so nothing is allowed
+// whose reading depends on who reads it.
+Status checkFileUrlPath(std::string_view fileUrl) {
+  const std::string_view rest = fileUrl.substr(std::min(fileUrl.size(), fileUrlPrefix.size()));
+  std::string decoded;
+  decoded.reserve(rest.size());
+  std::size_t segmentStart = 0;
+  const auto endSegment = [&]() -> Status {
+    const std::string_view segment = std::string_view(decoded).substr(segmentStart);
+    if (segment == "." || segment == "..") return fail(pathRefusal("a segment is \"" + std::string(segment) + "\""));
+    return {};
+  };
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    char c = rest[i];
+    if (isSeparator(c)) {
+      TRY(endSegment());
+      decoded.push_back(c);
+      segmentStart = decoded.size();
+      continue;
+    }
+    if (c == '%') {
+      if (i + 2 >= rest.size() || !isAsciiHexDigit(rest[i + 1]) || !isAsciiHexDigit(rest[i + 2])) {
+        return fail(pathRefusal("a \"%\" starts no escape"));
+      }
+      c = static_cast<char>(hexDigitValue(rest[i + 1]) * 16 + hexDigitValue(rest[i + 2]));
+      if (isSeparator(c) || c == '%') return fail(pathRefusal("it holds an encoded \"" + std::string(1, c) + "\""));
+      i += 2;
+    }
+    decoded.push_back(c);
+  }
+  TRY(endSegment());
+  for (std::size_t pos = 0; pos < decoded.size();) {
+    const std::size_t length = utf8SequenceLength(std::string_view(decoded).substr(pos));
+    if (length == 0) return fail(pathRefusal("it is not UTF-8"));
+    if (isControlCharacter(std::string_view(decoded).substr(pos, length))) {
+      return fail(pathRefusal("it holds a control character"));
+    }
+    pos += length;
+  }
+  return {};
 }
 
 }  // namespace docbridge

@@ -37,4 +37,14 @@ std::optional<std::string_view> fileUrlServer(std::string_view fileUrl);
 // so it cannot be compared). Refusals carry text only.
 Status checkFileServer(const FileHostPolicy& policy, std::string_view server);
 
+// While a policy is in force, the path of a file URL must read the same
+// whoever resolves it, so that the server it names is the server reached:
+// after its percent-escapes are decoded as UTF-8 it has no segment "." or
+// ".." between separators ("/" or "\\", either), no encoded "/", "\\" or
+// "%", no malformed escape, no control character (C0, DEL, C1; NUL
+// included) and nothing that is not UTF-8. Escapes of anything else, such as
+// "%20" or "%C3%9C", are allowed. `fileUrl` starts with "file://". Refusals
+// carry text only, which names this rule.
+Status checkFileUrlPath(std::string_view fileUrl);
+
 }  // namespace docbridge

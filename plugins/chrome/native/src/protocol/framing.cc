@@ -114,4 +114,15 @@ Result<Message> ReadMessage(BufferedReader& reader) {
   return msg;
 }
 
+Status Send(const Message& msg, BufferedWriter& writer) {
+  const std::string body = encodeMessage(msg);
+  const auto length = static_cast<std::uint32_t>(body.size());
+  const std::array<char, 4> lengthBuf = encodeLength(length);
+  if (auto ok = writer.write(lengthBuf); !ok) return fail(Error::wrap("failed to send length of json: ", ok.error()));
+  if (auto ok = writer.write(body); !ok) return fail(Error::wrap("failed to send json: ", ok.error()));
+  // Only the flush error's text is taken over, not the error as a cause.
+  if (auto ok = writer.flush(); !ok) return fail("failed to flush writer: " + ok.error().text());
+  return {};
+}
+
 }  // namespace docbridge

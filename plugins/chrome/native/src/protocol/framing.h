@@ -32,4 +32,9 @@ std::string frame(std::string_view body);
 // Blocks until a whole frame arrived or the input failed.
 Result<Message> ReadMessage(BufferedReader& reader);
 
+// Encodes the message, writes one frame and flushes it; a failure is
+// returned for the caller to handle (the host's replies go through
+// Send(Session&, ...) in session.h, which ends the process instead).
+Status Send(const Message& msg, BufferedWriter& writer);
+
 }  // namespace docbridge

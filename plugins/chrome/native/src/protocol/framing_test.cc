@@ -139,7 +139,7 @@ TEST(ReadMessageTest, ALengthThatPromisesMoreThanIsSentCostsOnlyWhatArrived) {
 TEST(SendTest, ReplyBytesOnTheWire) {
   StringSink sink;
   BufferedWriter writer(sink);
-  ASSERT_TRUE(Message("success", "v1").Send(writer));
+  ASSERT_TRUE(Send(Message("success", "v1"), writer));
   EXPECT_EQ(sink.data, std::string("\x21\x00\x00\x00", 4) + R"({"type":"success","payload":"v1"})");
   EXPECT_EQ(sink.writes, 1);  // one flush per reply, nothing left behind
 }
@@ -163,9 +163,9 @@ TEST(SendTest, FailuresNameTheStepThatFailed) {
     sink.failing = "write: broken pipe";
     BufferedWriter writer(sink);
     if (c.failBefore) {
-      ASSERT_FALSE(Message("a", "b").Send(writer));
+      ASSERT_FALSE(Send(Message("a", "b"), writer));
     }
-    auto sent = Message("success", std::string(c.payloadSize, 'p')).Send(writer);
+    auto sent = Send(Message("success", std::string(c.payloadSize, 'p')), writer);
     ASSERT_FALSE(sent.has_value());
     EXPECT_EQ(sent.error().text(), c.text);
     EXPECT_EQ(sent.error().cause() != nullptr, c.keepsCause);

@@ -44,9 +44,9 @@ constexpr std::array<ExtensionKind, 26> allowedFileExtensions = {{
     {"sldx", powerpoint}, {"sldm", powerpoint},
 }};
 
-// Links shown in error texts (which go to the browser in the reply) are cut
-// to a short, fixed form; what reaches the log is bounded separately, by
-// log_text's loggedValue.
+// Links shown in error texts (which go to the log only; the browser is told
+// just "Link is invalid") are cut to a short, fixed form; what reaches the
+// log is bounded separately, by log_text's loggedValue.
 constexpr std::size_t urlForErrLimit = 20;
 
 std::string urlForErr(std::string_view url) {

@@ -13,16 +13,21 @@ namespace docbridge {
 // Values longer than this many bytes are cut.
 inline constexpr std::size_t loggedValueLimit = 1024;
 
-// `text` as it goes into a log line:
-// - longer than loggedValueLimit bytes: cut to at most that many, at a UTF-8
-//   character boundary (never inside a well-formed sequence), and followed
-//   by "[...]";
-// - bytes below 0x20 and 0x7F become \n, \r, \t or \xHH;
-// - the line breaks of Unicode that some viewers honour, U+0085 (NEL),
-//   U+2028 and U+2029, become \u0085, \u2028 and \u2029;
-// every other byte (backslashes, other UTF-8, bytes that are not
-// well-formed UTF-8) is kept as it is. The result is at most about four
-// times loggedValueLimit bytes.
+// `text` with every character that can steer a terminal or break a line
+// written as an escape, and everything else (backslashes too) as it is:
+// - C0 controls and DEL become \n, \r, \t or \xHH;
+// - C1 controls (U+0080..U+009F) and the line breaks of Unicode that some
+//   viewers honour, U+2028 and U+2029, become \u0080..\u009F, \u2028 and
+//   \u2029;
+// - a byte that is not part of well-formed UTF-8 becomes \xHH.
+// The result is well-formed UTF-8 and escaping it again changes nothing.
+// Every text from outside that doctor prints goes through this too.
+std::string escapedText(std::string_view text);
+
+// `text` as it goes into a log line: escapedText of at most
+// loggedValueLimit bytes of it, cut at a UTF-8 character boundary (never
+// inside a well-formed sequence) and followed by "[...]" when it is longer.
+// The result is at most about four times loggedValueLimit bytes.
 std::string loggedValue(std::string_view text);
 
 }  // namespace docbridge

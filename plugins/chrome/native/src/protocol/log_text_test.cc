@@ -30,30 +30,49 @@ TEST(LoggedValue, EscapesOnlyControlCharactersAndUnicodeLineBreaks) {
       {"a\nfake log line", "a\\nfake log line"},
       {"\r\n\t", "\\r\\n\\t"},
       {std::string("a\0b", 3), "a\\x00b"},
-      {"\x01\x1B[31m\x1F\x7F", "\\x01\\x1B[31m\\x1F\\x7F"},
+      {"\x01\x1B[31m\x07\x1F\x7F", "\\x01\\x1B[31m\\x07\\x1F\\x7F"},
       {" ~", " ~"},
       {"a\xC2\x85" "b\xE2\x80\xA8" "c\xE2\x80\xA9" "d", "a\\u0085b\\u2028c\\u2029d"},
+      // All of C1: U+009B is the one-character CSI of some terminals.
+      {"\xC2\x80" "a\xC2\x84\xC2\x86\xC2\x9B[31m\xC2\x9F", "\\u0080a\\u0084\\u0086\\u009B[31m\\u009F"},
       // Their neighbours are ordinary characters.
-      {"\xC2\x84\xC2\x86\xE2\x80\xA7\xE2\x80\xAA\xC5\x85", "\xC2\x84\xC2\x86\xE2\x80\xA7\xE2\x80\xAA\xC5\x85"},
+      {"\xC2\xA0\xC2\xBF\xE2\x80\xA7\xE2\x80\xAA\xC5\x85", "\xC2\xA0\xC2\xBF\xE2\x80\xA7\xE2\x80\xAA\xC5\x85"},
   });
 }
 
-TEST(LoggedValue, BytesThatAreNotUtf8StayAndHideNoLineBreak) {
+TEST(LoggedValue, BytesThatAreNotUtf8AreWrittenAsByteEscapes) {
   expectLogged({
-      {"\xFF\xFE\x80", "\xFF\xFE\x80"},
+      {"\xFF\xFE\x80", "\\xFF\\xFE\\x80"},
       // A stray byte before a separator does not swallow it.
-      {"\xE2\xE2\x80\xA8", "\xE2\\u2028"},
-      {"\xC2\xC2\x85", "\xC2\\u0085"},
-      {"\x80\xE2\x80\xA9\x80", "\x80\\u2029\x80"},
-      // A sequence cut short is kept byte for byte; the control after it is escaped.
-      {"\xE2\x80\n", "\xE2\x80\\n"},
-      {"\xE2\x80", "\xE2\x80"},
-      // Overlong forms of NEL and U+2028 are not those characters (nor UTF-8).
-      {"\xC1\x85", "\xC1\x85"},
-      {"\xE0\x82\x85\xF0\x82\x80\xA8", "\xE0\x82\x85\xF0\x82\x80\xA8"},
+      {"\xE2\xE2\x80\xA8", "\\xE2\\u2028"},
+      {"\xC2\xC2\x85", "\\xC2\\u0085"},
+      {"\x80\xE2\x80\xA9\x80", "\\x80\\u2029\\x80"},
+      // A sequence cut short is escaped byte by byte, and so is the control after it.
+      {"\xE2\x80\n", "\\xE2\\x80\\n"},
+      {"\xE2\x80", "\\xE2\\x80"},
+      // Overlong forms of C1 and U+2028 are not those characters (nor UTF-8).
+      {"\xC1\x85\xC1\x9B", "\\xC1\\x85\\xC1\\x9B"},
+      {"\xE0\x82\x85\xF0\x82\x80\xA8", "\\xE0\\x82\\x85\\xF0\\x82\\x80\\xA8"},
       // An encoded surrogate is not well formed either.
-      {"\xED\xA0\x80", "\xED\xA0\x80"},
+      {"\xED\xA0\x80", "\\xED\\xA0\\x80"},
   });
+}
+
+// doctor prints what it read from outside through the same escaping, whole.
+TEST(EscapedText, IsLoggedValueWithoutTheCutAndChangesNothingTwice) {
+  const std::vector<std::string> texts = {
+      "plain", "\x1B]0;title\x07", "\xC2\x9B" "2J", "\xFF\xC0\xAF", "a\xE2\x80\xA8" "b", std::string(3000, 'x') + "\n",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 20));
+    const std::string once = escapedText(text);
+    if (text.size() <= loggedValueLimit) {
+      EXPECT_EQ(once, loggedValue(text));
+    }
+    EXPECT_EQ(escapedText(once), once);
+    EXPECT_EQ(once.find('\x1B'), std::string::npos);
+  }
+  EXPECT_EQ(escapedText(std::string(3000, 'x') + "\n"), std::string(3000, 'x') + "\\n");
 }
 
 TEST(LoggedValue, LongValuesAreCutAtACharacterBoundary) {
@@ -73,7 +92,7 @@ TEST(LoggedValue, LongValuesAreCutAtACharacterBoundary) {
       {std::string(limit - 3, 'a') + four + "b", std::string(limit - 3, 'a') + "[...]"},
       {std::string(limit - 4, 'a') + four + "b", std::string(limit - 4, 'a') + four + "[...]"},
       // Bytes that are not UTF-8 are cut where the limit falls.
-      {std::string(limit - 1, 'a') + "\xE6\x96" + "b", std::string(limit - 1, 'a') + "\xE6" + "[...]"},
+      {std::string(limit - 1, 'a') + "\xE6\x96" + "b", std::string(limit - 1, 'a') + "\\xE6" + "[...]"},
       // The cut is made on the text; escapes then take their room.
       {std::string(limit, '\n') + "b", [&] {
          std::string escaped;

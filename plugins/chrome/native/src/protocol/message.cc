@@ -14,7 +14,6 @@
 #include <rapidjson/reader.h>
 
 #include "ascii.h"
-#include "framing.h"
 #include "json_bytes.h"
 #include "json_text.h"
 
@@ -250,17 +249,6 @@ Result<Message> decodeMessage(std::string_view body) {
 
 std::string encodeMessage(const Message& msg) {
   return "{\"type\":" + jsonString(msg.Type) + ",\"payload\":" + jsonString(msg.Payload) + "}";
-}
-
-Status Message::Send(BufferedWriter& writer) const {
-  const std::string body = encodeMessage(*this);
-  const auto length = static_cast<std::uint32_t>(body.size());
-  const std::array<char, 4> lengthBuf = encodeLength(length);
-  if (auto ok = writer.write(lengthBuf); !ok) return fail(Error::wrap("failed to send length of json: ", ok.error()));
-  if (auto ok = writer.write(body); !ok) return fail(Error::wrap("failed to send json: ", ok.error()));
-  // Only the flush error's text is taken over, not the error as a cause.
-  if (auto ok = writer.flush(); !ok) return fail("failed to flush writer: " + ok.error().text());
-  return {};
 }
 
 }  // namespace docbridge

@@ -1,6 +1,7 @@
 // The record exchanged with the browser and its JSON form.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -9,16 +10,24 @@
 
 namespace docbridge {
 
-class BufferedWriter;
+// The types of the requests the host answers and of its replies, compared
+// byte for byte.
+namespace messageType {
+inline constexpr std::string_view test = "test";
+inline constexpr std::string_view openMsLink = "open-ms-link";
+inline constexpr std::string_view success = "success";
+inline constexpr std::string_view error = "error";
+inline constexpr std::string_view timeout = "timeout";
+}  // namespace messageType
 
+// The requests the host answers, one reply each, in the order of its
+// dispatch table; it ignores every other type.
+inline constexpr std::array<std::string_view, 2> answeredTypes = {messageType::test, messageType::openMsLink};
+
+// Written to the wire by Send and read from it by ReadMessage (framing.h).
 struct Message {
   std::string Type;
   std::string Payload;
-
-  // Encodes the record, writes one frame and flushes it; a failure is
-  // returned for the caller to handle (the host's replies go through
-  // Send(Session&, ...) in session.h, which ends the process instead).
-  Status Send(BufferedWriter& writer) const;
 
   bool operator==(const Message&) const = default;
 };

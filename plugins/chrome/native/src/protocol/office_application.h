@@ -3,29 +3,36 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
+
+#include "enum_table.h"
 
 namespace docbridge {
 
 // Decided by link validation from the file extension.
 enum class OfficeApplication { word, excel, powerpoint };
+// How many there are: one past the last enumerator.
+inline constexpr std::size_t officeApplicationCount = static_cast<std::size_t>(OfficeApplication::powerpoint) + 1;
 
 struct OfficeExecutable {
   OfficeApplication application;
   std::string_view executable;
 };
 
-inline constexpr std::array<OfficeExecutable, 3> officeToApp = {{
+// One row per application, in the order of the enumerators, so a row is
+// found by its index; the checks below hold it to that when either changes.
+inline constexpr auto officeToApp = std::to_array<OfficeExecutable>({
     {OfficeApplication::word, "winword"},
     {OfficeApplication::excel, "excel"},
     {OfficeApplication::powerpoint, "powerpnt"},
-}};
+});
+static_assert(officeToApp.size() == officeApplicationCount, "officeToApp has one row per OfficeApplication");
+static_assert(inEnumOrder<&OfficeExecutable::application>(officeToApp),
+              "officeToApp's rows are in the order of OfficeApplication");
 
 constexpr std::string_view executableName(OfficeApplication application) {
-  for (const OfficeExecutable& entry : officeToApp) {
-    if (entry.application == application) return entry.executable;
-  }
-  return {};  // not reached: the table names every application
+  return officeToApp[static_cast<std::size_t>(application)].executable;
 }
 
 }  // namespace docbridge

@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <string>
 
+#include "log_text.h"
+
 namespace docbridge {
 namespace {
 
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool isListEntry(std::string_view name) {
-  if (!name.starts_with(allowedFileHostsValuePrefix)) return false;
-  const std::string_view number = name.substr(allowedFileHostsValuePrefix.size());
-  return !number.empty() && std::ranges::all_of(number, isAsciiDigit);
-}
+// "1", "2", ...
+bool isListEntry(std::string_view name) { return !name.empty() && std::ranges::all_of(name, isAsciiDigit); }
 
 }  // namespace
 
@@ -36,21 +35,24 @@ std::string describeFileHostPolicy(const FileHostPolicy& policy) {
   switch (policy.state) {
     case FileHostPolicy::State::absent: return "not set (links may name any file server)";
     case FileHostPolicy::State::unreadable:
-      return "set but unreadable, so links may name no file server: " + policy.reason;
+      return "set but unreadable, so links may name no file server: " + escapedText(policy.reason);
     case FileHostPolicy::State::listed: break;
   }
   if (policy.allowedHosts.empty()) return "no file server allowed (only local paths)";
   std::string text = "only these file servers:";
-  for (const std::string& host : policy.allowedHosts) text += " " + host;
+  for (const std::string& host : policy.allowedHosts) text += " " + escapedText(host);
   return text;
 }
 
-FileHostVerdict checkFileHostPolicy(std::string_view fileUrl) {
-  const std::optional<std::string_view> server = fileUrlServer(fileUrl);
-  if (!server) return {};
-  const FileHostPolicy policy = readFileHostPolicy();
-  FileHostVerdict verdict{checkFileServer(policy, *server), std::nullopt};
+FileHostVerdict checkFileHostPolicy(const FileHostPolicy& policy, std::string_view fileUrl) {
+  if (policy.state == FileHostPolicy::State::absent) return {};
+  FileHostVerdict verdict;
   if (policy.state == FileHostPolicy::State::unreadable) verdict.unreadable = policy.reason;
+  verdict.allowed = checkFileUrlPath(fileUrl);
+  if (!verdict.allowed) return verdict;
+  if (const std::optional<std::string_view> server = fileUrlServer(fileUrl)) {
+    verdict.allowed = checkFileServer(policy, *server);
+  }
   return verdict;
 }
 

@@ -1,6 +1,5 @@
 // Where the host finds the machine's policy on the servers a file link may
-// name. On Windows it is a registry key, read afresh for each link that names
-// a server, so that an administrator's change applies without a restart and
+// name. On Windows it is a registry key, read afresh for each link, so that an administrator's change applies without a restart and
 // start-up does not pay for it. Other systems have none.
 #pragma once
 
@@ -15,12 +14,11 @@
 
 namespace docbridge {
 
-// Under HKLM, in the program's own registry view. Its values named with the
-// prefix and then 1, 2, ... each hold one server name as REG_SZ: how browsers'
-// list policies are written, and what the ADMX list element writes
-// (packaging/windows/zelvora-docbridge.admx, checked against these two).
+// Under HKLM, in the program's own registry view. Its values named 1, 2, ...
+// each hold one server name as REG_SZ: how browsers' list policies are
+// written, and what the ADMX list element writes with an empty valuePrefix
+// (packaging/windows/zelvora-docbridge.admx, checked against this key).
 inline constexpr std::string_view allowedFileHostsKey = "Software\\Policies\\Zelvora\\DocBridge\\AllowedFileHosts";
-inline constexpr std::string_view allowedFileHostsValuePrefix = "";
 
 // The policy in what a read of that key found: no key, no policy. Values of
 // other names are not list entries and are passed over; an entry that is not
@@ -32,16 +30,19 @@ FileHostPolicy fileHostPolicyFrom(const Result<std::optional<std::vector<platfor
 FileHostPolicy readFileHostPolicy();
 
 // The policy's verdict on the file URL of a valid link, as the host applies
-// it: the policy is read only when the URL names a server. `unreadable` holds
-// why a policy that is set could not be read (then no server is allowed).
+// it: with no policy every link passes; while one is in force (listed or
+// unreadable) the URL's path must pass checkFileUrlPath, and the server it
+// names, if any, must be allowed. `unreadable` holds why a policy that is set
+// could not be read (then no server is allowed).
 struct FileHostVerdict {
   Status allowed;
   std::optional<std::string> unreadable;
 };
-FileHostVerdict checkFileHostPolicy(std::string_view fileUrl);
+FileHostVerdict checkFileHostPolicy(const FileHostPolicy& policy, std::string_view fileUrl);
 
-// One line for people: "not set (every server is allowed)", the servers
-// listed, or why it cannot be read.
+// One line for people: "not set (links may name any file server)", the
+// servers listed, or why it cannot be read; what came from the registry is
+// escaped (log_text.h's escapedText), so it prints safely on a terminal.
 std::string describeFileHostPolicy(const FileHostPolicy& policy);
 
 }  // namespace docbridge

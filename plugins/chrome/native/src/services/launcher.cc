@@ -1,6 +1,7 @@
 #include "launcher.h"
 
 #include "launch_command.h"
+#include "log_text.h"
 #include "program_lookup.h"
 #include "result_within.h"
 #include "writable_file.h"
@@ -31,7 +32,7 @@ LaunchOutcome runUrl(Logger& logger, OfficeApplication officeApplication, std::s
 
   // Neither truncated nor appended to: each launch writes from the start.
   auto commandLog = openWritableFile(logger, std::string(commandLogName), OpenFlags::readWrite | OpenFlags::create);
-  if (!commandLog) logger.println({"Failed to create log file for command:", commandLog.error().text()});
+  if (!commandLog) logger.println({"Failed to create log file for command:", loggedValue(commandLog.error().text())});
   auto nullDevice = platform::openNullDevice();
   if (!nullDevice) return LaunchFailed{nullDevice.error()};
 

@@ -30,7 +30,7 @@ using LaunchOutcome = std::variant<TimeoutReached, Exited, LaunchFailed>;
 
 // Returns the start request (not a started process) of PowerShell opening
 // one validated link's file URL (ValidatedLink::fileUrl: the part after the
-// argument marker, e.g. https://host/doc.docx) in `officeApplication`: PowerShell and the Office
+// argument marker, e.g. file:///C:/Docs/report.docx) in `officeApplication`: PowerShell and the Office
 // program as findPowerShell and findOfficeProgram give them, PowerShell
 // started by its full path with the command text as its one argument,
 // detached from the host. The standard handles are the caller's to set.

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "support/scratch_dir.h"
 
@@ -32,9 +35,15 @@ class LogRotationTest : public test_support::ScratchDirTest {
 
   // Rotates as a starting host does, then logs `line` through the result.
   void start(platform::File log, const std::string& line, const RotationOperations& operations = {}) {
-    auto file = rotateLargeLog(std::move(log), path(), logFlags, operations);
-    ASSERT_TRUE(file.has_value()) << file.error().text();
-    ASSERT_TRUE(platform::writeAll(file->handle(), line));
+    platform::File file = rotateLargeLog(std::move(log), path(), logFlags, operations);
+    ASSERT_TRUE(file.isOpen());
+    ASSERT_TRUE(platform::writeAll(file.handle(), line));
+  }
+  std::vector<std::string> filesInDir() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(utf8FromPath(entry.path().filename()));
+    std::ranges::sort(names);
+    return names;
   }
 };
 
@@ -72,15 +81,77 @@ TEST_F(LogRotationTest, AHostThatFoundTheLogLargeBeforeAnotherRotatedItDoesNotRo
   platform::File second = openLog();
   start(openLog(), "first\n");
   start(std::move(second), "second\n");
-#ifdef _WIN32
-  // The second host's handle kept the first from renaming, so the first
-  // appended; the second, holding the file alone by then, rotated it.
-  EXPECT_EQ(read(rotated()), old + "first\n");
-  EXPECT_EQ(read(path()), "second\n");
-#else
+  // On Windows too: every host's handle lets the file be renamed.
   EXPECT_EQ(read(rotated()), old);
   EXPECT_EQ(read(path()), "first\nsecond\n");
-#endif
+}
+
+// Windows renames no file over one that is still open elsewhere: a
+// long-running host writing to the last rotated log. That one is renamed
+// aside and deleted, and the log is rotated all the same.
+TEST_F(LogRotationTest, ARotatedLogThatCannotBeReplacedIsMovedAsideAndTheLogRotated) {
+  RotationOperations likeWindows;
+  likeWindows.rename = [](const std::string& from, const std::string& to) -> Status {
+    if (fs::exists(pathFromUtf8(to))) return fail("rename " + from + ": Access is denied.");
+    return platform::replaceFile(from, to);
+  };
+  const std::string old = oldLines(logRotationLimit + 1);
+  writeLog(old);
+  std::ofstream(pathFromUtf8(rotated()), std::ios::binary) << "held by a long-running host\n";
+  start(openLog(), "new\n", likeWindows);
+  EXPECT_EQ(read(path()), "new\n");
+  EXPECT_EQ(read(rotated()), old);
+  EXPECT_EQ(filesInDir(), (std::vector<std::string>{"zelvora-docbridge.log", "zelvora-docbridge.log.1"}));
+}
+
+// A long-running host looks at its log every logRecheckInterval bytes: it
+// follows the file at the path when another host rotated its own away, and
+// rotates the log itself once it is too large.
+TEST_F(LogRotationTest, AHostThatStaysOpenKeepsItsLogBounded) {
+  const std::string chunk = oldLines(logRecheckInterval);
+  {
+    SCOPED_TRACE("rotated away by another host");
+    LogFileSink sink(openLog(), path(), logFlags);
+    ASSERT_TRUE(sink.writeAll(std::string("before\n")));
+    fs::rename(pathFromUtf8(path()), pathFromUtf8(rotated()));
+    std::ofstream(pathFromUtf8(path()), std::ios::binary) << "fresh\n";
+    ASSERT_TRUE(sink.writeAll(std::string("still old\n")));
+    ASSERT_TRUE(sink.writeAll(chunk));  // the look comes after this write
+    ASSERT_TRUE(sink.writeAll(std::string("after\n")));
+    EXPECT_EQ(read(rotated()), "before\nstill old\n" + chunk);
+    EXPECT_EQ(read(path()), "fresh\nafter\n");
+  }
+  fs::remove(pathFromUtf8(path()));
+  fs::remove(pathFromUtf8(rotated()));
+  {
+    SCOPED_TRACE("grown past the limit");
+    const std::string old = oldLines(logRotationLimit - 10);
+    writeLog(old);
+    LogFileSink sink(openLog(), path(), logFlags);
+    ASSERT_TRUE(sink.writeAll(chunk));
+    ASSERT_TRUE(sink.writeAll(std::string("after\n")));
+    EXPECT_EQ(read(rotated()), old + chunk);
+    EXPECT_EQ(read(path()), "after\n");
+  }
+  fs::remove(pathFromUtf8(path()));
+  fs::remove(pathFromUtf8(rotated()));
+  {
+    SCOPED_TRACE("below the interval nothing is looked at");
+    RotationOperations counted;
+    static int looks = 0;
+    looks = 0;
+    counted.isAt = [](platform::NativeHandle handle, const std::string& at) {
+      ++looks;
+      return platform::isFileAtPath(handle, at);
+    };
+    LogFileSink sink(openLog(), path(), logFlags, counted);
+    for (std::uint64_t written = 0; written + 100 < logRecheckInterval; written += 100) {
+      ASSERT_TRUE(sink.writeAll(std::string(99, 'x') + "\n"));
+    }
+    EXPECT_EQ(looks, 0);
+    ASSERT_TRUE(sink.writeAll(std::string(99, 'x') + "\n"));
+    EXPECT_EQ(looks, 1);
+  }
 }
 
 TEST_F(LogRotationTest, ARotationThatCannotBeMadeLeavesTheLogToAppendTo) {

@@ -20,6 +20,9 @@ UserHome userHome() {
 
 Result<PlacedFile> placeWritableFile(Logger& logger, const std::string& filename, OpenFlags flag,
                                      const FolderOperations& folders) {
+  // The host's files quote the links a user opened: a file it makes is for
+  // that user alone.
+  flag = flag | OpenFlags::ownerOnly;
   if (auto file = platform::openFile(filename, flag)) return PlacedFile{std::move(*file), filename};
 
   const UserHome home = userHome();
@@ -56,15 +59,15 @@ Result<platform::File> openWritableFile(Logger& logger, const std::string& filen
 }
 
 void attachLogFile(Logger& logger) {
-  constexpr OpenFlags flags = OpenFlags::readWrite | OpenFlags::create | OpenFlags::append;
+  constexpr OpenFlags flags = OpenFlags::readWrite | OpenFlags::create | OpenFlags::append | OpenFlags::ownerOnly;
   auto placed = placeWritableFile(logger, std::string(logFileName), flags);
-  auto file = placed ? rotateLargeLog(std::move(placed->file), placed->path, flags) : fail(placed.error());
-  if (!file) {
-    logger.log("Failed to open log file: " + loggedValue(file.error().text()) +
+  if (!placed) {
+    logger.log("Failed to open log file: " + loggedValue(placed.error().text()) +
                "\nLogging will only be done to stderr\n");
     return;
   }
-  logger.attachFile(std::make_unique<HandleSink>(std::move(*file)));
+  platform::File file = rotateLargeLog(std::move(placed->file), placed->path, flags);
+  logger.attachFile(std::make_unique<LogFileSink>(std::move(file), std::move(placed->path), flags));
 }
 
 }  // namespace docbridge

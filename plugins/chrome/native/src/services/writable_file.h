@@ -37,7 +37,8 @@ struct PlacedFile {
   std::string path;  // where it was opened: `filename`, or it joined to a folder
 };
 
-// `filename` is a bare file name.
+// `filename` is a bare file name. A file it creates is its owner's alone
+// (OpenFlags::ownerOnly), whatever `flag` says.
 Result<PlacedFile> placeWritableFile(Logger& logger, const std::string& filename, platform::OpenFlags flag,
                                      const FolderOperations& folders = {});
 // The same, for a caller that needs only the file.

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "log_rotation.h"
 #include "support/fake_streams.h"
 #include "support/fixed_clock.h"
 #include "support/scratch_dir.h"
@@ -194,12 +195,34 @@ TEST_F(WritableFileTest, ZelvoraFolderThatCannotBeMadeFallsBackToAppData) {
   EXPECT_TRUE(err_.data.ends_with("\n\n"));
 }
 
-TEST_F(WritableFileTest, CreatedFilesAreOrdinaryAndWritable) {
-  auto file = open();
-  ASSERT_TRUE(file.has_value());
-  auto perms = fs::status(cwd_ / "zelvora-docbridge.log").permissions();
-  EXPECT_EQ(perms & fs::perms::owner_write, fs::perms::owner_write);
-  EXPECT_EQ(perms & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec), fs::perms::none);
+// The log and the command log quote the links a user opened: other users of
+// the machine read neither, wherever they are placed.
+TEST_F(WritableFileTest, CreatedFilesAreOrdinaryAndTheOwnersAlone) {
+  struct Case {
+    const char* name;
+    OpenFlags flags;
+    bool blocked;  // the current directory cannot take it
+  };
+  const OpenFlags commandLogFlags = OpenFlags::readWrite | OpenFlags::create;
+  for (const Case& c : {Case{"zelvora-docbridge.log", logFlags, false}, Case{"cmd.log", commandLogFlags, false},
+                        Case{"zelvora-docbridge.log", logFlags, true}, Case{"cmd.log", commandLogFlags, true}}) {
+    SCOPED_TRACE(std::string(c.name) + (c.blocked ? " under APPDATA" : ""));
+    if (c.blocked) {
+      fs::remove(cwd_ / c.name);
+      blockCurrentDirectory(c.name);
+    }
+    auto placed = placeWritableFile(logger_, c.name, c.flags);
+    ASSERT_TRUE(placed.has_value()) << placed.error().text();
+    const fs::path where = c.blocked ? appData_ / "Zelvora" / c.name : cwd_ / c.name;
+    EXPECT_EQ(fs::status(where).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  }
+  // The log that attachLogFile begins after a rotation, too.
+  const fs::path rotated = appData_ / "Zelvora" / "zelvora-docbridge.log";
+  fs::resize_file(rotated, logRotationLimit + 1);
+  attachLogFile(logger_);
+  logger_.log("fresh");
+  ASSERT_TRUE(fs::exists(appData_ / "Zelvora" / "zelvora-docbridge.log.1"));
+  EXPECT_EQ(fs::status(rotated).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 #endif
 

@@ -1,0 +1,89 @@
+// What doctor can find, each code with its text (in the JSON report and the
+// README) and its severity. One enumerator per row of `findingCodes`.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "enum_table.h"
+
+namespace docbridge::doctor {
+
+enum class Severity { error, warning };
+
+enum class Code {
+  notRegistered,
+  userLevelDisabled,
+  blockedByPolicy,
+  shadowed,
+  staleInstall,
+  registryPathNotAbsolute,
+  manifestUnreadable,
+  manifestInvalidJson,
+  manifestByteOrderMark,
+  manifestWrongName,
+  manifestWrongType,
+  hostPathMissing,
+  hostPathNotAbsolute,
+  hostMissing,
+  allowedOriginsMissing,
+  allowedExtensionsMissing,
+  originMalformed,
+  extensionNotAllowed,
+  hostNoReply,
+  hostWrongReply,
+  powershellNotFound,
+  powershellBlocked,
+  powershellConstrained,
+  powershellSlow,
+  officeNotRegistered,
+  fileHostPolicyUnreadable
+};
+// How many there are: one past the last enumerator.
+inline constexpr std::size_t codeCount = static_cast<std::size_t>(Code::fileHostPolicyUnreadable) + 1;
+
+struct CodeInfo {
+  Code code;
+  std::string_view text;
+  // user-level-disabled is a warning when another registration is used.
+  Severity severity;
+};
+
+inline constexpr auto findingCodes = std::to_array<CodeInfo>({
+    {Code::notRegistered, "not-registered", Severity::warning},
+    {Code::userLevelDisabled, "user-level-disabled", Severity::error},
+    {Code::blockedByPolicy, "blocked-by-policy", Severity::error},
+    {Code::shadowed, "shadowed", Severity::warning},
+    {Code::staleInstall, "stale-install", Severity::error},
+    {Code::registryPathNotAbsolute, "registry-path-not-absolute", Severity::error},
+    {Code::manifestUnreadable, "manifest-unreadable", Severity::error},
+    {Code::manifestInvalidJson, "manifest-invalid-json", Severity::error},
+    {Code::manifestByteOrderMark, "manifest-byte-order-mark", Severity::error},
+    {Code::manifestWrongName, "manifest-wrong-name", Severity::error},
+    {Code::manifestWrongType, "manifest-wrong-type", Severity::error},
+    {Code::hostPathMissing, "host-path-missing", Severity::error},
+    {Code::hostPathNotAbsolute, "host-path-not-absolute", Severity::error},
+    {Code::hostMissing, "host-missing", Severity::error},
+    {Code::allowedOriginsMissing, "allowed-origins-missing", Severity::error},
+    {Code::allowedExtensionsMissing, "allowed-extensions-missing", Severity::error},
+    {Code::originMalformed, "origin-malformed", Severity::error},
+    {Code::extensionNotAllowed, "extension-not-allowed", Severity::error},
+    {Code::hostNoReply, "host-no-reply", Severity::error},
+    {Code::hostWrongReply, "host-wrong-reply", Severity::error},
+    {Code::powershellNotFound, "powershell-not-found", Severity::error},
+    {Code::powershellBlocked, "powershell-blocked", Severity::error},
+    {Code::powershellConstrained, "powershell-constrained", Severity::error},
+    {Code::powershellSlow, "powershell-slow", Severity::warning},
+    {Code::officeNotRegistered, "office-not-registered", Severity::warning},
+    {Code::fileHostPolicyUnreadable, "file-host-policy-unreadable", Severity::error},
+});
+static_assert(findingCodes.size() == codeCount, "findingCodes has one row per Code");
+static_assert(inEnumOrder<&CodeInfo::code>(findingCodes),
+              "findingCodes' rows are in the order of Code");
+
+constexpr const CodeInfo& codeInfo(Code code) { return findingCodes[static_cast<std::size_t>(code)]; }
+constexpr std::string_view codeText(Code code) { return codeInfo(code).text; }
+constexpr std::string_view severityText(Severity severity) { return severity == Severity::error ? "error" : "warning"; }
+
+}  // namespace docbridge::doctor

@@ -1,0 +1,49 @@
+#include "link_explanation.h"
+
+#include "launcher.h"
+#include "log_text.h"
+#include "office_application.h"
+
+namespace docbridge::doctor {
+namespace {
+
+// A line as the host's log has it, escaped the same way.
+std::string logLine(std::string_view text, const std::string& value) {
+  return "log: " + std::string(text) + " " + loggedValue(value);
+}
+
+LinkVerdict explainLinkUnescaped(const std::string& link, const FileHostPolicySource& readPolicy) {
+  const LinkPlan plan = planLink(link, readPolicy);
+  LinkVerdict verdict;
+  verdict.accepted = plan.open.has_value();
+  if (plan.policy) verdict.lines.push_back("file server policy: " + loggedValue(describeFileHostPolicy(*plan.policy)));
+  for (const PlanLogLine& line : planLogLines(plan)) {
+    if (line.text == refusalLogText) verdict.lines.push_back("refused");
+    verdict.lines.push_back(logLine(line.text, line.value));
+  }
+  if (!plan.open) return verdict;
+  verdict.lines.push_back("accepted");
+  verdict.lines.push_back("application: " + std::string(executableName(plan.open->officeApplication)));
+  // The start runUrl would make: a missing PowerShell or Office is a start
+  // failure, not a refusal.
+  auto request = open(plan.open->officeApplication, plan.open->fileUrl);
+  if (!request) {
+    verdict.lines.push_back(logLine(startFailureLogText, request.error().text()));
+    return verdict;
+  }
+  verdict.lines.push_back("powershell: " + loggedValue(request->program));
+  for (const std::string& argument : request->arguments) verdict.lines.push_back("command: " + loggedValue(argument));
+  return verdict;
+}
+
+}  // namespace
+
+LinkVerdict explainLink(const std::string& link, const FileHostPolicySource& readPolicy) {
+  LinkVerdict verdict = explainLinkUnescaped(link, readPolicy);
+  // The lines quote the link and the registry: printed, they are escaped as
+  // the host's log escapes them (the "log:" lines say what the log shows).
+  for (std::string& line : verdict.lines) line = escapedText(line);
+  return verdict;
+}
+
+}  // namespace docbridge::doctor

@@ -1,0 +1,23 @@
+// `doctor --link LINK`: what the host would do with a link, shown and never
+// done. It asks the host's own plan (planLink) and the launcher's own `open`,
+// so it cannot tell a different story from the host's.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "file_host_policy_source.h"
+#include "link_plan.h"
+
+namespace docbridge::doctor {
+
+struct LinkVerdict {
+  bool accepted = false;
+  // "file server policy: ...", the lines the host's log would show ("log:
+  // ..."), "accepted" or "refused", the application and the PowerShell
+  // command that would run.
+  std::vector<std::string> lines;
+};
+LinkVerdict explainLink(const std::string& link, const FileHostPolicySource& readPolicy = readFileHostPolicy);
+
+}  // namespace docbridge::doctor

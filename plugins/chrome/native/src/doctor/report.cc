@@ -1,0 +1,78 @@
+#include "report.h"
+
+#include <array>
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+#include "log_text.h"
+
+namespace docbridge::doctor {
+namespace {
+
+using Status = BrowserReport::Status;
+
+// The JSON report's status words, in the order of Status.
+constexpr std::array<std::string_view, BrowserReport::statusCount> statusWords = {"ok", "broken", "not-registered"};
+static_assert(static_cast<std::size_t>(Status::ok) == 0 && static_cast<std::size_t>(Status::broken) == 1 &&
+              static_cast<std::size_t>(Status::notRegistered) == 2);
+
+std::string_view statusText(Status status) { return statusWords[static_cast<std::size_t>(status)]; }
+
+bool hasError(const std::vector<Finding>& findings) {
+  for (const auto& f : findings) {
+    if (f.severity == Severity::error) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string humanReport(const std::vector<BrowserReport>& reports) {
+  std::string text;
+  for (const auto& report : reports) {
+    const std::string status(report.status == Status::notRegistered ? "not registered" : statusText(report.status));
+    text += std::string(browserName(report.browser)) + ": " + status + "\n";
+    // Notes and messages quote manifests, registry values and log lines,
+    // which whoever can write those may fill with terminal controls.
+    for (const auto& note : report.notes) text += "  " + escapedText(note) + "\n";
+    for (const auto& f : report.findings) {
+      if (f.code == Code::notRegistered) continue;  // the status says it
+      text += "  " + std::string(severityText(f.severity)) + " (" + std::string(codeText(f.code)) +
+              "): " + escapedText(f.message) + "\n";
+    }
+  }
+  return text;
+}
+
+std::string jsonReport(const std::vector<BrowserReport>& reports) {
+  // ordered_json keeps the members in the order written.
+  nlohmann::ordered_json browsers = nlohmann::ordered_json::array();
+  for (const auto& report : reports) {
+    nlohmann::ordered_json findings = nlohmann::ordered_json::array();
+    for (const auto& f : report.findings) {
+      // JSON escapes C0 only; a terminal showing it acts on C1 and the rest.
+      findings.push_back(
+          {{"severity", severityText(f.severity)}, {"code", codeText(f.code)}, {"message", escapedText(f.message)}});
+    }
+    nlohmann::ordered_json entry;
+    entry["browser"] = browserName(report.browser);
+    entry["status"] = statusText(report.status);
+    entry["manifest"] =
+        report.manifest ? nlohmann::ordered_json(escapedText(*report.manifest)) : nlohmann::ordered_json(nullptr);
+    entry["findings"] = std::move(findings);
+    browsers.push_back(std::move(entry));
+  }
+  nlohmann::ordered_json document;
+  document["browsers"] = std::move(browsers);
+  return document.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+int exitStatus(const std::vector<BrowserReport>& reports) {
+  for (const auto& report : reports) {
+    if (report.manifest && hasError(report.findings)) return 1;
+    if (report.status == Status::broken) return 1;
+  }
+  return 0;
+}
+
+}  // namespace docbridge::doctor

@@ -1,0 +1,137 @@
+#include "open_link_handler.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "framing.h"
+#include "link_explanation.h"
+#include "support/fake_streams.h"
+#include "support/fixed_clock.h"
+#include "support/link_cases.h"
+#include "support/scratch_dir.h"
+
+namespace docbridge {
+namespace {
+
+using test_support::ChunkSource;
+using test_support::StringSink;
+
+struct Handled {
+  std::vector<std::string> logLines;  // without the time stamp
+  Message reply;
+  int policyReads = 0;
+};
+
+Handled handle(const std::string& link, const FileHostPolicy& policy) {
+  ChunkSource input({});
+  BufferedReader reader(input);
+  StringSink output;
+  BufferedWriter writer(output);
+  StringSink errors;
+  Logger logger(errors, "[1]", test_support::fixedTime);
+  Handled handled;
+  Session session{reader, writer, logger, [&] {
+                    ++handled.policyReads;
+                    return policy;
+                  }};
+  handleOpenMsLinkMsg(session, Message{std::string(messageType::openMsLink), link});
+
+  std::size_t start = 0;
+  while (start < errors.data.size()) {
+    const std::size_t end = errors.data.find('\n', start);
+    std::string line = errors.data.substr(start, end - start);
+    if (line.starts_with(test_support::fixedStamp)) line.erase(0, test_support::fixedStamp.size());
+    handled.logLines.push_back(line);
+    start = end + 1;
+  }
+  ChunkSource replies({output.data});
+  BufferedReader replyReader(replies);
+  handled.reply = ReadMessage(replyReader).value();
+  return handled;
+}
+
+// PATH holds only an empty folder: on Linux no PowerShell is found, so no
+// accepted link starts anything.
+class OpenLinkHandlerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { test_support::setEnv("PATH", utf8FromPath(emptyFolder_)); }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(emptyFolder_, ignored);
+  }
+
+ private:
+  test_support::ScopedProcessState saved_{"PATH"};
+  std::filesystem::path emptyFolder_ = test_support::makeScratchDir();
+};
+
+// The handler's decision on each link, with the policy it is given: the file
+// server refusal, which on Linux the machine never gives (no policy there),
+// included. An accepted link may fail to start (no PowerShell on PATH here),
+// which is never told as a refusal.
+TEST_F(OpenLinkHandlerTest, DecidesByThePlanWithTheGivenPolicy) {
+  for (const auto& c : test_support::linkCases()) {
+    SCOPED_TRACE(c.name);
+    const Handled handled = handle(c.link, c.policy);
+    ASSERT_FALSE(handled.logLines.empty());
+    EXPECT_EQ(handled.logLines.front(), "Received open-ms-link message");
+    std::vector<std::string> expected = {"Received open-ms-link message"};
+    if (!c.unreadablePolicy.empty()) {
+      expected.push_back("Cannot read the file host policy, only local files are allowed: " + c.unreadablePolicy);
+    }
+    if (!c.refusal.empty()) {
+      expected.push_back("Failed to validate url: " + c.refusal);
+      EXPECT_EQ(handled.logLines, expected);
+      EXPECT_EQ(handled.reply, (Message{"error", "Link is invalid"}));
+    } else {
+      ASSERT_GT(handled.logLines.size(), expected.size());
+      EXPECT_EQ(std::vector<std::string>(handled.logLines.begin(), handled.logLines.begin() + expected.size()),
+                expected);
+      for (const auto& line : handled.logLines) EXPECT_FALSE(line.starts_with("Failed to validate url:")) << line;
+      EXPECT_NE(handled.reply.Payload, "Link is invalid");
+    }
+    // The policy is read once for a link whose file URL names a server, and
+    // only then.
+    EXPECT_LE(handled.policyReads, 1);
+  }
+}
+
+// `doctor --link` tells what the handler does: for every link of the table
+// the same verdict, and the same log lines, byte for byte.
+TEST_F(OpenLinkHandlerTest, DoctorTellsTheSameStory) {
+  for (const auto& c : test_support::linkCases()) {
+    SCOPED_TRACE(c.name);
+    const Handled handled = handle(c.link, c.policy);
+    const doctor::LinkVerdict told = doctor::explainLink(c.link, [&] { return c.policy; });
+    EXPECT_EQ(told.accepted, handled.reply.Payload != "Link is invalid");
+    EXPECT_EQ(told.accepted, c.refusal.empty());
+    std::vector<std::string> toldLog;
+    for (const auto& line : told.lines) {
+      if (line.starts_with("log: ")) toldLog.push_back(line.substr(5));
+    }
+    // The handler's lines after "Received open-ms-link message", up to the
+    // launch's own.
+    std::vector<std::string> handlerLog(handled.logLines.begin() + 1, handled.logLines.end());
+    if (!told.accepted) {
+      EXPECT_EQ(toldLog, handlerLog);
+      EXPECT_EQ(std::ranges::count(told.lines, std::string("refused")), 1);
+    } else if (handled.reply.Payload == "Failed to start application") {
+      // No PowerShell or Office here: both tell the same start failure.
+      EXPECT_EQ(toldLog, handlerLog);
+    } else {
+      // Started (a stand-in Office registered in a Wine prefix): the plan's
+      // lines come first in both.
+      ASSERT_GE(handlerLog.size(), toldLog.size());
+      EXPECT_EQ(toldLog, std::vector<std::string>(handlerLog.begin(), handlerLog.begin() + toldLog.size()));
+    }
+    if (told.accepted) {
+      EXPECT_EQ(std::ranges::count(told.lines, std::string("accepted")), 1);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace docbridge

@@ -1,0 +1,54 @@
+// What the host does with an Office link, decided in one place: refuse it,
+// and why, or open it with an application and a file URL under the
+// file-server policy that applied. The open-link handler carries the plan out
+// and logs from it; `doctor --link` shows it. Neither decides on its own.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "file_host_policy.h"
+#include "file_host_policy_source.h"
+#include "link_validation.h"
+
+namespace docbridge {
+
+// Where the plan gets the file-server policy in force: the machine's
+// (readFileHostPolicy), or one a test gives.
+using FileHostPolicySource = std::function<FileHostPolicy()>;
+
+struct LinkPlan {
+  // Set when the host refuses the link: why, as its log gives it after
+  // refusalLogText.
+  std::optional<std::string> refusal;
+  // Set when it opens the link.
+  std::optional<ValidatedLink> open;
+  // The file-server policy read for a valid link; nothing for a link refused
+  // before the policy was asked.
+  std::optional<FileHostPolicy> policy;
+};
+
+// Validates the link (validateMsLink); for a valid one reads the policy from
+// `readPolicy` once and applies it (checkFileHostPolicy).
+LinkPlan planLink(std::string_view link, const FileHostPolicySource& readPolicy);
+
+// The log's words for a plan, each followed by a space and a value.
+inline constexpr std::string_view refusalLogText = "Failed to validate url:";
+inline constexpr std::string_view unreadablePolicyLogText =
+    "Cannot read the file host policy, only local files are allowed:";
+// A launch that could not start (PowerShell or Office missing, the system
+// refused): never a refusal of the link.
+inline constexpr std::string_view startFailureLogText = "Failed to start office:";
+
+struct PlanLogLine {
+  std::string_view text;
+  std::string value;  // as it is; the logger's caller escapes it (loggedValue)
+};
+// The lines the host logs for a plan before any launch, in order: the
+// unreadable policy, then the refusal.
+std::vector<PlanLogLine> planLogLines(const LinkPlan& plan);
+
+}  // namespace docbridge
