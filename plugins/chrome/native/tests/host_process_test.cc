@@ -212,16 +212,21 @@ class OpenHost {
   ~OpenHost() { (void)finish(); }
   std::uint32_t id() const { return process_.id(); }
 
-  // Sends `input` and reads the `replyBytes` it is answered with.
+  // Sends `input` and reads the `replyBytes` it is answered with, at the
+  // same time: a pipe holds little, under Wine less than the replies.
   void exchange(const std::string& input, std::size_t replyBytes) {
-    ASSERT_TRUE(platform::writeAll(input_.handle(), input));
-    std::string replies;
+    Status sent;
+    std::thread writer([&] { sent = platform::writeAll(input_.handle(), input); });
+    std::size_t read = 0;
     char buffer[4096];
-    while (replies.size() < replyBytes) {
-      auto n = platform::readSome(output_.handle(), std::span(buffer, std::min(sizeof buffer, replyBytes - replies.size())));
-      ASSERT_TRUE(n && *n > 0) << "the host ended early";
-      replies.append(buffer, *n);
+    while (read < replyBytes) {
+      auto n = platform::readSome(output_.handle(), std::span(buffer, std::min(sizeof buffer, replyBytes - read)));
+      if (!n || *n == 0) break;
+      read += *n;
     }
+    writer.join();
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(read, replyBytes) << "the host ended early";
   }
   // Closes the input as a browser does and waits for the end.
   Result<std::uint32_t> finish() {
