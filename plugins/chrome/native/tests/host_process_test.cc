@@ -1,6 +1,7 @@
 // The built host, started with pipes the way a browser starts it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -174,10 +175,9 @@ TEST_F(HostProcessTest, ALogOverFourMebibytesIsRotatedAtStartUp) {
   }
 }
 
-// Windows renames no file that another process holds open without sharing
-// it for deletion, as every host holds its log: the host appends and leaves
-// the rotation to a later start. POSIX renames it all the same.
-TEST_F(HostProcessTest, ALogThatAnotherHostHoldsOpenIsAppendedToOnWindows) {
+// Every host holds its log shared for renaming (FILE_SHARE_DELETE on
+// Windows), so a host that stays open keeps no later one from rotating it.
+TEST_F(HostProcessTest, ALogThatAnotherHostHoldsOpenIsRotated) {
   const std::string old = oldLogLines(rotationLimit + 1);
   std::ofstream(dir_ / "zelvora-docbridge.log", std::ios::binary) << old;
   auto held = platform::openFile(utf8FromPath(dir_ / "zelvora-docbridge.log"),
@@ -187,18 +187,121 @@ TEST_F(HostProcessTest, ALogThatAnotherHostHoldsOpenIsAppendedToOnWindows) {
   EXPECT_EQ(run.exitCode, 0U);
   EXPECT_EQ(run.output, testReply);
   EXPECT_EQ(logMessages(run.errors, run.processId), std::vector<std::string>{"Received test message"});
-#ifdef _WIN32
-  EXPECT_EQ(logFile(), old + run.errors);
-  EXPECT_FALSE(fs::exists(dir_ / "zelvora-docbridge.log.1"));
-  // Once no host holds it, the next start rotates.
-  held->close();
-  auto next = runHost(frameOf(Message{"test", ""}), options());
-  EXPECT_EQ(test_support::readAll(dir_ / "zelvora-docbridge.log.1"), old + run.errors);
-  EXPECT_EQ(logFile(), next.errors);
-#else
   EXPECT_EQ(test_support::readAll(dir_ / "zelvora-docbridge.log.1"), old);
   EXPECT_EQ(logFile(), run.errors);
-#endif
+}
+
+// A host a browser keeps open, fed its messages in parts while other hosts
+// start and end.
+class OpenHost {
+ public:
+  explicit OpenHost(const std::string& folder) {
+    auto in = platform::makePipe();
+    auto out = platform::makePipe();
+    auto err = platform::makePipe();
+    if (!in || !out || !err) return;
+    const std::string host = platform::programBesideThisOne("zelvora-docbridge").value();
+    auto process = platform::startProcess({host, {}, in->read.handle(), out->write.handle(), err->write.handle(), folder});
+    if (!process) return;
+    process_ = std::move(*process);
+    input_ = std::move(in->write);
+    output_ = std::move(out->read);
+    // Standard error is drained all along, or a full pipe would stop the host.
+    errors_ = std::thread([error = std::move(err->read)]() mutable { (void)test_support::drain(std::move(error)); });
+  }
+  ~OpenHost() { (void)finish(); }
+  std::uint32_t id() const { return process_.id(); }
+
+  // Sends `input` and reads the `replyBytes` it is answered with, at the
+  // same time: a pipe holds little, under Wine less than the replies.
+  void exchange(const std::string& input, std::size_t replyBytes) {
+    Status sent;
+    std::thread writer([&] { sent = platform::writeAll(input_.handle(), input); });
+    std::size_t read = 0;
+    char buffer[4096];
+    while (read < replyBytes) {
+      auto n = platform::readSome(output_.handle(), std::span(buffer, std::min(sizeof buffer, replyBytes - read)));
+      if (!n || *n == 0) break;
+      read += *n;
+    }
+    writer.join();
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(read, replyBytes) << "the host ended early";
+  }
+  // Closes the input as a browser does and waits for the end.
+  Result<std::uint32_t> finish() {
+    if (!input_.isOpen()) return 0U;
+    input_.close();
+    auto code = process_.wait();
+    if (errors_.joinable()) errors_.join();
+    return code;
+  }
+
+ private:
+  platform::Process process_;
+  platform::File input_, output_;
+  std::thread errors_;
+};
+
+// One host stays open while others start, each finding the log too large
+// and rotating it away from under it, the rotated log too (which Windows
+// renames nothing over while the open host still writes to it). Both files
+// stay bounded, and the open host's lines move to the current log.
+TEST_F(HostProcessTest, AHostThatStaysOpenAndLaterHostsKeepBothLogsBounded) {
+  constexpr std::size_t recheckInterval = 64 * 1024;
+  const fs::path log = dir_ / "zelvora-docbridge.log";
+  const fs::path rotated = dir_ / "zelvora-docbridge.log.1";
+  // Other hosts' lines, appended until the log is over the limit.
+  const auto fillPastTheLimit = [&] {
+    const auto size = fs::file_size(log);
+    std::ofstream(log, std::ios::binary | std::ios::app) << oldLogLines(rotationLimit + 1 - std::min(size, rotationLimit));
+  };
+  const auto bounded = [&](const fs::path& file) {
+    const auto size = fs::exists(file) ? fs::file_size(file) : 0;
+    EXPECT_LE(size, rotationLimit + recheckInterval + 4096) << file;
+  };
+  // A link the host refuses and logs with a reason of about a kibibyte.
+  const std::string bulky = frameOf(Message{"open-ms-link", std::string(1000, 'A') + ":ofe|u|file:///C:/a.docx"});
+  const std::size_t refusalBytes = frameOf(Message{"error", "Link is invalid"}).size();
+  // Two looks' worth of log lines.
+  const std::size_t bulkyCount = 2 * recheckInterval / 1000 + 1;
+  std::string bulkyInput;
+  for (std::size_t i = 0; i < bulkyCount; ++i) bulkyInput += bulky;
+
+  OpenHost open(utf8FromPath(dir_));
+  open.exchange(frameOf(Message{"test", ""}), testReply.size());
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    // Its log is rotated away by a host that starts; the log is filled
+    // again and the next start rotates once more, over the rotated log
+    // the open host is still writing to.
+    fillPastTheLimit();
+    auto second = runHost(frameOf(Message{"test", ""}), options());
+    EXPECT_EQ(second.output, testReply);
+    fillPastTheLimit();
+    auto third = runHost(frameOf(Message{"test", ""}), options());
+    EXPECT_EQ(third.output, testReply);
+    EXPECT_EQ(logMessages(logFile(), third.processId), std::vector<std::string>{"Received test message"});
+    bounded(log);
+    bounded(rotated);
+    // The open host writes on: within two looks its lines are in the log.
+    open.exchange(bulkyInput, bulkyCount * refusalBytes);
+    EXPECT_NE(logFile().find("[" + std::to_string(open.id()) + "]"), std::string::npos);
+    bounded(log);
+    bounded(rotated);
+  }
+  // It also rotates the log itself when its own lines take it past the limit.
+  fillPastTheLimit();
+  open.exchange(bulkyInput, bulkyCount * refusalBytes);
+  bounded(log);
+  bounded(rotated);
+  auto ended = open.finish();
+  EXPECT_TRUE(ended && *ended == 0U);
+  // Nothing else is left: a rotated log moved aside went once let go of.
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(utf8FromPath(entry.path().filename()));
+  std::ranges::sort(names);
+  EXPECT_EQ(names, (std::vector<std::string>{"zelvora-docbridge.log", "zelvora-docbridge.log.1"}));
 }
 
 TEST_F(HostProcessTest, HostsStartingTogetherRotateOnceAndLoseNoLine) {
