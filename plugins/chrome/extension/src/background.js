@@ -98,6 +98,28 @@ api.runtime.onMessage.addListener((message, sender, sendResponse) => {
   return true;
 });
 
+// Firefox names the element the menu was opened on (targetElementId), and
+// the menu's click grants activeTab, so the link's own attribute can be read
+// even where the content script does not run
+// (https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/API/menus/getTargetElement,
+// https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/activeTab_permission).
+async function contextLinkTarget(info, tab) {
+  if (info.targetElementId === undefined || tab?.id === undefined || tab.id < 0) return null;
+  try {
+    const [injection] = await api.scripting.executeScript({
+      target: { tabId: tab.id, frameIds: [info.frameId ?? 0] },
+      func: (id) => {
+        const link = browser.menus.getTargetElement(id)?.closest("a[href], area[href]");
+        return link ? [link.getAttribute("href"), document.baseURI] : null;
+      },
+      args: [info.targetElementId],
+    });
+    return injection?.result ? linkTarget(injection.result[0], injection.result[1]) : null;
+  } catch {
+    return null;
+  }
+}
+
 api.contextMenus.onClicked.addListener(async (info, tab) => {
   if (info.menuItemId !== menuId) return;
   // Where the content script runs (an enabled site) it opens the link and
@@ -112,7 +134,7 @@ api.contextMenus.onClicked.addListener(async (info, tab) => {
       // No content script in that frame: the site is not enabled.
     }
   }
-  const url = linkTarget(info.linkUrl ?? "", undefined);
+  const url = await contextLinkTarget(info, tab) ?? linkTarget(info.linkUrl ?? "", undefined);
   const feedback = officeLinkFor(url) ? await openLink(url) : null;
   if (tab?.id !== undefined && tab.id >= 0) {
     // Without a page to show a notice in, the toolbar button tells.

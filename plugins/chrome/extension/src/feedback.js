@@ -39,9 +39,11 @@ export function doctorCommand(extensionId) {
   return `zelvora-docbridge-install doctor ${option} ${extensionId}`;
 }
 
-// The same for one link the helper refused: it prints why.
+// The same for one link the helper refused: it prints why. Users run it in
+// a Windows command prompt, where double quotes keep "|" from piping; a link
+// that holds a double quote itself cannot be written there (null).
 export function doctorLinkCommand(link) {
-  return `zelvora-docbridge-install doctor --link '${link.replace(/'/g, "'\\''")}'`;
+  return link.includes('"') ? null : `zelvora-docbridge-install doctor --link "${link}"`;
 }
 
 const tones = {
@@ -57,11 +59,13 @@ export function feedbackFor(request, result, context) {
   const outcome = outcomeOf(request, result);
   const app = context.application ? message(`app_${context.application}`) : null;
   const doctor = doctorCommand(context.extensionId);
+  const linkCommand = doctorLinkCommand(context.link ?? "");
   const texts = {
     success: [message("outcomeSuccess", app), message("outcomeSuccessDetail", context.fileName ?? "")],
     answers: [message("helperAnswers", result.reply?.payload ?? ""), message("helperAnswersDetail")],
     timeout: [message("outcomeTimeout", app), message("outcomeTimeoutDetail", app)],
-    refused: [message("outcomeRefused"), message("outcomeRefusedDetail", doctorLinkCommand(context.link ?? ""))],
+    refused: [message("outcomeRefused"),
+      linkCommand === null ? message("outcomeRefusedSeeLog") : message("outcomeRefusedDetail", linkCommand)],
     "start-failed": [message("outcomeStartFailed", app), message("outcomeStartFailedDetail", app, doctor)],
     "unexpected-reply": [message("outcomeUnexpected"), message("outcomeUnexpectedDetail", JSON.stringify(result.reply ?? null), doctor)],
     "not-found": [message("channelNotFound"), message("channelNotFoundDetail", doctor)],

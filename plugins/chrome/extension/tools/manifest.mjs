@@ -24,6 +24,11 @@
 //   https://developer.chrome.com/docs/extensions/reference/permissions-list
 //   https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/manifest.json/permissions
 //   https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/API/scripting/registerContentScripts
+// - permission "activeTab": the popup learns the current page's URL (to show
+//   that site's switch) only when the user opened it there, without access
+//   to every tab's address (the "tabs" permission):
+//   https://developer.chrome.com/docs/extensions/develop/concepts/activeTab
+//   https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/activeTab_permission
 // - optional_host_permissions (asked for one site at a time) and
 //   host_permissions (the managed build; a test build's one site):
 //   https://developer.chrome.com/docs/extensions/develop/concepts/declare-permissions
@@ -41,7 +46,7 @@
 //   https://developer.chrome.com/docs/extensions/reference/manifest/key
 // - browser_specific_settings.gecko: id (needed for native messaging and
 //   signing), strict_min_version, data_collection_permissions (which needs
-//   Firefox 140):
+//   Firefox 140, and 142 on Android: gecko_android):
 //   https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/manifest.json/browser_specific_settings
 
 export const targets = ["chromium", "firefox"];
@@ -94,7 +99,7 @@ export function manifestFor(options) {
       default_icon: { 16: "icons/icon-16.png", 32: "icons/icon-32.png" },
     },
     options_ui: { page: "options/options.html", open_in_tab: true },
-    permissions: ["nativeMessaging", "storage", "contextMenus", "scripting"],
+    permissions: ["nativeMessaging", "storage", "contextMenus", "scripting", "activeTab"],
     storage: { managed_schema: "managed_schema.json" },
   };
 
@@ -121,6 +126,9 @@ export function manifestFor(options) {
         strict_min_version: "140.0",
         data_collection_permissions: { required: ["none"] },
       },
+      // Firefox for Android has no desktop Office to open; its minimum is
+      // only stated because data_collection_permissions needs 142 there.
+      gecko_android: { strict_min_version: "142.0" },
     };
   }
   return manifest;

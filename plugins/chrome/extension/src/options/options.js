@@ -1,1 +1,76 @@
-// filled in below
+// The options page: the sites, what the administrator set (read-only), a
+// check of the desktop helper and the diagnosis command to copy.
+import { api } from "../api.js";
+import { doctorCommand } from "../feedback.js";
+import { checkHelper, getMessage, localize, showResult } from "../pages.js";
+import { sitePattern, siteText, toggledUserSites } from "../sites.js";
+import { hasAccess, readManagedPolicy, readUserSites, userSitesKey } from "../state.js";
+
+localize(document);
+
+const doctor = doctorCommand(api.runtime.id);
+document.getElementById("doctor").textContent = doctor;
+document.getElementById("copy").addEventListener("click", async (event) => {
+  await navigator.clipboard.writeText(doctor);
+  event.target.textContent = getMessage("optionsCopied");
+});
+document.getElementById("check").addEventListener("click", async () => {
+  const helper = document.getElementById("helper");
+  showResult(helper, { tone: "pending", outcome: "checking", title: getMessage("helperChecking"), detail: "" });
+  showResult(helper, await checkHelper());
+});
+
+function item(text) {
+  const li = document.createElement("li");
+  li.textContent = text;
+  return li;
+}
+
+async function siteItem(site, removable, userSites) {
+  const li = item(siteText(site));
+  if (site.scheme !== "*" && !site.host.startsWith("*.") && !(await hasAccess(site))) {
+    li.append(" ", getMessage("optionsNoAccess"));
+  }
+  if (removable) {
+    const remove = document.createElement("button");
+    remove.type = "button";
+    remove.textContent = getMessage("optionsRemove");
+    remove.setAttribute("aria-label", `${getMessage("optionsRemove")} ${siteText(site)}`);
+    remove.addEventListener("click", () => {
+      api.storage.local.set({ [userSitesKey]: toggledUserSites(userSites, site, false) });
+      api.permissions.remove({ origins: [sitePattern(site)] }).catch(() => {});
+    });
+    li.append(" ", remove);
+  }
+  return li;
+}
+
+async function render() {
+  const [policy, userSites] = await Promise.all([readManagedPolicy(), readUserSites()]);
+
+  const own = document.getElementById("user-sites");
+  document.getElementById("user-sites-off").hidden = policy.allowUserSites;
+  own.replaceChildren(...(userSites.length
+    ? await Promise.all(userSites.map((site) => siteItem(site, true, userSites)))
+    : [item(getMessage("optionsNone"))]));
+  const listed = document.getElementById("admin-sites");
+  listed.replaceChildren(...(policy.sites.length
+    ? await Promise.all(policy.sites.map((site) => siteItem(site, false, userSites)))
+    : [item(getMessage("optionsNone"))]));
+
+  const yesNo = (value) => getMessage(value ? "optionsYes" : "optionsNo");
+  const settings = [];
+  if (policy.managed.includes("allowUserSites")) settings.push(item(getMessage("optionsAdminUserSites", [yesNo(policy.allowUserSites)])));
+  if (policy.managed.includes("showContextMenu")) settings.push(item(getMessage("optionsAdminMenu", [yesNo(policy.showContextMenu)])));
+  if (!policy.managed.length) settings.push(item(getMessage("optionsAdminNothing")));
+  document.getElementById("admin-settings").replaceChildren(...settings);
+  document.getElementById("admin-problems").hidden = !policy.problems.length;
+  document.getElementById("admin-problem-list").replaceChildren(...policy.problems.map(item));
+}
+
+api.storage.onChanged.addListener((changes, area) => {
+  if (area === "managed" || (area === "local" && userSitesKey in changes)) render();
+});
+api.permissions.onAdded.addListener(render);
+api.permissions.onRemoved.addListener(render);
+render();

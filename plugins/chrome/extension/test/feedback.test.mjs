@@ -1,0 +1,97 @@
+// What the user is told for each reply of the desktop helper and each way
+// the browser's channel to it fails.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+
+import { doctorCommand, doctorLinkCommand, feedbackFor, outcomeOf, renderFeedback } from "../src/feedback.js";
+import { getMessageFor, messagesOf } from "./i18n.mjs";
+
+const chromiumId = "djogijmdkdodkdchhboegljhhkdjihbe";
+const firefoxId = "docbridge@zelvora.example";
+const link = "ms-word:ofe|u|file://fs01/projects/plan.docx";
+const open = { application: "word", fileName: "plan.docx", link };
+
+// [what came back, extension id, outcome, tone, English title, words the detail must hold]
+const cases = [
+  [{ reply: { type: "success", payload: "" } }, chromiumId, "success", "success", "Opened in Word", ["plan.docx"]],
+  [{ reply: { type: "timeout", payload: "" } }, chromiumId, "timeout", "pending", "Still opening in Word…", ["may still open"]],
+  [{ reply: { type: "error", payload: "Link is invalid" } }, chromiumId, "refused", "error",
+    "This link cannot be opened in Office", [`zelvora-docbridge-install doctor --link "${link}"`]],
+  [{ reply: { type: "error", payload: "Failed to start application" } }, chromiumId, "start-failed", "error",
+    "Word could not be started", ["Microsoft Word", `zelvora-docbridge-install doctor --extension-id ${chromiumId}`]],
+  [{ reply: { type: "error", payload: "something new" } }, chromiumId, "unexpected-reply", "error",
+    "The desktop helper gave an unexpected answer", ['"something new"', "doctor --extension-id"]],
+  [{ reply: undefined }, chromiumId, "unexpected-reply", "error", "The desktop helper gave an unexpected answer", ["null"]],
+  [{ error: "Specified native messaging host not found." }, chromiumId, "not-found", "error",
+    "The desktop helper is not installed", ["Install it", `zelvora-docbridge-install doctor --extension-id ${chromiumId}`]],
+  [{ error: "Access to the specified native messaging host is forbidden." }, chromiumId, "forbidden", "error",
+    "The desktop helper does not accept this extension", [`(id ${chromiumId})`, "IT department", `doctor --extension-id ${chromiumId}`]],
+  [{ error: "Native host has exited." }, chromiumId, "exited", "error",
+    "The desktop helper stopped before it answered", ["Try again", `doctor --extension-id ${chromiumId}`]],
+  // Firefox says the same for a missing helper and one that does not list the add-on: both are named.
+  [{ error: "No such native application com.zelvora.docbridge" }, firefoxId, "no-such-application", "error",
+    "The desktop helper cannot be reached", ["not installed", `(id ${firefoxId})`, `zelvora-docbridge-install doctor --firefox-id ${firefoxId}`]],
+  [{ error: "Error when communicating with the native messaging host." }, chromiumId, "channel-error", "error",
+    "The desktop helper cannot be reached", ["Error when communicating with the native messaging host.", "doctor --extension-id"]],
+];
+
+test("each reply and channel error gets its own text and a next step", async (t) => {
+  const en = getMessageFor("en");
+  for (const [result, extensionId, outcome, tone, title, detailHolds] of cases) {
+    await t.test(outcome + " " + JSON.stringify(result), () => {
+      assert.equal(outcomeOf("open", result), outcome);
+      const shown = renderFeedback(feedbackFor("open", result, { ...open, extensionId }), en);
+      assert.equal(shown.outcome, outcome);
+      assert.equal(shown.tone, tone);
+      assert.equal(shown.title, title);
+      for (const words of detailHolds) assert.ok(shown.detail.includes(words), `${JSON.stringify(shown.detail)} holds ${words}`);
+    });
+  }
+});
+
+test("the test round trip: an answer with its protocol, else the same channel texts", () => {
+  const en = getMessageFor("en");
+  const answers = renderFeedback(feedbackFor("test", { reply: { type: "success", payload: "v1" } }, { extensionId: chromiumId }), en);
+  assert.equal(answers.outcome, "answers");
+  assert.equal(answers.title, "The desktop helper answers (protocol v1)");
+  assert.equal(outcomeOf("test", { reply: { type: "success" } }), "unexpected-reply");
+  assert.equal(outcomeOf("test", { reply: { type: "error", payload: "Link is invalid" } }), "unexpected-reply");
+  assert.equal(outcomeOf("test", { error: "Specified native messaging host not found." }), "not-found");
+});
+
+test("every text exists in every language with the same placeholders", async (t) => {
+  const results = [...cases.map(([result, id]) => [result, id]), [{ reply: { type: "success", payload: "v1" } }, chromiumId]];
+  for (const locale of ["en", "de"]) {
+    await t.test(locale, () => {
+      const getMessage = getMessageFor(locale);
+      for (const [result, extensionId] of results) {
+        for (const request of ["open", "test"]) {
+          const shown = renderFeedback(feedbackFor(request, result, { ...open, extensionId }), getMessage);
+          assert.ok(shown.title && shown.detail !== undefined);
+          assert.doesNotMatch(shown.title + shown.detail, /\$/);
+        }
+      }
+      const en = messagesOf("en");
+      const other = messagesOf(locale);
+      assert.deepEqual(Object.keys(other).sort(), Object.keys(en).sort());
+      for (const key of Object.keys(en)) {
+        assert.deepEqual(Object.keys(other[key].placeholders ?? {}).sort(), Object.keys(en[key].placeholders ?? {}).sort(), key);
+      }
+    });
+  }
+});
+
+test("the doctor command names the option that fits the id", () => {
+  assert.equal(doctorCommand(chromiumId), `zelvora-docbridge-install doctor --extension-id ${chromiumId}`);
+  assert.equal(doctorCommand(firefoxId), `zelvora-docbridge-install doctor --firefox-id ${firefoxId}`);
+  assert.equal(doctorCommand("{8a6e9f0c-1d2b-4c3d-9e8f-0a1b2c3d4e5f}"),
+    "zelvora-docbridge-install doctor --firefox-id {8a6e9f0c-1d2b-4c3d-9e8f-0a1b2c3d4e5f}");
+  // Quoted for a Windows command prompt; a link with a double quote cannot be.
+  assert.equal(doctorLinkCommand("ms-word:ofe|u|file://s/it's.docx"),
+    `zelvora-docbridge-install doctor --link "ms-word:ofe|u|file://s/it's.docx"`);
+  assert.equal(doctorLinkCommand('ms-word:ofe|u|file://s/a".docx'), null);
+  const refused = { reply: { type: "error", payload: "Link is invalid" } };
+  const shown = renderFeedback(feedbackFor("open", refused,
+    { application: "word", link: 'ms-word:ofe|u|file://s/a".docx', extensionId: chromiumId }), getMessageFor("en"));
+  assert.equal(shown.detail, "The desktop helper refused it; its log tells why.");
+});

@@ -1,0 +1,119 @@
+// The administrator's policy, merged with the user's sites, and the popup's
+// switch for a page.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+
+import { readPolicy } from "../src/policy.js";
+import { enabledSites, parseSite, siteOfUrl, sitePattern, siteText, switchFor, toggledUserSites, userSitesFrom }
+  from "../src/sites.js";
+
+test("sites as users and administrators write them", async (t) => {
+  // [written, its normal form or null, match pattern]
+  const cases = [
+    ["https://intranet.example", "https://intranet.example", "https://intranet.example/*"],
+    ["https://Intranet.Example/", "https://intranet.example", "https://intranet.example/*"],
+    ["http://127.0.0.1", "http://127.0.0.1", "http://127.0.0.1/*"],
+    ["http://127.0.0.1:8123", "http://127.0.0.1", "http://127.0.0.1/*"],
+    ["http://[::1]:8080", "http://[::1]", "http://[::1]/*"],
+    ["*.intranet.example", "*.intranet.example", "*://*.intranet.example/*"],
+    ["https://*.intranet.example", "https://*.intranet.example", "https://*.intranet.example/*"],
+    ["wiki.example", "wiki.example", "*://wiki.example/*"],
+    [" https://wiki.example ", "https://wiki.example", "https://wiki.example/*"],
+    ["*", null], ["https://*", null], ["*.", null], ["https://intra*.example", null],
+    ["ftp://intranet.example", null], ["file:///C:/", null], ["https://intranet.example/path", null],
+    ["https://user@intranet.example", null], ["", null], [42, null], [null, null],
+  ];
+  for (const [written, normal, pattern] of cases) {
+    await t.test(JSON.stringify(written), () => {
+      const site = parseSite(written);
+      if (normal === null) return assert.equal(site, null);
+      assert.equal(siteText(site), normal);
+      assert.equal(sitePattern(site), pattern);
+    });
+  }
+});
+
+test("the managed policy: defaults, values checked as Firefox does not", async (t) => {
+  // [raw managed storage, sites, allowUserSites, showContextMenu, names managed, number of problems]
+  const cases = [
+    [undefined, [], true, true, [], 0],
+    [{}, [], true, true, [], 0],
+    [{ sites: ["https://intranet.example", "*.corp.example"] }, ["https://intranet.example", "*.corp.example"], true, true, ["sites"], 0],
+    [{ sites: ["https://a.example", "https://A.example/"] }, ["https://a.example"], true, true, ["sites"], 0],
+    [{ sites: ["https://a.example", "not a site", 3] }, ["https://a.example"], true, true, ["sites"], 2],
+    [{ sites: "https://a.example" }, [], true, true, ["sites"], 1],
+    [{ allowUserSites: false, showContextMenu: false }, [], false, false, ["allowUserSites", "showContextMenu"], 0],
+    [{ allowUserSites: "false" }, [], true, true, ["allowUserSites"], 1],
+    [{ showContextMenu: 0 }, [], true, true, ["showContextMenu"], 1],
+    [["https://a.example"], [], true, true, [], 1],
+    ["sites", [], true, true, [], 1],
+  ];
+  for (const [raw, sites, allowUserSites, showContextMenu, managed, problems] of cases) {
+    await t.test(JSON.stringify(raw) ?? "undefined", () => {
+      const policy = readPolicy(raw);
+      assert.deepEqual(policy.sites.map(siteText), sites);
+      assert.equal(policy.allowUserSites, allowUserSites);
+      assert.equal(policy.showContextMenu, showContextMenu);
+      assert.deepEqual(policy.managed, managed);
+      assert.equal(policy.problems.length, problems, policy.problems.join("; "));
+    });
+  }
+});
+
+test("the user's list keeps valid single sites only, each once", () => {
+  assert.deepEqual(userSitesFrom(["http://127.0.0.1", "http://127.0.0.1:9000", "*.corp.example", "junk", "https://wiki.example"])
+    .map(siteText), ["http://127.0.0.1", "https://wiki.example"]);
+  assert.deepEqual(userSitesFrom(undefined), []);
+  assert.deepEqual(userSitesFrom("http://127.0.0.1"), []);
+});
+
+test("enabled sites: the administrator's and, unless forbidden, the user's", async (t) => {
+  const user = userSitesFrom(["https://wiki.example", "https://a.corp.example"]);
+  const cases = [
+    [{}, ["https://wiki.example", "https://a.corp.example"]],
+    [{ sites: ["*.corp.example"] }, ["*.corp.example", "https://wiki.example"]],
+    [{ sites: ["*.corp.example"], allowUserSites: false }, ["*.corp.example"]],
+    [{ allowUserSites: false }, []],
+    [{ sites: ["https://wiki.example"] }, ["https://wiki.example", "https://a.corp.example"]],
+  ];
+  for (const [raw, expected] of cases) {
+    await t.test(JSON.stringify(raw), () => assert.deepEqual(enabledSites(readPolicy(raw), user).map(siteText), expected));
+  }
+});
+
+test("the popup's switch for a page", async (t) => {
+  const user = userSitesFrom(["https://wiki.example"]);
+  // [page URL, raw policy, expected]
+  const cases = [
+    ["https://wiki.example/page?x#y", {}, { on: true, locked: false, reason: "user" }],
+    ["https://wiki.example:8443/page", {}, { on: true, locked: false, reason: "user" }],
+    ["http://wiki.example/page", {}, { on: false, locked: false, reason: "user" }],
+    ["https://other.example/", {}, { on: false, locked: false, reason: "user" }],
+    ["https://docs.corp.example/", { sites: ["*.corp.example"] }, { on: true, locked: true, reason: "admin" }],
+    ["http://corp.example/", { sites: ["*.corp.example"] }, { on: true, locked: true, reason: "admin" }],
+    ["https://wiki.example/", { allowUserSites: false }, { on: false, locked: true, reason: "user-sites-off" }],
+    ["https://docs.corp.example/", { sites: ["*.corp.example"], allowUserSites: false }, { on: true, locked: true, reason: "admin" }],
+    ["chrome://extensions/", {}, { available: false }],
+    ["about:blank", {}, { available: false }],
+    ["file:///C:/Docs/", {}, { available: false }],
+    ["", {}, { available: false }],
+  ];
+  for (const [url, raw, expected] of cases) {
+    await t.test(`${url} ${JSON.stringify(raw)}`, () => {
+      const state = switchFor(url, readPolicy(raw), user);
+      if (expected.available === false) return assert.deepEqual(state, { available: false });
+      const { on, locked, reason } = state;
+      assert.deepEqual({ on, locked, reason }, expected);
+      assert.equal(siteText(state.site), siteText(siteOfUrl(url)));
+    });
+  }
+});
+
+test("turning the switch writes the user's list", () => {
+  const user = userSitesFrom(["https://wiki.example", "http://127.0.0.1"]);
+  const page = siteOfUrl("http://intranet.example:8080/a");
+  assert.deepEqual(toggledUserSites(user, page, true), ["https://wiki.example", "http://127.0.0.1", "http://intranet.example"]);
+  assert.deepEqual(toggledUserSites(user, siteOfUrl("http://127.0.0.1:9/"), false), ["https://wiki.example"]);
+  assert.deepEqual(toggledUserSites(user, siteOfUrl("https://wiki.example/"), true), ["http://127.0.0.1", "https://wiki.example"]);
+  assert.deepEqual(toggledUserSites([], page, false), []);
+});
