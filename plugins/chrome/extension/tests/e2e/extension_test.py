@@ -74,43 +74,12 @@ class Host:
         return processes_running(self.scratch.host)
 
 
-class Page:
-    """The test page in the browser, with what its recorder saw."""
-
-    def __init__(self, page):
-        self.page = page
-
-    def recorded(self, frame=None):
-        where = "document.querySelector(%r).contentWindow" % frame if frame else "window"
-        return self.page.evaluate("JSON.parse(JSON.stringify(%s.recorded))" % where)
-
-    def notices(self, frame=None):
-        return self.recorded(frame)["notices"]
-
-    def clicks(self, frame=None):
-        return self.recorded(frame)["clicks"]
-
-    def open(self, url):
-        self.page.open(url)
-
-    def wait_for_late_link(self):
-        return wait_until(lambda: self.page.evaluate("document.getElementById('late') !== null"), 10)
-
-    def final_notice(self, frame=None, seconds=10, since=0):
-        """The notice's first state past "opening" after the first `since`
-        states, or None."""
-        def final():
-            return next((n for n in self.notices(frame)[since:] if n["state"] not in (None, "pending")), None)
-        wait_until(lambda: final() is not None, seconds)
-        return final()
-
-
 def check_opens(check, page, host, stand_in, what, selector, frame, application, url, name):
     title, program = APPLICATIONS[application]
     stand_in.prepare()
     before = host.requests()
     seen = len(page.notices(frame))
-    page.page.click(selector, frame)
+    page.click(selector, frame)
     notice = page.final_notice(frame, since=seen)
     check("%s: the page tells it opened" % what,
           notice is not None and notice["state"] == "success" and notice["outcome"] == "success"
@@ -151,7 +120,6 @@ def main():
     check = Checks()
     extension_id = IDS[browser]
 
-    browser_page = None
     try:
         with Site(ENABLED_HOST) as site, Site(OTHER_HOST) as other:
             installed = register_host(options.installer, scratch, browser)
@@ -159,8 +127,7 @@ def main():
             extension = build_extension(options.node, browser, os.path.join(scratch.root, "extension"))
             if browser == "firefox":
                 manage_sites(scratch, ["http://" + ENABLED_HOST])
-            browser_page, worker = start_browser(browser, options.program, scratch, extension)
-            page = Page(browser_page)
+            page, worker = start_browser(browser, options.program, scratch, extension)
             links = site.url("links.html")
 
             if browser == "chromium":
@@ -168,55 +135,49 @@ def main():
                 # enabled it yet.
                 page.open(links)
                 check_nothing_starts(check, page, host, stand_in, "a site not yet enabled",
-                                     lambda: browser_page.click("#share"))
+                                     lambda: page.click("#share"))
                 check("the user enables the site",
-                      enable_site_in_worker(browser_page, worker, "http://" + ENABLED_HOST))
+                      enable_site_in_worker(page, worker, "http://" + ENABLED_HOST))
 
             # The first click on an enabled page: a link the helper refuses.
-            # Firefox registers the content script when the add-on is
-            # installed, so the page is loaded again until the script is there.
-            for _ in range(20):
-                page.open(links)
-                stand_in.prepare()
-                browser_page.click("#refused")
-                notice = page.final_notice(seconds=2)
-                if notice is not None:
-                    break
+            stand_in.prepare()
+            notice = page.click_when_active(links, "#refused")
             check("a link the helper refuses: the page says it cannot be opened",
                   notice is not None and notice["state"] == "error" and notice["outcome"] == "refused"
                   and message("outcomeRefused") in notice["text"], notice)
             check("and nothing is started for it", stand_in.args() is None, stand_in.args())
 
             page.open(links)
-            check("the page adds its late link", page.wait_for_late_link())
+            check("the page adds its late link",
+                  wait_until(lambda: page.evaluate("document.getElementById('late') !== null"), 10))
             for case in OPENED:
                 check_opens(check, page, host, stand_in, *case)
             check("no host stays running", wait_until(lambda: not host.running(), 5), host.running())
 
             page.open(links)
             check_nothing_starts(check, page, host, stand_in, "a link that is not an Office document",
-                                 lambda: browser_page.click("#text"))
+                                 lambda: page.click("#text"))
             clicks = page.clicks()
             check("and the extension left that click to the browser",
                   clicks and clicks[-1]["target"] == "text" and not clicks[-1]["prevented"], clicks)
 
             page.open(links)
             check_nothing_starts(check, page, host, stand_in, "a page script's click() on a document link",
-                                 lambda: browser_page.click("#script-click"))
+                                 lambda: page.click("#script-click"))
             clicks = page.clicks()
             check("and that click did reach the link, untrusted",
                   any(c["target"] == "scripted" and not c["trusted"] for c in clicks), clicks)
 
             page.open(other.url("links.html"))
             check_nothing_starts(check, page, host, stand_in, "a site that is not enabled",
-                                 lambda: browser_page.click("#share"))
+                                 lambda: page.click("#share"))
 
             uninstalled = unregister_host(options.installer, scratch)
             check("the installer unregisters the host", uninstalled.returncode == 0,
                   uninstalled.stdout + uninstalled.stderr)
             page.open(links)
             stand_in.prepare()
-            browser_page.click("#share")
+            page.click("#share")
             notice = page.final_notice()
             if browser == "chromium":
                 doctor = "zelvora-docbridge-install doctor --extension-id " + extension_id
@@ -229,7 +190,7 @@ def main():
                   notice is not None and notice["state"] == "error" and notice["outcome"] == expected[0]
                   and expected[1] in notice["text"] and expected[2] in notice["text"], (notice, expected))
             check("and nothing is started", stand_in.args() is None, stand_in.args())
-            quit_browser(browser, browser_page)
+            quit_browser(browser, page)
     except Exception:  # a broken step is a failed check, and cleanup still runs
         check.broken_step()
     finally:

@@ -112,12 +112,13 @@ class Site(http.server.ThreadingHTTPServer):
         self.server_close()
 
 
-def register_host(installer, scratch, browser):
-    """Our installer registers the host of `scratch` for the development
-    build in the browser's default per-user folder under the scratch HOME."""
+def register_host(installer, scratch, browser, host=None):
+    """Our installer registers the host of `scratch` (or `host`) for the
+    development build in the browser's default per-user folder under the
+    scratch HOME."""
     which = ["--extension-id", IDS["chromium"], "--browser", "chromium"] if browser == "chromium" else [
         "--firefox-id", IDS["firefox"], "--browser", "firefox"]
-    return subprocess.run([installer, "install", "--host", scratch.host, *which],
+    return subprocess.run([installer, "install", "--host", host or scratch.host, *which],
                           env={"HOME": scratch.home, "PATH": "/usr/bin:/bin"}, capture_output=True, text=True)
 
 
@@ -157,7 +158,43 @@ CENTRE = """(() => {
 })()"""
 
 
-class ChromiumPage:
+class RecordedPage:
+    """What pages/record.js saw in the page (or in one of its frames): the
+    clicks, and each state of the extension's notice."""
+
+    def recorded(self, frame=None):
+        where = "document.querySelector(%s).contentWindow" % json.dumps(frame) if frame else "window"
+        return self.evaluate("JSON.parse(JSON.stringify(%s.recorded))" % where)
+
+    def notices(self, frame=None):
+        return self.recorded(frame)["notices"]
+
+    def clicks(self, frame=None):
+        return self.recorded(frame)["clicks"]
+
+    def final_notice(self, frame=None, seconds=10, since=0):
+        """The notice's first state past "opening" after the first `since`
+        states, or None."""
+        def final():
+            return next((n for n in self.notices(frame)[since:] if n["state"] not in (None, "pending")), None)
+        wait_until(lambda: final() is not None, seconds)
+        return final()
+
+    def click_when_active(self, url, selector):
+        """Loads `url` and clicks `selector` until the extension answers the
+        click with a notice, which it gives once its content script is
+        registered for the site (Firefox registers it after the add-on is
+        installed); returns that notice, or None."""
+        for _ in range(20):
+            self.open(url)
+            self.click(selector)
+            notice = self.final_notice(seconds=2)
+            if notice is not None:
+                return notice
+        return None
+
+
+class ChromiumPage(RecordedPage):
     """The one tab of a Chromium started by start_chromium, over DevTools."""
 
     def __init__(self, devtools):
@@ -192,7 +229,7 @@ class ChromiumPage:
         return clicked
 
 
-class FirefoxPage:
+class FirefoxPage(RecordedPage):
     """The tab of a Firefox started by start_firefox, over Marionette."""
 
     ELEMENT = "element-6066-11e4-a52e-4f735466cecf"  # the W3C WebDriver element key
@@ -253,6 +290,9 @@ def enable_site_in_worker(page, worker, site):
     """Chromium: the user's list of sites (storage.local) holds `site`, and
     the background has registered its content script for it."""
     devtools = page.devtools
+    # The worker may be found before the extension's API is in it.
+    if not wait_until(lambda: devtools.evaluate(worker, "typeof chrome === 'object' && !!chrome.storage"), 20):
+        return False
     devtools.evaluate(worker, "chrome.storage.local.set({%s: [%s]})" % (json.dumps(IDS["userSitesKey"]),
                                                                         json.dumps(site)))
     pattern = site + "/*"
