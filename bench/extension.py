@@ -10,9 +10,13 @@ prints one table, the two browsers side by side:
 - the same click to the notice saying "Opening in ..." and to the notice
   showing the reply, on the page's clock (from the click event's own
   timeStamp; pages/record.js of the end-to-end test notes each change);
-- a page of 10 000 Office document links loaded (navigation start to the end
-  of the load event, and to DOMContentLoaded) without the extension, with it
-  on a site that is not enabled and with it on an enabled site.
+- a page of 10 000 Office document links loaded without the extension, with
+  it on a site that is not enabled and with it on an enabled site: the time
+  from navigation start to the end of the load event, and the processor time
+  the whole browser (its process group) spent meanwhile, which a busy
+  machine disturbs less. Two instances of the browser, one without the
+  extension, run at once and take turns, in a shuffled order each round, so
+  that a busy moment falls on all alike.
 
 It reuses the end-to-end test's pieces (plugins/chrome/extension/tests/e2e):
 the build, the served pages, the registration by our installer and the
@@ -25,6 +29,7 @@ usage: extension.py --host PATH --installer PATH --bin DIR --node PATH
 """
 import argparse
 import os
+import random
 import shutil
 import statistics
 import sys
@@ -35,11 +40,11 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 from harness import (ENABLED_HOST, OTHER_HOST, Site, build_extension, enable_site_in_worker, manage_sites,  # noqa: E402
                      quit_browser, register_host, start_browser)
-from end_to_end import Scratch, wait_until  # noqa: E402
+from end_to_end import Scratch, process_ids, stat_fields, wait_until  # noqa: E402
 
 LOAD_TIMES = """(() => {
   const entry = performance.getEntriesByType("navigation")[0];
-  return { load: entry.loadEventEnd, ready: entry.domContentLoadedEventEnd };
+  return { load: entry.loadEventEnd };
 })()"""
 
 
@@ -100,39 +105,46 @@ def time_clicks(page, stamps, url, count):
     return rows
 
 
-def time_loads(page, urls, count):
-    """{url: [(load, ready) in ms]}, the urls taking turns."""
-    times = {url: [] for url in urls}
-    for url in urls:  # one load each first, not counted: caches warm alike
+def processor_ms(group):
+    """The processor time (user and system, with that of reaped children) of
+    the live processes of process group `group`, in ms."""
+    total = 0
+    for pid in process_ids():
+        fields = stat_fields(pid)  # fields 3 on of /proc/PID/stat
+        if fields is not None and int(fields[2]) == group:
+            total += sum(int(value) for value in fields[11:15])
+    return total * 1000 / os.sysconf("SC_CLK_TCK")
+
+
+def time_loads(loads, count):
+    """loads: (name, page, process group, url); returns {name: [(load, busy)
+    in ms]}: from navigation start to the end of the load event, and the
+    processor time of the browser meanwhile. In each round every load once,
+    in a shuffled order."""
+    order = random.Random(1)
+    times = {name: [] for name, _, _, _ in loads}
+    for _, page, _, url in loads:  # one load each first, not counted: caches warm alike
         page.open(url)
     for _ in range(count):
-        for url in urls:
+        for name, page, group, url in order.sample(loads, len(loads)):
+            before = processor_ms(group)
             page.open(url)
-            measured = page.evaluate(LOAD_TIMES)
-            times[url].append((measured["load"], measured["ready"]))
+            busy = processor_ms(group) - before
+            times[name].append((page.evaluate(LOAD_TIMES)["load"], busy))
     return times
 
 
 def run_browser(browser, program, options):
-    """The figures of one browser: {row name: [values in ms]}."""
-    figures = {}
+    """The figures of one browser: {"clicks": [...], and per page load
+    "without", "not enabled", "enabled": [...]}. Two instances run at once,
+    one without the extension and one with it, and take turns loading."""
     with Site(ENABLED_HOST) as site, Site(OTHER_HOST) as other:
         many = "many-%d.html" % options.links
-        progress("== %s: without the extension" % browser)
-        scratch = Scratch("docbridge-bench-%s-bare-" % browser, options)
-        try:
-            page, _ = start_browser(browser, program, scratch, None)
-            # The same navigations as with the extension, for a browser
-            # that swaps processes when the site changes costs more for that.
-            loads = time_loads(page, [other.url(many), site.url(many)], options.loads)
-            figures["without"] = loads[site.url(many)]
-            quit_browser(browser, page)
-        finally:
-            scratch.end(None, Checkless(), grace_seconds=10)
-
-        progress("== %s: with the extension" % browser)
+        bare = Scratch("docbridge-bench-%s-bare-" % browser, options)
         scratch, stamps, stamped_host = stamped_scratch(options, browser)
         try:
+            progress("== %s: start, with the extension and without" % browser)
+            bare_page, _ = start_browser(browser, program, bare, None)
             installed = register_host(options.installer, scratch, browser, stamped_host)
             if installed.returncode != 0:
                 raise RuntimeError("the installer failed: " + installed.stderr)
@@ -144,13 +156,21 @@ def run_browser(browser, program, options):
                 raise RuntimeError("the site could not be enabled")
             if page.click_when_active(site.url("links.html"), "#refused") is None:
                 raise RuntimeError("the extension does not take clicks on the enabled site")
-            figures["clicks"] = time_clicks(page, stamps, site.url("links.html"), options.clicks)
-            loads = time_loads(page, [other.url(many), site.url(many)], options.loads)
-            figures["not enabled"] = loads[other.url(many)]
-            figures["enabled"] = loads[site.url(many)]
+            progress("== %s: clicks" % browser)
+            figures = {"clicks": time_clicks(page, stamps, site.url("links.html"), options.clicks)}
+            progress("== %s: page loads" % browser)
+            # Both instances load both sites in turn: a browser that swaps
+            # processes when the site changes pays for that alike.
+            bare_group, group = bare.browser.pid, scratch.browser.pid
+            figures.update(time_loads([
+                ("without", bare_page, bare_group, site.url(many)), (None, bare_page, bare_group, other.url(many)),
+                ("not enabled", page, group, other.url(many)), ("enabled", page, group, site.url(many))],
+                options.loads))
             quit_browser(browser, page)
+            quit_browser(browser, bare_page)
         finally:
             scratch.end(None, Checkless(), grace_seconds=10)
+            bare.end(None, Checkless(), grace_seconds=10)
     return figures
 
 
@@ -177,7 +197,7 @@ def main():
     parser.add_argument("--chromium")
     parser.add_argument("--firefox")
     parser.add_argument("--clicks", type=int, default=20)
-    parser.add_argument("--loads", type=int, default=20)
+    parser.add_argument("--loads", type=int, default=30)
     parser.add_argument("--links", type=int, default=10000)
     options = parser.parse_args()
     options.fake_bin = options.bin  # the stand-in PowerShell is the stamping one
@@ -205,15 +225,11 @@ def main():
     row("real click → PowerShell started", lambda f: summary(c[1] for c in f["clicks"]))
     row("click event → notice \"Opening in Word…\" (page clock)", lambda f: summary(c[2] for c in f["clicks"]))
     row("click event → notice shows the reply (page clock)", lambda f: summary(c[3] for c in f["clicks"]))
-    for which, label in (("without", "without the extension"), ("not enabled", "extension, site not enabled"),
-                         ("enabled", "extension, site enabled")):
-        if which == "without":
-            row("%d links: load event ended, %s" % (options.links, label), lambda f: summary(v[0] for v in f[which]))
-            row("%d links: DOMContentLoaded ended, %s" % (options.links, label),
-                lambda f: summary(v[1] for v in f[which]))
-        else:
-            row("%d links: load event ended, %s" % (options.links, label), lambda f: ratio(f, which, 0))
-            row("%d links: DOMContentLoaded ended, %s" % (options.links, label), lambda f: ratio(f, which, 1))
+    for index, figure in ((0, "load event ended"), (1, "processor time of the browser")):
+        for which, label in (("without", "without the extension"), ("not enabled", "extension, site not enabled"),
+                             ("enabled", "extension, site enabled")):
+            row("%d links: %s, %s" % (options.links, figure, label),
+                lambda f: summary(v[index] for v in f[which]) if which == "without" else ratio(f, which, index))
     return 0
 
 
