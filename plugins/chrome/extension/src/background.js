@@ -20,11 +20,14 @@ const getMessage = (key, substitutions) => api.i18n.getMessage(key, substitution
 
 // Registers the content script for exactly the enabled sites this
 // extension has host access to, in every frame, or unregisters it when
-// there are none. Registrations outlive the browser session
+// there are none, and shows the context menu unless the policy hides it.
+// Nothing changes before the policy was read: Chromium answers that only a
+// few seconds after it started, and an unanswered read is not "no sites".
+// Registrations outlive the browser session
 // (persistAcrossSessions defaults to true:
 // https://developer.chrome.com/docs/extensions/reference/api/scripting#type-RegisteredContentScript),
 // so this runs when something changed, not at every start of the worker.
-async function syncContentScript() {
+async function syncSites() {
   const [policy, userSites] = await Promise.all([readManagedPolicy(), readUserSites()]);
   const sites = enabledSites(policy, userSites);
   const access = await Promise.all(sites.map(hasAccess));
@@ -58,7 +61,7 @@ async function syncMenu(policy) {
 // One update at a time, each reading the state afresh.
 let syncing = Promise.resolve();
 function sync() {
-  syncing = syncing.then(syncContentScript, syncContentScript).catch((error) => {
+  syncing = syncing.then(syncSites, syncSites).catch((error) => {
     console.error("DocBridge: could not register the content script:", error);
   });
   return syncing;
