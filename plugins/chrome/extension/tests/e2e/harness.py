@@ -74,15 +74,14 @@ class PageHandler(http.server.SimpleHTTPRequestHandler):
             self.send_response(200)
             self.send_header("Content-Type", "text/html; charset=utf-8")
             self.send_header("Content-Length", str(len(body)))
-            self.send_header("Cache-Control", "no-store")
             self.end_headers()
             self.wfile.write(body)
             return
         super().do_GET()
 
     def end_headers(self):
-        if not self.path.startswith("/many-"):
-            self.send_header("Cache-Control", "no-store")
+        # Every load a fresh one, as a test or a figure expects.
+        self.send_header("Cache-Control", "no-store")
         super().end_headers()
 
     def log_message(self, *args):
