@@ -90,6 +90,49 @@ class DevTools:
         return result["result"].get("value")
 
 
+def attach_to_worker(devtools, extension_id):
+    """A DevTools session in the service worker of extension `extension_id`."""
+    worker_url = "chrome-extension://%s/" % extension_id
+    devtools.call("Target.setDiscoverTargets", {"discover": True})
+    target = devtools.wait_event(
+        lambda e: e.get("method") in ("Target.targetCreated", "Target.targetInfoChanged")
+        and e["params"]["targetInfo"]["type"] == "service_worker"
+        and e["params"]["targetInfo"]["url"].startswith(worker_url), timeout=60)
+    return devtools.call("Target.attachToTarget", {"targetId": target["params"]["targetInfo"]["targetId"],
+                                                   "flatten": True})["sessionId"]
+
+
+def start_chromium(program, scratch, user_data, extensions, arguments=(), reachable=("localhost",)):
+    """Starts headless Chromium on `user_data` with the unpacked `extensions`,
+    its environment from `scratch` (HOME, the temporary folder, the stand-in
+    PowerShell), in a session of its own; returns the process and the
+    DevTools pipe. Only the hosts `reachable` can be reached (the rules
+    catch IP addresses too)."""
+    to_browser_read, to_browser_write = os.pipe()
+    from_browser_read, from_browser_write = os.pipe()
+
+    def give_browser_its_pipe():
+        os.dup2(to_browser_read, 3)
+        os.dup2(from_browser_write, 4)
+
+    loading = ["--load-extension=" + ",".join(extensions)] if extensions else []
+    process = subprocess.Popen(
+        [program, "--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
+         "--disable-background-networking", "--disable-component-update", "--disable-sync",
+         "--disable-quic", "--host-resolver-rules=MAP * ~NOTFOUND" + "".join(" , EXCLUDE " + h for h in reachable),
+         "--user-data-dir=" + user_data, *loading, *arguments, "--remote-debugging-pipe", "about:blank"],
+        env={"HOME": scratch.home, "XDG_CONFIG_HOME": os.path.dirname(user_data), "TMPDIR": scratch.temp,
+             **scratch.stand_in.environment()},
+        stdin=subprocess.DEVNULL, stdout=scratch.browser_log, stderr=scratch.browser_log,
+        # The pipe ends are close-on-exec; their copies on 3 and 4 are not.
+        close_fds=False, preexec_fn=give_browser_its_pipe,
+        start_new_session=True)
+    scratch.browser = process
+    os.close(to_browser_read)
+    os.close(from_browser_write)
+    return process, DevTools(to_browser_write, from_browser_read)
+
+
 def main():
     options = parse_options("--chromium", "--extension")
     scratch = Scratch("docbridge-chromium-", options)
@@ -108,36 +151,9 @@ def main():
         check("the installer registers the host in Chromium's default per-user folder",
               install.returncode == 0 and os.path.isfile(manifest), install.stdout + install.stderr)
 
-        to_browser_read, to_browser_write = os.pipe()
-        from_browser_read, from_browser_write = os.pipe()
+        browser, devtools = start_chromium(options.chromium, scratch, user_data, [options.extension])
 
-        def give_browser_its_pipe():
-            os.dup2(to_browser_read, 3)
-            os.dup2(from_browser_write, 4)
-
-        browser = subprocess.Popen(
-            [options.chromium, "--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
-             "--disable-background-networking", "--disable-component-update", "--disable-sync",
-             "--disable-quic", "--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE localhost",
-             "--user-data-dir=" + user_data, "--load-extension=" + options.extension,
-             "--remote-debugging-pipe", "about:blank"],
-            env={"HOME": scratch.home, "XDG_CONFIG_HOME": config, "TMPDIR": scratch.temp, **stand_in.environment()},
-            stdin=subprocess.DEVNULL, stdout=scratch.browser_log, stderr=scratch.browser_log,
-            # The pipe ends are close-on-exec; their copies on 3 and 4 are not.
-            close_fds=False, preexec_fn=give_browser_its_pipe,
-            start_new_session=True)
-        os.close(to_browser_read)
-        os.close(from_browser_write)
-        devtools = DevTools(to_browser_write, from_browser_read)
-
-        worker_url = "chrome-extension://%s/" % EXTENSION_ID
-        devtools.call("Target.setDiscoverTargets", {"discover": True})
-        target = devtools.wait_event(
-            lambda e: e.get("method") in ("Target.targetCreated", "Target.targetInfoChanged")
-            and e["params"]["targetInfo"]["type"] == "service_worker"
-            and e["params"]["targetInfo"]["url"].startswith(worker_url), timeout=60)
-        session = devtools.call("Target.attachToTarget", {"targetId": target["params"]["targetInfo"]["targetId"],
-                                                          "flatten": True})["sessionId"]
+        session = attach_to_worker(devtools, EXTENSION_ID)
 
         # The worker may be found before its script has run.
         check("the extension's worker is ready",

@@ -225,11 +225,15 @@ class Scratch:
         self.stand_in = StandIn(options.fake_bin, self.root)
         self.browser_log_path = os.path.join(self.root, "browser.log")
         self.browser_log = open(self.browser_log_path, "wb")
+        # The browser once started (set by whoever starts it), so that end()
+        # ends it even when starting it went wrong half-way.
+        self.browser = None
 
     def end(self, browser, check, grace_seconds=0):
         """Ends the browser (given `grace_seconds` to go by itself), the
         group it leads and every host and stand-in left; reports; removes the
         folder. Returns the exit status."""
+        browser = browser if browser is not None else self.browser
         if browser is not None:
             try:
                 browser.wait(grace_seconds)

@@ -185,10 +185,32 @@ def make_addon(source, folder, driver_url):
         f.write("const driverUrl = %s;\n" % json.dumps(driver_url))
 
 
+def start_firefox(program, scratch, prefs=None):
+    """Starts headless Firefox on the scratch profile (PREFS and `prefs` in
+    its user.js), its environment from `scratch`, in a session of its own,
+    with Marionette on a port of its choosing; returns the process and a
+    Marionette client with a session open. scratch.browser holds the process
+    as soon as it runs, so Scratch.end ends it even when this raises."""
+    with open(os.path.join(scratch.profile, "user.js"), "w") as f:
+        for name, value in {**PREFS, **(prefs or {})}.items():
+            f.write("user_pref(%s, %s);\n" % (json.dumps(name), json.dumps(value)))
+    process = subprocess.Popen(
+        [program, "--headless", "--marionette", "--no-remote", "--profile", scratch.profile],
+        env={"HOME": scratch.home, "TMPDIR": scratch.temp, "MOZ_HEADLESS": "1", **scratch.stand_in.environment()},
+        stdin=subprocess.DEVNULL, stdout=scratch.browser_log, stderr=scratch.browser_log, start_new_session=True)
+    scratch.browser = process
+    port_file = os.path.join(scratch.profile, "MarionetteActivePort")
+    if not wait_until(lambda: os.path.exists(port_file) and open(port_file).read().strip(), 60):
+        raise TimeoutError("Firefox did not open its Marionette port")
+    marionette = Marionette(int(open(port_file).read()), timeout=30)
+    marionette.call("WebDriver:NewSession", {"capabilities": {}})
+    return process, marionette
+
+
 def main():
     options = parse_options("--firefox", "--addon")
     scratch = Scratch("docbridge-firefox-", options)
-    host, profile, host_dir, stand_in = scratch.host, scratch.profile, scratch.host_dir, scratch.stand_in
+    host, host_dir, stand_in = scratch.host, scratch.host_dir, scratch.stand_in
     host_log = os.path.join(host_dir, "zelvora-docbridge.log")
     manifest = os.path.join(scratch.home, ".mozilla", "native-messaging-hosts", HOST_NAME + ".json")
     check = Checks()
@@ -208,20 +230,7 @@ def main():
 
         addon = os.path.join(scratch.root, "addon")
         make_addon(options.addon, addon, "http://127.0.0.1:%d/" % server.server_address[1])
-        with open(os.path.join(profile, "user.js"), "w") as f:
-            for name, value in PREFS.items():
-                f.write("user_pref(%s, %s);\n" % (json.dumps(name), json.dumps(value)))
-
-        browser = subprocess.Popen(
-            [options.firefox, "--headless", "--marionette", "--no-remote", "--profile", profile],
-            env={"HOME": scratch.home, "TMPDIR": scratch.temp, "MOZ_HEADLESS": "1", **stand_in.environment()},
-            stdin=subprocess.DEVNULL, stdout=scratch.browser_log, stderr=scratch.browser_log, start_new_session=True)
-
-        port_file = os.path.join(profile, "MarionetteActivePort")
-        if not wait_until(lambda: os.path.exists(port_file) and open(port_file).read().strip(), 60):
-            raise TimeoutError("Firefox did not open its Marionette port")
-        marionette = Marionette(int(open(port_file).read()), timeout=30)
-        marionette.call("WebDriver:NewSession", {"capabilities": {}})
+        browser, marionette = start_firefox(options.firefox, scratch)
         installed = marionette.call("Addon:Install", {"path": addon, "temporary": True})
         check("the add-on is installed with its fixed id", installed.get("value") == ADDON_ID, installed)
         check("the add-on asks for work", wait_until(lambda: server.polls > 0, 30))

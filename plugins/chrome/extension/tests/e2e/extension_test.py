@@ -1,0 +1,202 @@
+#!/usr/bin/env python3
+"""End-to-end test of the extension in a real, headless browser.
+
+A page on http://127.0.0.1 (pages/links.html, served here) holds Office
+document links of every kind: on a file server, on a local drive, an
+ms-excel: link, one added after load, one in a frame; and a link that is not
+an Office document, one the desktop helper refuses, and one a page script
+clicks. The extension's test build (development id, host access to
+127.0.0.1 and 127.0.0.2, so no prompt) is loaded, and 127.0.0.1 is enabled:
+in Chromium the way a user's switch does it, through storage.local (written in
+the extension's worker over DevTools); in Firefox by the administrator, in the
+per-user managed-storage manifest under the scratch HOME. Our installer
+registers the host in the browser's default per-user folder, and the
+stand-in PowerShell records what it is asked to start.
+
+Real clicks (Chromium: DevTools input events; Firefox: Marionette's element
+click) must open exactly the clicked document, once, with the right
+application and file URL, and the page must show "Opening in ..." and then
+the outcome. The page script's click(), the other link, a site that is not
+enabled and (Chromium) the site before it is enabled start nothing; with the
+host unregistered the page says so. Every process started here is ended,
+the browser's whole process group included, whatever happens.
+
+usage: extension_test.py --browser chromium|firefox --program PATH --node PATH
+                         --host PATH --installer PATH --fake-bin DIR
+"""
+import argparse
+import os
+import sys
+import time
+
+from harness import (ENABLED_HOST, IDS, OTHER_HOST, Site, build_extension, enable_site_in_worker, manage_sites,
+                     message, quit_browser, register_host, start_browser, unregister_host)
+from end_to_end import Checks, Scratch, command_text, processes_running, wait_until
+
+APPLICATIONS = {"word": ("Word", "winword"), "excel": ("Excel", "excel"), "powerpoint": ("PowerPoint", "powerpnt")}
+
+# (what, element, frame, application, the file URL PowerShell must get, the name the notice shows)
+OPENED = [
+    ("a file-server link", "#share", None, "word", "file://fs01/projects/Q3%20plan%20final.docx",
+     "Q3 plan final.docx"),
+    ("a local-drive link", "#local", None, "excel", "file:///C:/Docs/report.xlsx", "report.xlsx"),
+    ("an ms-excel: link", "#office", None, "excel", "file://fs01/finance/Budget%202025.xlsx", "Budget 2025.xlsx"),
+    ("a link added after load", "#late", None, "powerpoint", "file://fs01/projects/Review%20deck.pptx",
+     "Review deck.pptx"),
+    ("a link in a frame", "#framed", "#frame", "word", "file://fs01/projects/In%20a%20frame.docx",
+     "In a frame.docx"),
+]
+
+# How long a click that must start nothing is given to start something.
+QUIET_SECONDS = 1.5
+
+
+class Host:
+    """The requests the host got, from its log beside it (a browser starts
+    the host in its own folder), and what the stand-in PowerShell was last
+    asked to run."""
+
+    def __init__(self, scratch):
+        self.log = os.path.join(scratch.host_dir, "zelvora-docbridge.log")
+        self.scratch = scratch
+
+    def lines(self, text):
+        try:
+            with open(self.log, encoding="utf-8", errors="replace") as f:
+                return sum(1 for line in f if line.rstrip("\n").endswith(text))
+        except FileNotFoundError:
+            return 0
+
+    def requests(self):
+        return self.lines("Received open-ms-link message")
+
+    def running(self):
+        return processes_running(self.scratch.host)
+
+
+def check_opens(check, page, host, stand_in, what, selector, frame, application, url, name):
+    title, program = APPLICATIONS[application]
+    stand_in.prepare()
+    before = host.requests()
+    seen = len(page.notices(frame))
+    page.click(selector, frame)
+    notice = page.final_notice(frame, since=seen)
+    check("%s: the page tells it opened" % what,
+          notice is not None and notice["state"] == "success" and notice["outcome"] == "success"
+          and message("outcomeSuccess", title) in notice["text"] and name in notice["text"], notice)
+    states = page.notices(frame)[seen:]
+    first = states[0] if states else None
+    check("%s: at once it said \"%s\", as a status region" % (what, message("opening", title)),
+          first is not None and first["state"] == "pending" and first["status"]
+          and message("opening", title) in first["text"], states)
+    check("%s: PowerShell was asked to start %s with the file URL" % (what, program),
+          stand_in.wait_done(5) and stand_in.args() == [command_text(program, url)], stand_in.args())
+    time.sleep(QUIET_SECONDS)
+    check("%s: one request reached the host" % what, host.requests() - before == 1, host.requests() - before)
+    clicks = page.clicks(frame)
+    check("%s: the extension took the click" % what,
+          clicks and clicks[-1]["trusted"] and clicks[-1]["prevented"], clicks)
+
+
+def check_nothing_starts(check, page, host, stand_in, what, act, frame=None):
+    stand_in.prepare()
+    before = host.requests()
+    act()
+    time.sleep(QUIET_SECONDS)
+    check("%s: nothing starts" % what, host.requests() == before and stand_in.args() is None,
+          (host.requests() - before, stand_in.args()))
+    check("%s: no notice" % what, page.notices(frame) == [], page.notices(frame))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--browser", choices=("chromium", "firefox"), required=True)
+    for name in ("--program", "--node", "--host", "--installer", "--fake-bin"):
+        parser.add_argument(name, required=True)
+    options = parser.parse_args()
+    browser = options.browser
+    scratch = Scratch("docbridge-extension-%s-" % browser, options)
+    host, stand_in = Host(scratch), scratch.stand_in
+    check = Checks()
+    extension_id = IDS[browser]
+
+    try:
+        with Site(ENABLED_HOST) as site, Site(OTHER_HOST) as other:
+            installed = register_host(options.installer, scratch, browser)
+            check("the installer registers the host", installed.returncode == 0, installed.stdout + installed.stderr)
+            extension = build_extension(options.node, browser, os.path.join(scratch.root, "extension"))
+            if browser == "firefox":
+                manage_sites(scratch, ["http://" + ENABLED_HOST])
+            page, worker = start_browser(browser, options.program, scratch, extension)
+            links = site.url("links.html")
+
+            if browser == "chromium":
+                # The build has host access to the site, but the user has not
+                # enabled it yet.
+                page.open(links)
+                check_nothing_starts(check, page, host, stand_in, "a site not yet enabled",
+                                     lambda: page.click("#share"))
+                check("the user enables the site",
+                      enable_site_in_worker(page, worker, "http://" + ENABLED_HOST))
+
+            # The first click on an enabled page: a link the helper refuses.
+            stand_in.prepare()
+            notice = page.click_when_active(links, "#refused")
+            check("a link the helper refuses: the page says it cannot be opened",
+                  notice is not None and notice["state"] == "error" and notice["outcome"] == "refused"
+                  and message("outcomeRefused") in notice["text"], notice)
+            check("and nothing is started for it", stand_in.args() is None, stand_in.args())
+
+            page.open(links)
+            check("the page adds its late link",
+                  wait_until(lambda: page.evaluate("document.getElementById('late') !== null"), 10))
+            for case in OPENED:
+                check_opens(check, page, host, stand_in, *case)
+            check("no host stays running", wait_until(lambda: not host.running(), 5), host.running())
+
+            page.open(links)
+            check_nothing_starts(check, page, host, stand_in, "a link that is not an Office document",
+                                 lambda: page.click("#text"))
+            clicks = page.clicks()
+            check("and the extension left that click to the browser",
+                  clicks and clicks[-1]["target"] == "text" and not clicks[-1]["prevented"], clicks)
+
+            page.open(links)
+            check_nothing_starts(check, page, host, stand_in, "a page script's click() on a document link",
+                                 lambda: page.click("#script-click"))
+            clicks = page.clicks()
+            check("and that click did reach the link, untrusted",
+                  any(c["target"] == "scripted" and not c["trusted"] for c in clicks), clicks)
+
+            page.open(other.url("links.html"))
+            check_nothing_starts(check, page, host, stand_in, "a site that is not enabled",
+                                 lambda: page.click("#share"))
+
+            uninstalled = unregister_host(options.installer, scratch)
+            check("the installer unregisters the host", uninstalled.returncode == 0,
+                  uninstalled.stdout + uninstalled.stderr)
+            page.open(links)
+            stand_in.prepare()
+            page.click("#share")
+            notice = page.final_notice()
+            if browser == "chromium":
+                doctor = "zelvora-docbridge-install doctor --extension-id " + extension_id
+                expected = ("not-found", message("channelNotFound"), message("channelNotFoundDetail", doctor))
+            else:
+                doctor = "zelvora-docbridge-install doctor --firefox-id " + extension_id
+                expected = ("no-such-application", message("channelNoApplication"),
+                            message("channelNoApplicationDetail", extension_id, doctor))
+            check("with the host not registered, the page says so and what to run",
+                  notice is not None and notice["state"] == "error" and notice["outcome"] == expected[0]
+                  and expected[1] in notice["text"] and expected[2] in notice["text"], (notice, expected))
+            check("and nothing is started", stand_in.args() is None, stand_in.args())
+            quit_browser(browser, page)
+    except Exception:  # a broken step is a failed check, and cleanup still runs
+        check.broken_step()
+    finally:
+        status = scratch.end(None, check, grace_seconds=10)
+    return status
+
+
+if __name__ == "__main__":
+    sys.exit(main())

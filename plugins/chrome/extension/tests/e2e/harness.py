@@ -1,0 +1,310 @@
+"""What the extension's end-to-end test and its benchmark share: building
+the extension, the test site on 127.0.0.1 (and 127.0.0.2, a second site),
+registering the host with our installer, and one page of a real browser,
+driven the same way in Chromium (DevTools) and Firefox (Marionette).
+
+The browsers are started by the helpers of the host's end-to-end tests
+(plugins/chrome/native/tests/browser), and everything started runs in the
+scratch folder of end_to_end.Scratch, which ends it whatever happens.
+"""
+import functools
+import http.server
+import json
+import os
+import subprocess
+import sys
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+EXTENSION = os.path.normpath(os.path.join(HERE, "..", ".."))
+PAGES = os.path.join(HERE, "pages")
+sys.path.insert(0, os.path.normpath(os.path.join(EXTENSION, "..", "native", "tests", "browser")))
+
+from browser_test import attach_to_worker, start_chromium  # noqa: E402
+from end_to_end import wait_until  # noqa: E402
+from firefox_test import start_firefox  # noqa: E402
+
+with open(os.path.join(EXTENSION, "dev-ids.json")) as f:
+    IDS = json.load(f)
+with open(os.path.join(EXTENSION, "src", "_locales", "en", "messages.json")) as f:
+    MESSAGES = json.load(f)
+
+# The site the tests enable, and a second one with the same host access that
+# is never enabled. Every address under 127/8 is the loopback on Linux.
+ENABLED_HOST = "127.0.0.1"
+OTHER_HOST = "127.0.0.2"
+
+
+def message(key, *substitutions):
+    """A text of _locales/en/messages.json, as i18n.getMessage gives it."""
+    entry = MESSAGES[key]
+    text = entry["message"]
+    for name, placeholder in entry.get("placeholders", {}).items():
+        content = placeholder["content"]
+        for index, value in enumerate(substitutions, 1):
+            content = content.replace("$%d" % index, value)
+        text = text.replace("$%s$" % name.upper(), content).replace("$%s$" % name, content)
+    return text
+
+
+def build_extension(node, target, out):
+    """An unpacked test build: the development id, and host access to both
+    test sites, so that no permission prompt is needed."""
+    subprocess.run([node, os.path.join(EXTENSION, "tools", "build.mjs"), "--target", target, "--out", out, "--dev",
+                    "--test-site", "http://" + ENABLED_HOST, "--test-site", "http://" + OTHER_HOST],
+                   check=True, capture_output=True, text=True)
+    return out
+
+
+def many_links(count):
+    """A page of `count` Office document links, nothing else."""
+    rows = "".join('<li><a href="file://fs01/share/Document%%20%d.docx">Document %d</a></li>\n' % (n, n)
+                   for n in range(count))
+    return ('<!doctype html><html lang="en"><head><meta charset="utf-8"><title>%d links</title></head>'
+            '<body><ul>\n%s</ul></body></html>\n' % (count, rows))
+
+
+class PageHandler(http.server.SimpleHTTPRequestHandler):
+    """The pages of tests/e2e/pages, and /many-N.html: N links."""
+
+    def do_GET(self):
+        if self.path.startswith("/many-") and self.path.endswith(".html"):
+            body = self.server.many(int(self.path[len("/many-"):-len(".html")]))
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html; charset=utf-8")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+            return
+        super().do_GET()
+
+    def end_headers(self):
+        # Every load a fresh one, as a test or a figure expects.
+        self.send_header("Cache-Control", "no-store")
+        super().end_headers()
+
+    def log_message(self, *args):
+        pass
+
+
+class Site(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def __init__(self, host):
+        super().__init__((host, 0), functools.partial(PageHandler, directory=PAGES))
+        self.origin = "http://%s:%d" % (host, self.server_address[1])
+
+    @functools.lru_cache(maxsize=None)
+    def many(self, count):
+        return many_links(count).encode()
+
+    def url(self, path):
+        return self.origin + "/" + path
+
+    def __enter__(self):
+        threading.Thread(target=self.serve_forever, daemon=True).start()
+        return self
+
+    def __exit__(self, *exc):
+        self.shutdown()
+        self.server_close()
+
+
+def register_host(installer, scratch, browser, host=None):
+    """Our installer registers the host of `scratch` (or `host`) for the
+    development build in the browser's default per-user folder under the
+    scratch HOME."""
+    which = ["--extension-id", IDS["chromium"], "--browser", "chromium"] if browser == "chromium" else [
+        "--firefox-id", IDS["firefox"], "--browser", "firefox"]
+    return subprocess.run([installer, "install", "--host", host or scratch.host, *which],
+                          env={"HOME": scratch.home, "PATH": "/usr/bin:/bin"}, capture_output=True, text=True)
+
+
+def unregister_host(installer, scratch):
+    return subprocess.run([installer, "uninstall"], env={"HOME": scratch.home, "PATH": "/usr/bin:/bin"},
+                          capture_output=True, text=True)
+
+
+def manage_sites(scratch, sites):
+    """Firefox: the administrator's list of sites, in the per-user managed
+    storage manifest (~/.mozilla/managed-storage/<add-on id>.json, read at
+    start-up:
+    https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/Native_manifests)."""
+    folder = os.path.join(scratch.home, ".mozilla", "managed-storage")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, IDS["firefox"] + ".json"), "w") as f:
+        json.dump({"name": IDS["firefox"], "description": "DocBridge end-to-end test", "type": "storage",
+                   "data": {"sites": sites}}, f)
+
+
+# Finds an element in the page or in one of its frames (same origin), and
+# gives the centre of its box in the top page's viewport.
+CENTRE = """(() => {
+  let doc = document, left = 0, top = 0;
+  const frame = %s;
+  if (frame) {
+    const element = document.querySelector(frame);
+    const box = element.getBoundingClientRect();
+    left = box.left + element.clientLeft;
+    top = box.top + element.clientTop;
+    doc = element.contentDocument;
+  }
+  const element = doc.querySelector(%s);
+  if (!element) return null;
+  const box = element.getBoundingClientRect();
+  return { x: left + box.left + box.width / 2, y: top + box.top + box.height / 2 };
+})()"""
+
+
+class RecordedPage:
+    """What pages/record.js saw in the page (or in one of its frames): the
+    clicks, and each state of the extension's notice."""
+
+    def recorded(self, frame=None):
+        where = "document.querySelector(%s).contentWindow" % json.dumps(frame) if frame else "window"
+        return self.evaluate("JSON.parse(JSON.stringify(%s.recorded))" % where)
+
+    def notices(self, frame=None):
+        return self.recorded(frame)["notices"]
+
+    def clicks(self, frame=None):
+        return self.recorded(frame)["clicks"]
+
+    def final_notice(self, frame=None, seconds=10, since=0):
+        """The notice's first state past "opening" after the first `since`
+        states, or None."""
+        def final():
+            return next((n for n in self.notices(frame)[since:] if n["state"] not in (None, "pending")), None)
+        wait_until(lambda: final() is not None, seconds)
+        return final()
+
+    def click_when_active(self, url, selector):
+        """Loads `url` and clicks `selector` until the extension answers the
+        click with a notice, which it gives once its content script is
+        registered for the site (Firefox registers it after the add-on is
+        installed); returns that notice, or None."""
+        for _ in range(20):
+            self.open(url)
+            self.click(selector)
+            notice = self.final_notice(seconds=2)
+            if notice is not None:
+                return notice
+        return None
+
+
+class ChromiumPage(RecordedPage):
+    """The one tab of a Chromium started by start_chromium, over DevTools."""
+
+    def __init__(self, devtools):
+        self.devtools = devtools
+        page = next(t for t in devtools.call("Target.getTargets")["targetInfos"] if t["type"] == "page")
+        self.session = devtools.call("Target.attachToTarget", {"targetId": page["targetId"],
+                                                               "flatten": True})["sessionId"]
+
+    def evaluate(self, expression, timeout=30):
+        return self.devtools.evaluate(self.session, expression, timeout=timeout)
+
+    def open(self, url):
+        self.devtools.call("Page.navigate", {"url": url}, session=self.session)
+        if not wait_until(lambda: self.evaluate("location.href === %s && document.readyState === 'complete'"
+                                                % json.dumps(url)), 30):
+            raise TimeoutError("the page did not load: " + url)
+
+    def click(self, selector, frame=None):
+        """A real click: the mouse pressed and released over the element
+        (https://chromedevtools.github.io/devtools-protocol/tot/Input/#method-dispatchMouseEvent).
+        Returns the time (time.monotonic) just before the button went up."""
+        centre = self.evaluate(CENTRE % (json.dumps(frame), json.dumps(selector)))
+        if centre is None:
+            raise RuntimeError("no element %s" % selector)
+        point = {"x": centre["x"], "y": centre["y"]}
+        self.devtools.call("Input.dispatchMouseEvent", {"type": "mouseMoved", **point}, session=self.session)
+        self.devtools.call("Input.dispatchMouseEvent", {"type": "mousePressed", "button": "left", "buttons": 1,
+                                                        "clickCount": 1, **point}, session=self.session)
+        clicked = time.monotonic()
+        self.devtools.call("Input.dispatchMouseEvent", {"type": "mouseReleased", "button": "left", "buttons": 0,
+                                                        "clickCount": 1, **point}, session=self.session)
+        return clicked
+
+
+class FirefoxPage(RecordedPage):
+    """The tab of a Firefox started by start_firefox, over Marionette."""
+
+    ELEMENT = "element-6066-11e4-a52e-4f735466cecf"  # the W3C WebDriver element key
+
+    def __init__(self, marionette):
+        self.marionette = marionette
+
+    def evaluate(self, expression, timeout=30):
+        return self.marionette.call("WebDriver:ExecuteScript",
+                                    {"script": "return %s;" % expression, "args": []}).get("value")
+
+    def open(self, url):
+        self.marionette.call("WebDriver:Navigate", {"url": url})
+        if not wait_until(lambda: self.evaluate("document.readyState === 'complete'"), 30):
+            raise TimeoutError("the page did not load: " + url)
+
+    def _find(self, selector):
+        found = self.marionette.call("WebDriver:FindElement", {"using": "css selector", "value": selector})
+        return found["value"] if isinstance(found.get("value"), dict) else found
+
+    def click(self, selector, frame=None):
+        """WebDriver's element click: Firefox's own input events at the
+        element's centre (https://w3c.github.io/webdriver/#element-click).
+        Returns the time (time.monotonic) just before it was asked for."""
+        if frame:
+            self.marionette.call("WebDriver:SwitchToFrame", {"id": self._find(frame)})
+        try:
+            element = self._find(selector)
+            clicked = time.monotonic()
+            self.marionette.call("WebDriver:ElementClick", {"id": element[self.ELEMENT]})
+        finally:
+            if frame:
+                self.marionette.call("WebDriver:SwitchToParentFrame", {})
+        return clicked
+
+
+def start_browser(browser, program, scratch, extension):
+    """Starts `browser` ("chromium" or "firefox") with the unpacked
+    `extension` (None: without it); returns the page, and for Chromium a
+    DevTools session in the extension's worker (None for Firefox)."""
+    if browser == "chromium":
+        # Chromium's default user data folder, where it reads per-user host
+        # manifests (see browser_test.py).
+        user_data = os.path.join(scratch.home, ".config", "chromium")
+        _, devtools = start_chromium(program, scratch, user_data, [extension] if extension else [],
+                                     ["--lang=en-US", "--window-size=1000,800"], reachable=(ENABLED_HOST, OTHER_HOST))
+        worker = attach_to_worker(devtools, IDS["chromium"]) if extension else None
+        return ChromiumPage(devtools), worker
+    _, marionette = start_firefox(program, scratch, {"intl.locale.requested": "en-US"})
+    if extension:
+        installed = marionette.call("Addon:Install", {"path": extension, "temporary": True})
+        if installed.get("value") != IDS["firefox"]:
+            raise RuntimeError("the add-on was installed as %r" % installed)
+    return FirefoxPage(marionette), None
+
+
+def enable_site_in_worker(page, worker, site):
+    """Chromium: the user's list of sites (storage.local) holds `site`, and
+    the background has registered its content script for it."""
+    devtools = page.devtools
+    # The worker may be found before the extension's API is in it.
+    if not wait_until(lambda: devtools.evaluate(worker, "typeof chrome === 'object' && !!chrome.storage"), 20):
+        return False
+    devtools.evaluate(worker, "chrome.storage.local.set({%s: [%s]})" % (json.dumps(IDS["userSitesKey"]),
+                                                                        json.dumps(site)))
+    pattern = site + "/*"
+    return wait_until(lambda: devtools.evaluate(
+        worker, "chrome.scripting.getRegisteredContentScripts({ids: [%s]}).then((s) => s.some((r) => "
+        "r.matches.includes(%s)))" % (json.dumps(IDS["contentScriptId"]), json.dumps(pattern))), 20)
+
+
+def quit_browser(browser, page):
+    try:
+        if browser == "chromium":
+            page.devtools.call("Browser.close", timeout=10)
+        else:
+            page.marionette.call("Marionette:Quit", {"flags": ["eForceQuit"]})
+    except (EOFError, TimeoutError, OSError, RuntimeError):  # it may go before it answers
+        pass
