@@ -10,7 +10,7 @@ const { officeExtensions, linkTarget, officeLinkFor } = globalThis.docbridgeLink
 
 // The desktop helper's own table: `allowedFileExtensions` in link_validation.cc.
 function helperExtensionTable() {
-  const source = readFileSync(new URL("../../native/src/protocol/link_validation.cc", import.meta.url), "utf8");
+  const source = readFileSync(new URL("../../native/src/rules/link_validation.cc", import.meta.url), "utf8");
   const table = /allowedFileExtensions = \{\{([\s\S]*?)\}\};/.exec(source);
   assert.ok(table, "link_validation.cc has the table allowedFileExtensions");
   const entries = [...table[1].matchAll(/\{"([^"]+)", (\w+)\}/g)].map(([, extension, kind]) => [extension, kind]);
