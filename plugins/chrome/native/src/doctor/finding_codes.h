@@ -1,5 +1,5 @@
 // What doctor can find, each code with its text (in the JSON report and the
-// README) and its severity. One enumerator per row of `findingCodes`.
+// docs/diagnosing.md) and its severity. One enumerator per row of `findingCodes`.
 #pragma once
 
 #include <array>
