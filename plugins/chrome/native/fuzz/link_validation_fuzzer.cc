@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "ascii.h"
-#include "file_host_policy.h"
+#include "file_server_policy.h"
 #include "fuzz_check.h"
 #include "launch_command.h"
 #include "link_validation.h"

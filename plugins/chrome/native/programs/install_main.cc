@@ -13,7 +13,7 @@
 #include "doctor.h"
 #include "link_explanation.h"
 #include "report.h"
-#include "file_host_policy_source.h"
+#include "file_server_policy_source.h"
 #include "flags.h"
 #include "installer.h"
 #include "package_actions.h"
@@ -196,7 +196,7 @@ int runDoctor(const ParsedFlags& flags) {
   if (auto ok = checkExtensionIds(request.extensionIds, request.addonIds); !ok) return usageError(ok.error().text());
   auto reports = doctor::diagnose(request);
   std::string text = flags.has("--json") ? doctor::jsonReport(reports) : doctor::humanReport(reports);
-  if (!flags.has("--json")) text += "file server policy: " + describeFileHostPolicy(readFileHostPolicy()) + "\n";
+  if (!flags.has("--json")) text += "file server policy: " + describeFileServerPolicy(readFileServerPolicy()) + "\n";
   std::fputs(text.c_str(), stdout);
   return doctor::exitStatus(reports);
 }

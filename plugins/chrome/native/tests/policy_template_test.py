@@ -4,7 +4,7 @@
 Both files must be well-formed XML, every string and presentation the ADMX
 names must be in the ADML, and the AllowedFileHosts list must write what the
 host reads: a machine policy, the key and the value names of
-src/services/file_host_policy_source.h, plain REG_SZ values.
+src/services/file_server_policy_source.h, plain REG_SZ values.
 
 usage: policy_template_test.py ADMX ADML POLICY_SOURCE_HEADER
 """

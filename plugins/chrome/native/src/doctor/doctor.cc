@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
-#include "file_host_policy_source.h"
+#include "file_server_policy_source.h"
 #include "framing.h"
 #include "json_text.h"
 #include "log_text.h"
@@ -202,9 +202,9 @@ std::vector<Finding> linkChecks() {
     findings.push_back(finding(Code::powershellNotFound, "links cannot open: " + powershell.error().text()));
   }
   for (auto f : platformLinkChecks()) findings.push_back(std::move(f));
-  if (FileHostPolicy policy = readFileHostPolicy(); policy.state == FileHostPolicy::State::unreadable) {
-    findings.push_back(finding(Code::fileHostPolicyUnreadable,
-                             "links to file servers are refused: " + describeFileHostPolicy(policy)));
+  if (FileServerPolicy policy = readFileServerPolicy(); policy.state == FileServerPolicy::State::unreadable) {
+    findings.push_back(finding(Code::fileServerPolicyUnreadable,
+                             "links to file servers are refused: " + describeFileServerPolicy(policy)));
   }
   return findings;
 }

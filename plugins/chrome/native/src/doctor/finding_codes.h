@@ -38,10 +38,10 @@ enum class Code {
   powershellConstrained,
   powershellSlow,
   officeNotRegistered,
-  fileHostPolicyUnreadable
+  fileServerPolicyUnreadable
 };
 // How many there are: one past the last enumerator.
-inline constexpr std::size_t codeCount = static_cast<std::size_t>(Code::fileHostPolicyUnreadable) + 1;
+inline constexpr std::size_t codeCount = static_cast<std::size_t>(Code::fileServerPolicyUnreadable) + 1;
 
 struct CodeInfo {
   Code code;
@@ -76,7 +76,7 @@ inline constexpr auto findingCodes = std::to_array<CodeInfo>({
     {Code::powershellConstrained, "powershell-constrained", Severity::error},
     {Code::powershellSlow, "powershell-slow", Severity::warning},
     {Code::officeNotRegistered, "office-not-registered", Severity::warning},
-    {Code::fileHostPolicyUnreadable, "file-host-policy-unreadable", Severity::error},
+    {Code::fileServerPolicyUnreadable, "file-host-policy-unreadable", Severity::error},
 });
 static_assert(findingCodes.size() == codeCount, "findingCodes has one row per Code");
 static_assert(inEnumOrder<&CodeInfo::code>(findingCodes),

@@ -12,11 +12,11 @@ std::string logLine(std::string_view text, const std::string& value) {
   return "log: " + std::string(text) + " " + loggedValue(value);
 }
 
-LinkVerdict explainLinkUnescaped(const std::string& link, const FileHostPolicySource& readPolicy) {
+LinkVerdict explainLinkUnescaped(const std::string& link, const FileServerPolicySource& readPolicy) {
   const LinkPlan plan = planLink(link, readPolicy);
   LinkVerdict verdict;
   verdict.accepted = plan.open.has_value();
-  if (plan.policy) verdict.lines.push_back("file server policy: " + loggedValue(describeFileHostPolicy(*plan.policy)));
+  if (plan.policy) verdict.lines.push_back("file server policy: " + loggedValue(describeFileServerPolicy(*plan.policy)));
   for (const PlanLogLine& line : planLogLines(plan)) {
     if (line.text == refusalLogText) verdict.lines.push_back("refused");
     verdict.lines.push_back(logLine(line.text, line.value));
@@ -38,7 +38,7 @@ LinkVerdict explainLinkUnescaped(const std::string& link, const FileHostPolicySo
 
 }  // namespace
 
-LinkVerdict explainLink(const std::string& link, const FileHostPolicySource& readPolicy) {
+LinkVerdict explainLink(const std::string& link, const FileServerPolicySource& readPolicy) {
   LinkVerdict verdict = explainLinkUnescaped(link, readPolicy);
   // The lines quote the link and the registry: printed, they are escaped as
   // the host's log escapes them (the "log:" lines say what the log shows).

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "file_host_policy_source.h"
+#include "file_server_policy_source.h"
 #include "link_plan.h"
 
 namespace docbridge::doctor {
@@ -18,6 +18,6 @@ struct LinkVerdict {
   // command that would run.
   std::vector<std::string> lines;
 };
-LinkVerdict explainLink(const std::string& link, const FileHostPolicySource& readPolicy = readFileHostPolicy);
+LinkVerdict explainLink(const std::string& link, const FileServerPolicySource& readPolicy = readFileServerPolicy);
 
 }  // namespace docbridge::doctor

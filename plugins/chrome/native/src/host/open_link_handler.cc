@@ -46,7 +46,7 @@ void reportLaunch(Session& session, const LaunchOutcome& outcome) {
 void handleOpenMsLinkMsg(Session& session, const Message& msg) {
   session.logger.log("Received open-ms-link message");
 
-  const LinkPlan plan = planLink(msg.Payload, session.fileHostPolicy);
+  const LinkPlan plan = planLink(msg.Payload, session.fileServerPolicy);
   // A reason may quote the link: keep whatever it holds on one short log line.
   for (const PlanLogLine& line : planLogLines(plan)) session.logger.println({line.text, loggedValue(line.value)});
   if (!plan.open) {

@@ -25,7 +25,7 @@ struct Handled {
   int policyReads = 0;
 };
 
-Handled handle(const std::string& link, const FileHostPolicy& policy) {
+Handled handle(const std::string& link, const FileServerPolicy& policy) {
   ChunkSource input({});
   BufferedReader reader(input);
   StringSink output;

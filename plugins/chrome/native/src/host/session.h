@@ -3,7 +3,7 @@
 #pragma once
 
 #include "byte_stream.h"
-#include "file_host_policy_source.h"
+#include "file_server_policy_source.h"
 #include "link_plan.h"
 #include "logger.h"
 #include "message.h"
@@ -18,7 +18,7 @@ struct Session {
   Logger& logger;
   // The machine's policy on file servers, read for each link that names one;
   // tests give their own.
-  FileHostPolicySource fileHostPolicy = readFileHostPolicy;
+  FileServerPolicySource fileServerPolicy = readFileServerPolicy;
 };
 
 // Sends a reply through framing's Send; when that fails, logs why and ends

@@ -2,7 +2,7 @@
 
 namespace docbridge {
 
-LinkPlan planLink(std::string_view link, const FileHostPolicySource& readPolicy) {
+LinkPlan planLink(std::string_view link, const FileServerPolicySource& readPolicy) {
   LinkPlan plan;
   auto valid = validateMsLink(link);
   if (!valid) {
@@ -10,7 +10,7 @@ LinkPlan planLink(std::string_view link, const FileHostPolicySource& readPolicy)
     return plan;
   }
   plan.policy = readPolicy();
-  if (FileHostVerdict verdict = checkFileHostPolicy(*plan.policy, valid->fileUrl); !verdict.allowed) {
+  if (FileServerVerdict verdict = checkFileServerPolicy(*plan.policy, valid->fileUrl); !verdict.allowed) {
     plan.refusal = verdict.allowed.error().text();
     return plan;
   }
@@ -20,7 +20,7 @@ LinkPlan planLink(std::string_view link, const FileHostPolicySource& readPolicy)
 
 std::vector<PlanLogLine> planLogLines(const LinkPlan& plan) {
   std::vector<PlanLogLine> lines;
-  if (plan.policy && plan.policy->state == FileHostPolicy::State::unreadable) {
+  if (plan.policy && plan.policy->state == FileServerPolicy::State::unreadable) {
     lines.push_back({unreadablePolicyLogText, plan.policy->reason});
   }
   if (plan.refusal) lines.push_back({refusalLogText, *plan.refusal});

@@ -10,15 +10,15 @@
 #include <string_view>
 #include <vector>
 
-#include "file_host_policy.h"
-#include "file_host_policy_source.h"
+#include "file_server_policy.h"
+#include "file_server_policy_source.h"
 #include "link_validation.h"
 
 namespace docbridge {
 
 // Where the plan gets the file-server policy in force: the machine's
-// (readFileHostPolicy), or one a test gives.
-using FileHostPolicySource = std::function<FileHostPolicy()>;
+// (readFileServerPolicy), or one a test gives.
+using FileServerPolicySource = std::function<FileServerPolicy()>;
 
 struct LinkPlan {
   // Set when the host refuses the link: why, as its log gives it after
@@ -28,12 +28,12 @@ struct LinkPlan {
   std::optional<ValidatedLink> open;
   // The file-server policy read for a valid link; nothing for a link refused
   // before the policy was asked.
-  std::optional<FileHostPolicy> policy;
+  std::optional<FileServerPolicy> policy;
 };
 
 // Validates the link (validateMsLink); for a valid one reads the policy from
-// `readPolicy` once and applies it (checkFileHostPolicy).
-LinkPlan planLink(std::string_view link, const FileHostPolicySource& readPolicy);
+// `readPolicy` once and applies it (checkFileServerPolicy).
+LinkPlan planLink(std::string_view link, const FileServerPolicySource& readPolicy);
 
 // The log's words for a plan, each followed by a space and a value.
 inline constexpr std::string_view refusalLogText = "Failed to validate url:";

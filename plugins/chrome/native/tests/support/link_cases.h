@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "file_host_policy.h"
+#include "file_server_policy.h"
 
 namespace docbridge::test_support {
 
 struct LinkCase {
   const char* name;
   std::string link;
-  FileHostPolicy policy;
+  FileServerPolicy policy;
   // Empty: accepted. Otherwise the reason the log gives after
   // "Failed to validate url:".
   std::string refusal;
@@ -22,10 +22,10 @@ struct LinkCase {
 };
 
 inline std::vector<LinkCase> linkCases() {
-  using State = FileHostPolicy::State;
-  const FileHostPolicy none{};
-  const FileHostPolicy listed{State::listed, {"files.corp.example"}, ""};
-  const FileHostPolicy unreadable{State::unreadable, {}, "value 2 is not a REG_SZ string"};
+  using State = FileServerPolicy::State;
+  const FileServerPolicy none{};
+  const FileServerPolicy listed{State::listed, {"files.corp.example"}, ""};
+  const FileServerPolicy unreadable{State::unreadable, {}, "value 2 is not a REG_SZ string"};
   return {
       {"a local file, no policy", "ms-word:ofe|u|file:///C:/Docs/a.docx", none, ""},
       {"a server, no policy", "ms-word:ofe|u|file://srv/share/a.docx", none, ""},

@@ -14,14 +14,14 @@
 namespace docbridge {
 
 // The policy in force, as its source found it.
-struct FileHostPolicy {
+struct FileServerPolicy {
   enum class State {
     absent,      // not set: every server is allowed
-    listed,      // only the servers in `allowedHosts`
+    listed,      // only the servers in `allowedServers`
     unreadable,  // set but not readable: no server at all, `reason` says why
   };
   State state = State::absent;
-  std::vector<std::string> allowedHosts;
+  std::vector<std::string> allowedServers;
   std::string reason;
 };
 
@@ -35,7 +35,7 @@ std::optional<std::string_view> fileUrlServer(std::string_view fileUrl);
 // Whether the policy lets a link name `server`: listed names compare ignoring
 // ASCII case; a server holding "%" is never listed (escapes are not decoded,
 // so it cannot be compared). Refusals carry text only.
-Status checkFileServer(const FileHostPolicy& policy, std::string_view server);
+Status checkFileServer(const FileServerPolicy& policy, std::string_view server);
 
 // While a policy is in force, the path of a file URL must read the same
 // whoever resolves it, so that the server it names is the server reached:

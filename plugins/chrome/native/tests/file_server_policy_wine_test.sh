@@ -5,7 +5,7 @@
 # refused link is answered "Link is invalid",
 # with the reason in the log, and starts nothing; an allowed one goes on to
 # the launch, whatever becomes of that.
-# usage: file_host_policy_wine_test.sh WINE_RUN CLIENT_EXE HOST_EXE
+# usage: file_server_policy_wine_test.sh WINE_RUN CLIENT_EXE HOST_EXE
 # WINE_RUN is cmake/wine-run, which knows the Wine prefix.
 set -u
 wine_run=$1
@@ -133,4 +133,4 @@ expect_allowed "a value of another type, local files" "${local_links[@]}"
 WHY="value 2 of $key is not a REG_SZ string" expect_refused "a value of another type, even a listed server" "$not_listed srv" \
   "${srv_links[@]}"
 
-check_summary "file host policy under Wine"
+check_summary "file server policy under Wine"

@@ -1,4 +1,4 @@
-#include "file_host_policy_source.h"
+#include "file_server_policy_source.h"
 
 #include <gtest/gtest.h>
 
@@ -10,28 +10,28 @@ namespace {
 
 using platform::RegistryValue;
 using Values = std::optional<std::vector<RegistryValue>>;
-using State = FileHostPolicy::State;
+using State = FileServerPolicy::State;
 
 RegistryValue text(std::string name, std::string value) {
   return {std::move(name), RegistryValue::Type::string, std::move(value), 0};
 }
 
-TEST(FileHostPolicyFrom, ListEntriesAreTheNumberedStringValues) {
-  const FileHostPolicy policy = fileHostPolicyFrom(Values{std::vector<RegistryValue>{
+TEST(FileServerPolicyFrom, ListEntriesAreTheNumberedStringValues) {
+  const FileServerPolicy policy = fileServerPolicyFrom(Values{std::vector<RegistryValue>{
       text("1", "srv"), text("", "the default value is no entry"), text("3", "files.corp.example"),
       text("Comment", "nor is a named one"), text("2", "dav@SSL"), text("1a", "nor 1a")}});
   EXPECT_EQ(policy.state, State::listed);
-  EXPECT_EQ(policy.allowedHosts, (std::vector<std::string>{"srv", "files.corp.example", "dav@SSL"}));
+  EXPECT_EQ(policy.allowedServers, (std::vector<std::string>{"srv", "files.corp.example", "dav@SSL"}));
 }
 
-TEST(FileHostPolicyFrom, NoKeyIsNoPolicyAndAnEmptyKeyAllowsNoServer) {
-  EXPECT_EQ(fileHostPolicyFrom(Values{}).state, State::absent);
-  const FileHostPolicy empty = fileHostPolicyFrom(Values{std::vector<RegistryValue>{}});
+TEST(FileServerPolicyFrom, NoKeyIsNoPolicyAndAnEmptyKeyAllowsNoServer) {
+  EXPECT_EQ(fileServerPolicyFrom(Values{}).state, State::absent);
+  const FileServerPolicy empty = fileServerPolicyFrom(Values{std::vector<RegistryValue>{}});
   EXPECT_EQ(empty.state, State::listed);
-  EXPECT_TRUE(empty.allowedHosts.empty());
+  EXPECT_TRUE(empty.allowedServers.empty());
 }
 
-TEST(FileHostPolicyFrom, WhatCannotBeReadAllowsNoServerAndSaysWhy) {
+TEST(FileServerPolicyFrom, WhatCannotBeReadAllowsNoServerAndSaysWhy) {
   struct Case {
     const char* name;
     Result<Values> read;
@@ -50,19 +50,19 @@ TEST(FileHostPolicyFrom, WhatCannotBeReadAllowsNoServerAndSaysWhy) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const FileHostPolicy policy = fileHostPolicyFrom(c.read);
+    const FileServerPolicy policy = fileServerPolicyFrom(c.read);
     EXPECT_EQ(policy.state, State::unreadable);
-    EXPECT_TRUE(policy.allowedHosts.empty());
+    EXPECT_TRUE(policy.allowedServers.empty());
     EXPECT_EQ(policy.reason, c.reason);
   }
 }
 
 // While a policy is in force, a path whose reading depends on who resolves
 // it is refused, whatever server it seems to name, local paths included.
-TEST(CheckFileHostPolicy, APathThatResolvesElsewhereIsRefusedWhileAPolicyIsInForce) {
-  const FileHostPolicy listed{State::listed, {"files.corp.example"}, ""};
-  const FileHostPolicy unreadable{State::unreadable, {}, "value 1 is not a string"};
-  const FileHostPolicy absent;
+TEST(CheckFileServerPolicy, APathThatResolvesElsewhereIsRefusedWhileAPolicyIsInForce) {
+  const FileServerPolicy listed{State::listed, {"files.corp.example"}, ""};
+  const FileServerPolicy unreadable{State::unreadable, {}, "value 1 is not a string"};
+  const FileServerPolicy absent;
   const std::string dotSegment = "file path is not allowed by policy: a segment is \"..\"";
   const std::string oneDot = "file path is not allowed by policy: a segment is \".\"";
   const std::string control = "file path is not allowed by policy: it holds a control character";
@@ -117,19 +117,19 @@ TEST(CheckFileHostPolicy, APathThatResolvesElsewhereIsRefusedWhileAPolicyIsInFor
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fileUrl);
-    for (const FileHostPolicy* policy : {&listed, &unreadable}) {
-      const FileHostVerdict verdict = checkFileHostPolicy(*policy, c.fileUrl);
+    for (const FileServerPolicy* policy : {&listed, &unreadable}) {
+      const FileServerVerdict verdict = checkFileServerPolicy(*policy, c.fileUrl);
       ASSERT_FALSE(verdict.allowed.has_value());
       EXPECT_EQ(verdict.allowed.error().text(), c.reason);
       EXPECT_EQ(verdict.unreadable.has_value(), policy == &unreadable);
     }
     // Without a policy nothing changes: the link goes on as before.
-    EXPECT_TRUE(checkFileHostPolicy(absent, c.fileUrl).allowed.has_value());
+    EXPECT_TRUE(checkFileServerPolicy(absent, c.fileUrl).allowed.has_value());
   }
 }
 
-TEST(CheckFileHostPolicy, OrdinaryLinksToTheListedServerStayAllowed) {
-  const FileHostPolicy listed{State::listed, {"files.corp.example"}, ""};
+TEST(CheckFileServerPolicy, OrdinaryLinksToTheListedServerStayAllowed) {
+  const FileServerPolicy listed{State::listed, {"files.corp.example"}, ""};
   const std::vector<std::string> allowed = {
       "file://files.corp.example/share/Plan%20Q3.docx",
       "file://files.corp.example/share/%C3%9Cbersicht%20%C3%A4%C3%B6.xlsx",
@@ -144,11 +144,11 @@ TEST(CheckFileHostPolicy, OrdinaryLinksToTheListedServerStayAllowed) {
   };
   for (const std::string& fileUrl : allowed) {
     SCOPED_TRACE(fileUrl);
-    const FileHostVerdict verdict = checkFileHostPolicy(listed, fileUrl);
+    const FileServerVerdict verdict = checkFileServerPolicy(listed, fileUrl);
     EXPECT_TRUE(verdict.allowed.has_value()) << verdict.allowed.error().text();
   }
   // A clean path still has to name a listed server.
-  const FileHostVerdict other = checkFileHostPolicy(listed, "file://evil/share/a.docx");
+  const FileServerVerdict other = checkFileServerPolicy(listed, "file://evil/share/a.docx");
   ASSERT_FALSE(other.allowed.has_value());
   EXPECT_EQ(other.allowed.error().text(), "file host is not allowed by policy: evil");
 }

@@ -1,4 +1,4 @@
-#include "file_host_policy.h"
+#include "file_server_policy.h"
 
 #include <algorithm>
 
@@ -32,14 +32,14 @@ std::optional<std::string_view> fileUrlServer(std::string_view fileUrl) {
   return rest.substr(0, static_cast<std::size_t>(std::ranges::find_if(rest, isSeparator) - rest.begin()));
 }
 
-Status checkFileServer(const FileHostPolicy& policy, std::string_view server) {
+Status checkFileServer(const FileServerPolicy& policy, std::string_view server) {
   const auto listed = [&](const std::string& name) { return !name.empty() && equalsIgnoringAsciiCase(name, server); };
   switch (policy.state) {
-    case FileHostPolicy::State::absent: return {};
-    case FileHostPolicy::State::listed:
-      if (!server.contains('%') && std::ranges::any_of(policy.allowedHosts, listed)) return {};
+    case FileServerPolicy::State::absent: return {};
+    case FileServerPolicy::State::listed:
+      if (!server.contains('%') && std::ranges::any_of(policy.allowedServers, listed)) return {};
       break;
-    case FileHostPolicy::State::unreadable: break;
+    case FileServerPolicy::State::unreadable: break;
   }
   return fail("file host is not allowed by policy: " + std::string(server));
 }

@@ -1,4 +1,4 @@
-#include "file_host_policy_source.h"
+#include "file_server_policy_source.h"
 
 #include <algorithm>
 #include <string>
@@ -15,39 +15,39 @@ bool isListEntry(std::string_view name) { return !name.empty() && std::ranges::a
 
 }  // namespace
 
-FileHostPolicy fileHostPolicyFrom(const Result<std::optional<std::vector<platform::RegistryValue>>>& read) {
-  using State = FileHostPolicy::State;
+FileServerPolicy fileServerPolicyFrom(const Result<std::optional<std::vector<platform::RegistryValue>>>& read) {
+  using State = FileServerPolicy::State;
   if (!read) return {State::unreadable, {}, read.error().text()};
   if (!*read) return {};
-  FileHostPolicy policy{State::listed, {}, ""};
+  FileServerPolicy policy{State::listed, {}, ""};
   for (const platform::RegistryValue& value : **read) {
     if (!isListEntry(value.name)) continue;
     if (value.type != platform::RegistryValue::Type::string) {
       return {State::unreadable, {},
               "value " + value.name + " of HKLM\\" + std::string(allowedFileHostsKey) + " is not a REG_SZ string"};
     }
-    policy.allowedHosts.push_back(value.text);
+    policy.allowedServers.push_back(value.text);
   }
   return policy;
 }
 
-std::string describeFileHostPolicy(const FileHostPolicy& policy) {
+std::string describeFileServerPolicy(const FileServerPolicy& policy) {
   switch (policy.state) {
-    case FileHostPolicy::State::absent: return "not set (links may name any file server)";
-    case FileHostPolicy::State::unreadable:
+    case FileServerPolicy::State::absent: return "not set (links may name any file server)";
+    case FileServerPolicy::State::unreadable:
       return "set but unreadable, so links may name no file server: " + escapedText(policy.reason);
-    case FileHostPolicy::State::listed: break;
+    case FileServerPolicy::State::listed: break;
   }
-  if (policy.allowedHosts.empty()) return "no file server allowed (only local paths)";
+  if (policy.allowedServers.empty()) return "no file server allowed (only local paths)";
   std::string text = "only these file servers:";
-  for (const std::string& host : policy.allowedHosts) text += " " + escapedText(host);
+  for (const std::string& server : policy.allowedServers) text += " " + escapedText(server);
   return text;
 }
 
-FileHostVerdict checkFileHostPolicy(const FileHostPolicy& policy, std::string_view fileUrl) {
-  if (policy.state == FileHostPolicy::State::absent) return {};
-  FileHostVerdict verdict;
-  if (policy.state == FileHostPolicy::State::unreadable) verdict.unreadable = policy.reason;
+FileServerVerdict checkFileServerPolicy(const FileServerPolicy& policy, std::string_view fileUrl) {
+  if (policy.state == FileServerPolicy::State::absent) return {};
+  FileServerVerdict verdict;
+  if (policy.state == FileServerPolicy::State::unreadable) verdict.unreadable = policy.reason;
   verdict.allowed = checkFileUrlPath(fileUrl);
   if (!verdict.allowed) return verdict;
   if (const std::optional<std::string_view> server = fileUrlServer(fileUrl)) {

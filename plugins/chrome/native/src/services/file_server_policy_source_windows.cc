@@ -1,11 +1,11 @@
-#include "file_host_policy_source.h"
+#include "file_server_policy_source.h"
 
 #include <string>
 
 namespace docbridge {
 
-FileHostPolicy readFileHostPolicy() {
-  return fileHostPolicyFrom(platform::readRegistryValues(platform::RegistryRoot::localMachine,
+FileServerPolicy readFileServerPolicy() {
+  return fileServerPolicyFrom(platform::readRegistryValues(platform::RegistryRoot::localMachine,
                                                          std::string(allowedFileHostsKey),
                                                          platform::RegistryView::native));
 }

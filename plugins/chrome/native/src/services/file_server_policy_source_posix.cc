@@ -1,8 +1,8 @@
-#include "file_host_policy_source.h"
+#include "file_server_policy_source.h"
 
 namespace docbridge {
 
 // A test and demo platform: no machine policy, every server is allowed.
-FileHostPolicy readFileHostPolicy() { return {}; }
+FileServerPolicy readFileServerPolicy() { return {}; }
 
 }  // namespace docbridge

@@ -1,4 +1,4 @@
-#include "file_host_policy.h"
+#include "file_server_policy.h"
 
 #include <gtest/gtest.h>
 
@@ -50,16 +50,16 @@ TEST(FileUrlServer, OnlyDrivePathsAreLocalEverythingElseNamesAServer) {
   }
 }
 
-FileHostPolicy listing(std::vector<std::string> hosts) {
-  return {FileHostPolicy::State::listed, std::move(hosts), ""};
+FileServerPolicy listing(std::vector<std::string> servers) {
+  return {FileServerPolicy::State::listed, std::move(servers), ""};
 }
 
 TEST(CheckFileServer, ThePolicyDecidesWhichServersALinkMayName) {
-  const FileHostPolicy absent;
-  const FileHostPolicy unreadable{FileHostPolicy::State::unreadable, {}, "value 1 is not a string"};
-  const FileHostPolicy list = listing({"files.corp.example", "srv", "dav@SSL", ""});
+  const FileServerPolicy absent;
+  const FileServerPolicy unreadable{FileServerPolicy::State::unreadable, {}, "value 1 is not a string"};
+  const FileServerPolicy list = listing({"files.corp.example", "srv", "dav@SSL", ""});
   // The policy in force, the server a link names, whether it may.
-  const std::vector<std::tuple<FileHostPolicy, std::string, bool>> cases = {
+  const std::vector<std::tuple<FileServerPolicy, std::string, bool>> cases = {
       {absent, "attacker.example", true},
       {absent, "%73rv", true},
       {list, "srv", true},

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "errors.h"
-#include "file_host_policy.h"
+#include "file_server_policy.h"
 #include "registry.h"
 
 namespace docbridge {
@@ -24,25 +24,25 @@ inline constexpr std::string_view allowedFileHostsKey = "Software\\Policies\\Zel
 // other names are not list entries and are passed over; an entry that is not
 // REG_SZ, or a key that cannot be read, makes the policy unreadable, which
 // allows no server at all.
-FileHostPolicy fileHostPolicyFrom(const Result<std::optional<std::vector<platform::RegistryValue>>>& read);
+FileServerPolicy fileServerPolicyFrom(const Result<std::optional<std::vector<platform::RegistryValue>>>& read);
 
 // The policy in force now.
-FileHostPolicy readFileHostPolicy();
+FileServerPolicy readFileServerPolicy();
 
 // The policy's verdict on the file URL of a valid link, as the host applies
 // it: with no policy every link passes; while one is in force (listed or
 // unreadable) the URL's path must pass checkFileUrlPath, and the server it
 // names, if any, must be allowed. `unreadable` holds why a policy that is set
 // could not be read (then no server is allowed).
-struct FileHostVerdict {
+struct FileServerVerdict {
   Status allowed;
   std::optional<std::string> unreadable;
 };
-FileHostVerdict checkFileHostPolicy(const FileHostPolicy& policy, std::string_view fileUrl);
+FileServerVerdict checkFileServerPolicy(const FileServerPolicy& policy, std::string_view fileUrl);
 
 // One line for people: "not set (links may name any file server)", the
 // servers listed, or why it cannot be read; what came from the registry is
 // escaped (log_text.h's escapedText), so it prints safely on a terminal.
-std::string describeFileHostPolicy(const FileHostPolicy& policy);
+std::string describeFileServerPolicy(const FileServerPolicy& policy);
 
 }  // namespace docbridge
