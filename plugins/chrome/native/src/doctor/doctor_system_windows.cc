@@ -46,14 +46,19 @@ std::vector<std::string> policyList(const std::string& key) {
 // (Mozilla's toolkit/components/extensions/NativeManifests.sys.mjs, _winLookup).
 // Which of them it uses under the policies is registryLookup's choice.
 Lookup lookUp(const BrowserPlaces& browser, const std::string& name) {
-  if (browser.vendorKeys.empty()) return {.notes = {"no confirmed registry key for this browser on Windows"}};
   std::vector<std::string> notes;
+  if (browser.vendorKeys.empty()) {
+    Lookup none;
+    none.notes.push_back("no confirmed registry key for this browser on Windows");
+    return none;
+  }
   if (Browser owner = windowsKeyOwner(browser.browser); owner != browser.browser) {
     notes.push_back("reads " + std::string(browserName(owner)) + "'s key; the order of its lookup is not confirmed");
   }
   std::optional<HostPolicy> policy;
   if (!browser.policyKey.empty()) {
-    policy = HostPolicy{std::string(browser.policyKey)};
+    policy.emplace();
+    policy->key = browser.policyKey;
     // A machine policy overrides a user one.
     auto setting = value(RegistryRoot::localMachine, policy->key, "NativeMessagingUserLevelHosts", RegistryView::bits64);
     if (!setting) setting = value(RegistryRoot::currentUser, policy->key, "NativeMessagingUserLevelHosts", RegistryView::bits64);
