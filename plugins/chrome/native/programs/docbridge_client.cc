@@ -6,8 +6,10 @@
 //   docbridge-client test 'open-ms-link=ms-word:ofe|u|file:///C:/Docs/report.docx'
 //   docbridge-client --host /path/to/zelvora-docbridge test
 //   docbridge-client --host /path/to/zelvora-docbridge ARG... -- test
+//   docbridge-client -- '-odd-type=payload'
 //
-// A message is TYPE or TYPE=PAYLOAD, or json:BODY to send BODY unchanged.
+// A message is TYPE or TYPE=PAYLOAD, or json:BODY to send BODY unchanged; a
+// "--" ends the options, so one that starts with "-" goes after it.
 // The exit status is 0 only when the host started, ended with status 0 and
 // answered every message it answers.
 #include <algorithm>
@@ -30,10 +32,11 @@ namespace docbridge {
 namespace {
 
 constexpr const char* usage =
-    "usage: docbridge-client [--host PROGRAM [ARG... --]] MESSAGE...\n"
+    "usage: docbridge-client [--host PROGRAM [ARG... --]] MESSAGE... [-- MESSAGE...]\n"
     "  --host PROGRAM  the host to start (default: zelvora-docbridge beside this program);\n"
     "                  arguments for it go between PROGRAM and --\n"
-    "  MESSAGE         TYPE, TYPE=PAYLOAD, or json:BODY (sent as it is)\n";
+    "  MESSAGE         TYPE, TYPE=PAYLOAD, or json:BODY (sent as it is); after --, one\n"
+    "                  that starts with - too\n";
 
 void print(std::string_view text) { (void)platform::writeAll(platform::standardOutput(), text); }
 
@@ -62,50 +65,27 @@ Result<std::string> resolveProgram(const std::string& program) {
   return bare ? platform::findInPath(program) : Result<std::string>(program);
 }
 
-struct Options {
-  std::string program;  // empty: the host beside this program
-  std::vector<std::string> hostArgs;
-  std::vector<std::string> messages;
-};
-
-// Nothing when the command line is not understood.
-std::optional<Options> parse(const std::vector<std::string>& args) {
-  Options options;
-  std::size_t i = 0;
-  if (!args.empty() && args[0] == "--host") {
-    if (args.size() < 2) return std::nullopt;
-    options.program = args[1];
-    i = 2;
-    // Arguments for the host only when a "--" ends them.
-    for (std::size_t end = i; end < args.size(); ++end) {
-      if (args[end] != "--") continue;
-      options.hostArgs.assign(args.begin() + static_cast<std::ptrdiff_t>(i),
-                              args.begin() + static_cast<std::ptrdiff_t>(end));
-      i = end + 1;
-      break;
-    }
-  }
-  if (i >= args.size() || args[i] == "--help" || args[i] == "-h") return std::nullopt;
-  options.messages.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
-  return options;
-}
+// --host's arguments for the host end with a "--", which also ends the
+// options: a message that starts with "-" comes after a "--".
+const std::vector<FlagSpec> flagSpecs = {{"--host", true, true}};
 
 int run(const std::vector<std::string>& args) {
   // A host that ended early makes our writes fail rather than end us.
   platform::prepareProcess();
-  const std::optional<Options> options = parse(args);
-  if (!options) {
-    std::fputs(usage, stderr);
+  auto parsed = parseFlags(args, flagSpecs);
+  if (auto status = helpOrUsageError(parsed, "docbridge-client", usage)) return *status;
+  if (parsed->words.empty()) {
+    std::fprintf(stderr, "docbridge-client: no message to send\n%s", usage);
     return 2;
   }
-  auto resolved = options->program.empty() ? platform::programBesideThisOne("zelvora-docbridge")
-                                           : resolveProgram(options->program);
+  const std::optional<std::string> program = parsed->last("--host");
+  auto resolved = program ? resolveProgram(*program) : platform::programBesideThisOne("zelvora-docbridge");
   if (!resolved) {
     std::fprintf(stderr, "docbridge-client: %s\n", resolved.error().text().c_str());
     return 1;
   }
   std::vector<std::string> bodies;
-  for (const auto& spec : options->messages) bodies.push_back(bodyFor(spec));
+  for (const auto& spec : parsed->words) bodies.push_back(bodyFor(spec));
 
   auto in = platform::makePipe();
   auto out = platform::makePipe();
@@ -115,7 +95,7 @@ int run(const std::vector<std::string>& args) {
   }
   // The host's log lines go to our standard error, as they would to the
   // browser's.
-  platform::StartRequest request{*resolved, options->hostArgs, in->read.handle(), out->write.handle(),
+  platform::StartRequest request{*resolved, parsed->argumentsPassedOn("--host"), in->read.handle(), out->write.handle(),
                                  platform::standardError(), std::nullopt};
   auto host = platform::startProcess(request);
   if (!host) {

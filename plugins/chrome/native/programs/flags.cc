@@ -1,5 +1,6 @@
 #include "flags.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "subprocess.h"
@@ -27,10 +28,22 @@ std::optional<std::string> ParsedFlags::last(std::string_view name) const {
   return found.back();
 }
 
+std::vector<std::string> ParsedFlags::argumentsPassedOn(std::string_view name) const {
+  std::vector<std::string> found;
+  for (const auto& [flag, arguments] : passedOn) {
+    if (flag == name) found = arguments;
+  }
+  return found;
+}
+
 Result<ParsedFlags> parseFlags(const std::vector<std::string>& args, const std::vector<FlagSpec>& specs) {
   ParsedFlags parsed;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    if (arg == "--") {
+      parsed.words.insert(parsed.words.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+      break;
+    }
     if (arg == "--help" || arg == "-h") {
       parsed.help = true;
       continue;
@@ -51,6 +64,15 @@ Result<ParsedFlags> parseFlags(const std::vector<std::string>& args, const std::
     } else {
       parsed.values.emplace_back(arg, args[++i]);
     }
+    if (!spec->passesArgumentsOn) continue;
+    const auto next = args.begin() + static_cast<std::ptrdiff_t>(i) + 1;
+    const auto end = std::find(next, args.end(), "--");
+    if (end == args.end()) {
+      parsed.passedOn.emplace_back(arg, std::vector<std::string>{});
+      continue;
+    }
+    parsed.passedOn.emplace_back(arg, std::vector<std::string>(next, end));
+    i = static_cast<std::size_t>(end - args.begin()) - 1;  // the "--" comes next and ends the options
   }
   return parsed;
 }

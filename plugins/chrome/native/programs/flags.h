@@ -1,5 +1,6 @@
 // The one command-line parser of the programs: "--flag" and "--flag VALUE"
-// options, words that are not options, and --help.
+// options, words that are not options, and --help. A "--" ends the options:
+// every argument after it is a word, even one that starts with "-".
 #pragma once
 
 #include <optional>
@@ -14,18 +15,26 @@ namespace docbridge {
 struct FlagSpec {
   std::string_view name;  // with its dashes, e.g. "--extension-id"
   bool takesValue;
+  // An option that names a program to start: after its value, the arguments
+  // up to a later "--" are passed on to that program as they are (even ones
+  // that look like options), and that "--" ends the options. With no "--"
+  // after it, it passes nothing on.
+  bool passesArgumentsOn = false;
 };
 
 struct ParsedFlags {
   bool help = false;
   std::vector<std::string> words;                            // not options, in order
   std::vector<std::pair<std::string, std::string>> values;  // each option given, in order ("" for plain flags)
+  std::vector<std::pair<std::string, std::vector<std::string>>> passedOn;  // per option given, in order
 
   bool has(std::string_view name) const;
   // Every value of a repeatable option.
   std::vector<std::string> all(std::string_view name) const;
   // The last value given, if any.
   std::optional<std::string> last(std::string_view name) const;
+  // What the last use of an option that passes arguments on passes on.
+  std::vector<std::string> argumentsPassedOn(std::string_view name) const;
 };
 
 // Errors read "--extension-id needs a value" or "unknown option \"--x\"".

@@ -63,6 +63,9 @@ TEST_F(ClientProcessTest, EachFormOfAMessageIsSentAsWritten) {
       {"a type the host ignores", {"Test", "test"},
        R"(-> {"type":"Test","payload":""})" "\n" + testSent + testAnswered +
            "host exited with status 0 after 1 reply\n"},
+      {"after --, one that starts with - too", {"test", "--", "--help", "-x=1"},
+       testSent + R"(-> {"type":"--help","payload":""})" "\n" R"(-> {"type":"-x","payload":"1"})" "\n" +
+           testAnswered + "host exited with status 0 after 1 reply\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -117,12 +120,40 @@ TEST_F(ClientProcessTest, ExitStatusSaysWhetherTheHostAnswered) {
   }
 }
 
+TEST_F(ClientProcessTest, CommandLinesItDoesNotUnderstand) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::uint32_t exitCode;
+    std::string firstError;  // the first line on standard error; empty: none
+  };
+  const std::vector<Case> cases = {
+      {"no message", {}, 2, "docbridge-client: no message to send"},
+      {"only a host", {"--host", silentHost()}, 2, "docbridge-client: no message to send"},
+      {"--host without its program", {"--host"}, 2, "docbridge-client: --host needs a value"},
+      {"a message that starts with - before --", {"-x", "test"}, 2, "docbridge-client: unknown option \"-x\""},
+      {"--help", {"test", "--help"}, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto run = client(c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.errors;
+    // Nothing is sent; the usage goes to standard output only when asked for.
+    EXPECT_EQ(run.output.starts_with("usage: docbridge-client"), c.firstError.empty()) << run.output;
+    EXPECT_EQ(run.errors.substr(0, run.errors.find_first_of("\r\n")), c.firstError) << run.errors;
+  }
+  EXPECT_FALSE(fake_->record().present);  // no host was started
+}
+
 TEST_F(ClientProcessTest, HostArgumentsEndWithDoubleDash) {
   fake_->exitWith(3);
   auto run = client({"--host", silentHost(), "one", "two", "--", "x"});
   EXPECT_EQ(run.exitCode, 1U) << run.output;
   EXPECT_TRUE(run.output.ends_with("host exited with status 3 after 0 replies\n")) << run.output;
   EXPECT_EQ(fake_->record().args, (std::vector<std::string>{"one", "two"}));
+  // As Chrome passes them on Windows: arguments that look like options.
+  run = client({"--host", silentHost(), "chrome-extension://x/", "--parent-window=0", "--", "x"});
+  EXPECT_EQ(fake_->record().args, (std::vector<std::string>{"chrome-extension://x/", "--parent-window=0"}));
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // What doctor can find, each code with its text (in the JSON report and the
-// docs/diagnosing.md) and its severity. One enumerator per row of `findingCodes`.
+// docs/diagnosing.md) and its severity. One enumerator per row of `findingCodes`. And a
+// finding: a code with its message.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "enum_table.h"
 
@@ -85,5 +89,22 @@ static_assert(inEnumOrder<&CodeInfo::code>(findingCodes),
 constexpr const CodeInfo& codeInfo(Code code) { return findingCodes[static_cast<std::size_t>(code)]; }
 constexpr std::string_view codeText(Code code) { return codeInfo(code).text; }
 constexpr std::string_view severityText(Severity severity) { return severity == Severity::error ? "error" : "warning"; }
+
+struct Finding {
+  Severity severity;
+  Code code;
+  std::string message;  // what is wrong and what to do, one line
+};
+// A finding with the severity its code has in findingCodes.
+inline Finding finding(Code code, std::string message) {
+  return {codeInfo(code).severity, code, std::move(message)};
+}
+
+inline bool hasError(const std::vector<Finding>& findings) {
+  for (const auto& f : findings) {
+    if (f.severity == Severity::error) return true;
+  }
+  return false;
+}
 
 }  // namespace docbridge::doctor

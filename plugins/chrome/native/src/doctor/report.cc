@@ -18,13 +18,6 @@ static_assert(static_cast<std::size_t>(Status::ok) == 0 && static_cast<std::size
 
 std::string_view statusText(Status status) { return statusWords[static_cast<std::size_t>(status)]; }
 
-bool hasError(const std::vector<Finding>& findings) {
-  for (const auto& f : findings) {
-    if (f.severity == Severity::error) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 std::string humanReport(const std::vector<BrowserReport>& reports) {

@@ -1,8 +1,10 @@
 // The parts of subprocess.h that are the same on every system.
 #include "subprocess.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "result_within.h"
 #include "utf8_path.h"
 
 namespace docbridge::platform {
@@ -25,6 +27,31 @@ Result<std::string> programBesideThisOne(std::string_view name) {
   const std::string self = TRY(currentExecutablePath());
   const std::string fileName = std::string(name) + std::string(executableSuffix);
   return utf8FromPath(pathFromUtf8(self).parent_path() / pathFromUtf8(fileName));
+}
+
+std::optional<std::string> outputWithin(File output, Process process, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  // What the program wrote before its output ended. The process stays here,
+  // so that it can be ended when the limit passes.
+  auto written = resultWithin<std::string>(limit, [output = std::move(output)] {
+    std::string data;
+    char buffer[4096];
+    for (;;) {
+      auto n = readSome(output.handle(), buffer);
+      if (!n || *n == 0) break;
+      data.append(buffer, *n);
+    }
+    return data;
+  });
+  if (written && *written) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (auto ended = process.endedWithin(std::max(left, std::chrono::milliseconds(0))); ended && *ended) {
+      return std::move(**written);
+    }
+  }
+  // A program that does not answer in time is not left running.
+  if (process.terminate()) (void)process.wait();
+  return std::nullopt;
 }
 
 }  // namespace docbridge::platform

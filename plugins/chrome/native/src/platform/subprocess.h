@@ -71,6 +71,14 @@ class Process {
 
 Result<Process> startProcess(const StartRequest& request);
 
+// Everything a started program writes to `output` until it ends, or nothing
+// when it has not ended within `limit`: it is then ended (terminate), and the
+// reading goes on unseen while something else holds `output` open. For a
+// program whose whole answer is wanted within a bound (a host asked a test
+// message, a PowerShell probe). Written once for both systems, in
+// subprocess.cc.
+std::optional<std::string> outputWithin(File output, Process process, std::chrono::milliseconds limit);
+
 // Looks `name` up in the directories of PATH only (with the executable
 // extensions on Windows); never in the current or the caller's own folder.
 Result<std::string> findInPath(std::string_view name);

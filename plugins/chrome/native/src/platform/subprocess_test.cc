@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -118,6 +119,50 @@ TEST(StartProcess, AMissingStandardHandleIsTheNullDevice) {
 #endif
   out->close();
   fs::remove_all(dir);
+}
+
+// A program's whole output when it ends within the limit; nothing when it
+// does not, and then it is ended, not left running.
+TEST(OutputWithin, TheWholeOutputOrNothingAndTheProgramEnded) {
+  struct Case {
+    const char* name;
+    const char* sleepMs;
+    std::chrono::milliseconds limit;
+    std::optional<std::string> output;
+  };
+  const std::vector<Case> cases = {
+      {"ends in time", "0", std::chrono::milliseconds(60000), "answer"},
+      {"outlives the limit", "60000", std::chrono::milliseconds(300), std::nullopt},
+  };
+  test_support::ScopedProcessState restore{"DOCBRIDGE_FAKE_PS_RECORD", "DOCBRIDGE_FAKE_PS_OUTPUT",
+                                           "DOCBRIDGE_FAKE_PS_SLEEP_MS"};
+  const std::string program =
+      utf8FromPath(test_support::fakePowerShellDir() / ("powershell" + std::string(platform::executableSuffix)));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = test_support::makeScratchDir();
+    test_support::setEnv("DOCBRIDGE_FAKE_PS_RECORD", utf8FromPath(dir / "record"));
+    test_support::setEnv("DOCBRIDGE_FAKE_PS_OUTPUT", "answer");
+    test_support::setEnv("DOCBRIDGE_FAKE_PS_SLEEP_MS", c.sleepMs);
+    auto out = platform::makePipe();
+    ASSERT_TRUE(out.has_value()) << out.error().text();
+    // Standard error too, as the PowerShell probe starts it.
+    auto process = platform::startProcess(
+        {program, {}, platform::invalidHandle, out->write.handle(), out->write.handle(), std::nullopt});
+    ASSERT_TRUE(process.has_value()) << process.error().text();
+    out->write.close();
+    auto output = platform::outputWithin(std::move(out->read), std::move(*process), c.limit);
+    if (c.output) {
+      ASSERT_TRUE(output.has_value());
+      EXPECT_NE(output->find(*c.output), std::string::npos) << *output;
+      EXPECT_TRUE(fs::exists(dir / "record.done"));
+    } else {
+      EXPECT_FALSE(output.has_value());
+      // Ended before it could finish: it never says it is done.
+      EXPECT_FALSE(fs::exists(dir / "record.done"));
+    }
+    fs::remove_all(dir);
+  }
 }
 
 }  // namespace

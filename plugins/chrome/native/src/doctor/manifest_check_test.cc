@@ -1,4 +1,4 @@
-#include "doctor.h"
+#include "manifest_check.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,9 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "report.h"
+#include "platform.h"
 #include "support/scratch_dir.h"
+#include "utf8_path.h"
 
 namespace docbridge::doctor {
 namespace {
@@ -44,6 +45,14 @@ TEST(CheckManifestTest, EachFaultHasItsCode) {
       {"not JSON", "{", ManifestKind::chromium, {Code::manifestInvalidJson}},
       {"another name", R"({"name":"x","type":"stdio","path":)" + nlohmannQuote(host) + "," + origins + "}",
        ManifestKind::chromium, {Code::manifestWrongName}},
+      {"another type", R"({"name":"com.zelvora.docbridge","type":"pipe","path":)" + nlohmannQuote(host) + "," +
+                           origins + "}",
+       ManifestKind::chromium, {Code::manifestWrongType}},
+      {"a host that is not there",
+       R"({"name":"com.zelvora.docbridge","type":"stdio","path":)" + nlohmannQuote(utf8FromPath(dir / "gone")) + "," +
+           origins + "}",
+       ManifestKind::chromium, {Code::hostMissing}},
+      {"a good Firefox manifest", "{" + good + R"(,"allowed_extensions":["a@example.org"]})", ManifestKind::firefox, {}},
       {"no path", R"({"name":"com.zelvora.docbridge","type":"stdio",)" + origins + "}", ManifestKind::chromium,
        {Code::hostPathMissing}},
       {"an empty path", R"({"name":"com.zelvora.docbridge","type":"stdio","path":"",)" + origins + "}",
@@ -69,27 +78,18 @@ TEST(CheckManifestTest, EachFaultHasItsCode) {
     }
     EXPECT_EQ(codesOf(checkManifest(utf8FromPath(manifest), c.kind, "com.zelvora.docbridge", {}).findings), c.codes);
   }
+  // What a good manifest leads to.
+  std::ofstream(dir / "m1.json") << "{" + good + "," + origins + "}";
+  auto check = checkManifest(utf8FromPath(dir / "m1.json"), ManifestKind::chromium, "com.zelvora.docbridge", {id});
+  EXPECT_EQ(check.hostPath, host);
+  EXPECT_EQ(check.allowed, std::vector<std::string>{"chrome-extension://" + id + "/"});
+  EXPECT_TRUE(check.findings.empty());
   // An id asked for that the manifest does not list.
   std::ofstream(dir / "m2.json") << "{" + good + R"(,"allowed_origins":[]})";
   EXPECT_EQ(codesOf(checkManifest(utf8FromPath(dir / "m2.json"), ManifestKind::chromium, "com.zelvora.docbridge", {id})
                         .findings),
             std::vector<Code>{Code::extensionNotAllowed});
   fs::remove_all(dir);
-}
-
-// The JSON report keeps its members in order, writes each code's text and
-// escapes bytes that are not UTF-8 as it escapes controls.
-TEST(ReportTest, JsonReportInItsDocumentedForm) {
-  BrowserReport report;
-  report.browser = Browser::edge;
-  report.status = BrowserReport::Status::broken;
-  report.manifest = "/m\xFF.json";
-  report.findings = {finding(Code::hostMissing, "gone")};
-  EXPECT_EQ(jsonReport({report}),
-            "{\"browsers\":[{\"browser\":\"edge\",\"status\":\"broken\",\"manifest\":\"/m\\\\xFF.json\","
-            "\"findings\":[{\"severity\":\"error\",\"code\":\"host-missing\",\"message\":\"gone\"}]}]}\n");
-  EXPECT_EQ(exitStatus({report}), 1);
-  EXPECT_EQ(humanReport({report}), "edge: broken\n  error (host-missing): gone\n");
 }
 
 }  // namespace

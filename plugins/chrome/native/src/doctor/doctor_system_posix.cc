@@ -1,5 +1,5 @@
 // Linux: each browser reads its per-user folder, then its system folder.
-#include "doctor.h"
+#include "doctor_system.h"
 #include "platform.h"
 
 namespace docbridge::doctor {

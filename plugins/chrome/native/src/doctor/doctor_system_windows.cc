@@ -1,9 +1,8 @@
 // Windows: each browser reads the manifest's path from registry keys in an
 // order of its own, under policies an administrator may set.
-#include <algorithm>
 #include <chrono>
 
-#include "doctor.h"
+#include "doctor_system.h"
 #include "launcher.h"
 #include "program_lookup.h"
 #include "registry.h"
@@ -37,10 +36,6 @@ std::vector<std::string> policyList(const std::string& key) {
   return entries;
 }
 
-bool contains(const std::vector<std::string>& list, const std::string& text) {
-  return std::find(list.begin(), list.end(), text) != list.end();
-}
-
 }  // namespace
 
 // Chromium's launch_context_win.cc: HKCU (unless the policy turns user-level
@@ -49,31 +44,31 @@ bool contains(const std::vector<std::string>& list, const std::string& text) {
 // browser's order. The first key found wins. Firefox reads HKCU, then HKLM's
 // 32-bit view, then its 64-bit view, and takes the first non-empty value
 // (Mozilla's toolkit/components/extensions/NativeManifests.sys.mjs, _winLookup).
+// Which of them it uses under the policies is registryLookup's choice.
 Lookup lookUp(const BrowserPlaces& browser, const std::string& name) {
-  Lookup lookup;
+  std::vector<std::string> notes;
   if (browser.vendorKeys.empty()) {
-    lookup.notes.push_back("no confirmed registry key for this browser on Windows");
-    return lookup;
+    Lookup none;
+    none.notes.push_back("no confirmed registry key for this browser on Windows");
+    return none;
   }
   if (Browser owner = windowsKeyOwner(browser.browser); owner != browser.browser) {
-    lookup.notes.push_back("reads " + std::string(browserName(owner)) + "'s key; the order of its lookup is not confirmed");
+    notes.push_back("reads " + std::string(browserName(owner)) + "'s key; the order of its lookup is not confirmed");
   }
-  bool userLevel = true;
+  std::optional<HostPolicy> policy;
   if (!browser.policyKey.empty()) {
-    const std::string policy(browser.policyKey);
+    policy.emplace();
+    policy->key = browser.policyKey;
     // A machine policy overrides a user one.
-    auto setting = value(RegistryRoot::localMachine, policy, "NativeMessagingUserLevelHosts", RegistryView::bits64);
-    if (!setting) setting = value(RegistryRoot::currentUser, policy, "NativeMessagingUserLevelHosts", RegistryView::bits64);
-    if (setting && setting->type == platform::RegistryValue::Type::dword && setting->number == 0) userLevel = false;
-    auto blocked = policyList(policy + "\\NativeMessagingBlocklist");
-    auto allowed = policyList(policy + "\\NativeMessagingAllowlist");
-    if ((contains(blocked, "*") || contains(blocked, name)) && !contains(allowed, name)) {
-      lookup.findings.push_back({Severity::error, Code::blockedByPolicy,
-                                 "the policy " + policy + "\\NativeMessagingBlocklist blocks " + name +
-                                     ": ask the administrator to add it to NativeMessagingAllowlist"});
+    auto setting = value(RegistryRoot::localMachine, policy->key, "NativeMessagingUserLevelHosts", RegistryView::bits64);
+    if (!setting) setting = value(RegistryRoot::currentUser, policy->key, "NativeMessagingUserLevelHosts", RegistryView::bits64);
+    if (setting && setting->type == platform::RegistryValue::Type::dword && setting->number == 0) {
+      policy->userLevelHosts = false;
     }
+    policy->blocklist = policyList(policy->key + "\\NativeMessagingBlocklist");
+    policy->allowlist = policyList(policy->key + "\\NativeMessagingAllowlist");
   }
-  std::vector<Candidate> ignored;  // user-level keys the policy turns off
+  std::vector<Candidate> found;
   for (RegistryRoot root : {RegistryRoot::currentUser, RegistryRoot::localMachine}) {
     const bool user = root == RegistryRoot::currentUser;
     for (RegistryView view : {RegistryView::bits32, RegistryView::bits64}) {
@@ -84,26 +79,13 @@ Lookup lookUp(const BrowserPlaces& browser, const std::string& name) {
         if (!exists || !*exists) continue;
         auto path = value(root, key, "", view);
         if (browser.kind == ManifestKind::firefox && (!path || path->text.empty())) continue;
-        Candidate candidate{platform::registryKeyText(root, key, user ? RegistryView::native : view),
-                            path ? path->text : "", user};
-        (user && !userLevel ? ignored : lookup.candidates).push_back(std::move(candidate));
+        found.push_back({platform::registryKeyText(root, key, user ? RegistryView::native : view),
+                         path ? path->text : "", user});
       }
     }
   }
-  for (const auto& c : ignored) {
-    const bool nothingElse = lookup.candidates.empty();
-    lookup.findings.push_back({nothingElse ? Severity::error : Severity::warning, Code::userLevelDisabled,
-                               "the policy NativeMessagingUserLevelHosts=0 in " + std::string(browser.policyKey) +
-                                   " makes the browser ignore " + c.place + ": install with --system"});
-  }
-  if (!lookup.candidates.empty() && browser.kind == ManifestKind::chromium) {
-    const Candidate& winner = lookup.candidates.front();
-    if (!isAbsoluteWindowsPath(std::string_view(winner.manifest))) {
-      lookup.findings.push_back({Severity::error, Code::registryPathNotAbsolute,
-                                 winner.place + " holds \"" + winner.manifest +
-                                     "\", not an absolute path: reinstall to rewrite it"});
-    }
-  }
+  Lookup lookup = registryLookup(std::move(found), policy, browser.kind, name);
+  lookup.notes = std::move(notes);
   return lookup;
 }
 
@@ -144,7 +126,7 @@ std::vector<Finding> platformLinkChecks() {
                             "): an AppLocker or WDAC rule may block it; ask the administrator"});
     return findings;
   }
-  auto output = outputWithin(std::move(out->read), std::move(*process), powerShellProbeWait);
+  auto output = platform::outputWithin(std::move(out->read), std::move(*process), powerShellProbeWait);
   if (!output) {
     findings.push_back({Severity::error, Code::powershellBlocked,
                         request->program + " did not end within " + durationText(powerShellProbeWait) +
