@@ -1,4 +1,4 @@
-// What doctor can find, each code with its text (in the JSON report and the
+// What doctor can find, each code with its text (in the JSON report and in
 // docs/diagnosing.md) and its severity. One enumerator per row of `findingCodes`. And a
 // finding: a code with its message.
 #pragma once
