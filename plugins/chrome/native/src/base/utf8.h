@@ -1,5 +1,5 @@
-// Reading UTF-8 one character at a time, strictly: what the log's escaping
-// and the file-server policy both need to agree on.
+// Reading UTF-8 one character at a time, strictly: what the message's byte
+// check, the log's escaping and the file-server policy all need to agree on.
 #pragma once
 
 #include <cstddef>
