@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
+#include "enum_table.h"
 #include "log_text.h"
 
 namespace docbridge::doctor {
@@ -11,12 +12,19 @@ namespace {
 
 using Status = BrowserReport::Status;
 
-// The JSON report's status words, in the order of Status.
-constexpr std::array<std::string_view, BrowserReport::statusCount> statusWords = {"ok", "broken", "not-registered"};
-static_assert(static_cast<std::size_t>(Status::ok) == 0 && static_cast<std::size_t>(Status::broken) == 1 &&
-              static_cast<std::size_t>(Status::notRegistered) == 2);
+// The JSON report's status words, a row for each Status in its order.
+struct StatusWord {
+  Status status;
+  std::string_view word;
+};
+constexpr std::array<StatusWord, BrowserReport::statusCount> statusWords = {{
+    {Status::ok, "ok"},
+    {Status::broken, "broken"},
+    {Status::notRegistered, "not-registered"},
+}};
+static_assert(inEnumOrder<&StatusWord::status>(statusWords), "statusWords are in the order of Status");
 
-std::string_view statusText(Status status) { return statusWords[static_cast<std::size_t>(status)]; }
+std::string_view statusText(Status status) { return statusWords[static_cast<std::size_t>(status)].word; }
 
 }  // namespace
 
