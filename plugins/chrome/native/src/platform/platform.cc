@@ -28,6 +28,15 @@ std::string joinPath(std::string_view base, std::string_view name) {
   return joined;
 }
 
+Status readToEnd(NativeHandle handle, std::string& text) {
+  char buffer[4096];
+  for (;;) {
+    const std::size_t n = TRY(readSome(handle, buffer));
+    if (n == 0) return {};
+    text.append(buffer, n);
+  }
+}
+
 Result<std::optional<std::string>> readFile(const std::string& path) {
   auto file = openFile(path, OpenFlags::regularOnly);
   if (!file) {
@@ -35,13 +44,8 @@ Result<std::optional<std::string>> readFile(const std::string& path) {
     return fail(file.error());
   }
   std::string text;
-  char buffer[4096];
-  for (;;) {
-    auto n = readSome(file->handle(), buffer);
-    if (!n) return fail(Error::wrap("read " + path + ": ", n.error()));
-    if (*n == 0) return std::optional<std::string>(std::move(text));
-    text.append(buffer, *n);
-  }
+  if (Status read = readToEnd(file->handle(), text); !read) return fail(Error::wrap("read " + path + ": ", read.error()));
+  return std::optional<std::string>(std::move(text));
 }
 
 namespace {

@@ -61,6 +61,9 @@ NativeHandle standardError();
 // Reads at most dst.size() bytes. 0 means end of input, which includes a pipe
 // whose writing side has gone away.
 Result<std::size_t> readSome(NativeHandle handle, std::span<char> dst);
+// Appends everything up to the end of input to `text`; what arrived before
+// a failure stays there.
+Status readToEnd(NativeHandle handle, std::string& text);
 // Writes all bytes (repeating short writes) or fails.
 Status writeAll(NativeHandle handle, std::span<const char> src);
 

@@ -35,12 +35,7 @@ std::optional<std::string> outputWithin(File output, Process process, std::chron
   // so that it can be ended when the limit passes.
   auto written = resultWithin<std::string>(limit, [output = std::move(output)] {
     std::string data;
-    char buffer[4096];
-    for (;;) {
-      auto n = readSome(output.handle(), buffer);
-      if (!n || *n == 0) break;
-      data.append(buffer, *n);
-    }
+    (void)readToEnd(output.handle(), data);  // a failed read ends the output like its end
     return data;
   });
   if (written && *written) {

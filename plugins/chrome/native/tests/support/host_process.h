@@ -20,12 +20,8 @@ inline std::string frameOf(const Message& msg) { return frame(encodeMessage(msg)
 
 inline std::string drain(platform::File file) {
   std::string data;
-  char buffer[65536];
-  for (;;) {
-    auto n = platform::readSome(file.handle(), buffer);
-    if (!n || *n == 0) return data;
-    data.append(buffer, *n);
-  }
+  (void)platform::readToEnd(file.handle(), data);
+  return data;
 }
 
 struct HostRun {
