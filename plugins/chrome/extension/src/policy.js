@@ -4,9 +4,7 @@
 // (https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/API/storage/managed),
 // so every value is checked here, and one that is wrong is reported and
 // left out, never guessed at.
-import { parseSite, siteText } from "./sites.js";
-
-export const policyDefaults = Object.freeze({ sites: [], allowUserSites: true, showContextMenu: true });
+import { parseSite, uniqueSites } from "./sites.js";
 
 // { sites, allowUserSites, showContextMenu, managed: [names set], problems: [text] }
 export function readPolicy(raw) {
@@ -21,16 +19,13 @@ export function readPolicy(raw) {
     if (!Array.isArray(raw.sites)) {
       policy.problems.push("sites: not a list");
     } else {
-      const seen = new Set();
+      const sites = [];
       for (const entry of raw.sites) {
         const site = parseSite(entry);
-        if (!site) {
-          policy.problems.push(`sites: not a site: ${JSON.stringify(entry)}`);
-        } else if (!seen.has(siteText(site))) {
-          seen.add(siteText(site));
-          policy.sites.push(site);
-        }
+        if (site) sites.push(site);
+        else policy.problems.push(`sites: not a site: ${JSON.stringify(entry)}`);
       }
+      policy.sites = uniqueSites(sites);
     }
   }
   for (const name of ["allowUserSites", "showContextMenu"]) {

@@ -57,19 +57,20 @@ export function siteCovers(listed, site) {
 // entries only, each once, in order.
 export function userSitesFrom(stored) {
   if (!Array.isArray(stored)) return [];
+  // A user enables the site of a page: always one scheme, one host.
+  const own = stored.map(parseSite).filter((site) => site && site.scheme !== "*" && !site.host.startsWith("*."));
+  return uniqueSites(own);
+}
+
+// Each site once (by its written form), in the order first given.
+export function uniqueSites(sites) {
   const seen = new Set();
-  const sites = [];
-  for (const entry of stored) {
-    const site = parseSite(entry);
-    // A user enables the site of a page: always one scheme, one host.
-    if (!site || site.scheme === "*" || site.host.startsWith("*.")) continue;
+  return sites.filter((site) => {
     const text = siteText(site);
-    if (!seen.has(text)) {
-      seen.add(text);
-      sites.push(site);
-    }
-  }
-  return sites;
+    if (seen.has(text)) return false;
+    seen.add(text);
+    return true;
+  });
 }
 
 // The sites the extension acts on: the administrator's and, unless the
