@@ -16,7 +16,7 @@ struct Session {
   BufferedReader& reader;
   BufferedWriter& writer;
   Logger& logger;
-  // The machine's policy on file servers, read for each link that names one;
+  // The machine's policy on file servers, read for each valid link;
   // tests give their own.
   FileServerPolicySource fileServerPolicy = readFileServerPolicy;
 };
