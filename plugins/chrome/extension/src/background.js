@@ -1,6 +1,7 @@
 // The background: keeps the content script registered for the enabled sites
 // and the context menu as the policy wants it, and sends the desktop helper
 // one message per link. It only answers events; nothing runs while idle.
+import "./office_extensions.js";
 import "./link.js";
 import { api } from "./api.js";
 import { feedbackFor, renderFeedback } from "./feedback.js";
@@ -41,7 +42,7 @@ async function syncSites() {
   if (matches.length) {
     await api.scripting.registerContentScripts([{
       id: contentScriptId,
-      js: ["link.js", "notice.js", "content.js"],
+      js: ["office_extensions.js", "link.js", "notice.js", "content.js"],
       matches,
       allFrames: true,
       runAt: "document_start",

@@ -4,19 +4,13 @@
 // Content scripts cannot be modules, so this file is a plain script that
 // puts its names on the global object of whoever loads it: the content
 // script (registered before content.js), the background and the pages
-// (imported for that effect), and Node's tests.
+// (imported for that effect), and Node's tests; office_extensions.js comes
+// before it.
 "use strict";
 (() => {
-  // The desktop helper's table of file extensions (its link_validation.cc),
-  // by application; test/link.test.mjs checks that the two stay equal.
-  const officeExtensions = Object.freeze({
-    doc: "word", dot: "word", docx: "word", docm: "word", dotx: "word", dotm: "word", docb: "word",
-    xls: "excel", xlt: "excel", xlm: "excel", xlsx: "excel", xlsm: "excel", xltx: "excel",
-    xltm: "excel", xlsb: "excel",
-    ppt: "powerpoint", pot: "powerpoint", pps: "powerpoint", pptx: "powerpoint",
-    pptm: "powerpoint", potx: "powerpoint", potm: "powerpoint", ppsx: "powerpoint",
-    ppsm: "powerpoint", sldx: "powerpoint", sldm: "powerpoint",
-  });
+  // The desktop helper's table of file extensions, by application
+  // (office_extensions.js, loaded before this file).
+  const officeExtensions = globalThis.docbridgeOfficeExtensions;
 
   const schemeOf = Object.freeze({ word: "ms-word", excel: "ms-excel", powerpoint: "ms-powerpoint" });
   const applicationOfScheme = Object.freeze({

@@ -8,6 +8,7 @@ import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { test } from "node:test";
 
+import "../src/office_extensions.js";
 import "../src/link.js";
 import { cases } from "./link-cases.mjs";
 

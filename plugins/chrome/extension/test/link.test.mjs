@@ -1,27 +1,12 @@
 // Which links the extension takes over, and the Office link each becomes.
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
 import { test } from "node:test";
 
+import "../src/office_extensions.js";
 import "../src/link.js";
 import { cases, share } from "./link-cases.mjs";
 
-const { officeExtensions, linkTarget, officeLinkFor } = globalThis.docbridgeLink;
-
-// The desktop helper's own table: `allowedFileExtensions` in link_validation.cc.
-function helperExtensionTable() {
-  const source = readFileSync(new URL("../../native/src/rules/link_validation.cc", import.meta.url), "utf8");
-  const table = /allowedFileExtensions = \{\{([\s\S]*?)\}\};/.exec(source);
-  assert.ok(table, "link_validation.cc has the table allowedFileExtensions");
-  const entries = [...table[1].matchAll(/\{"([^"]+)", (\w+)\}/g)].map(([, extension, kind]) => [extension, kind]);
-  assert.ok(entries.length > 0);
-  return Object.fromEntries(entries);
-}
-
-test("the extension table is the desktop helper's, kind for kind", () => {
-  assert.deepEqual({ ...officeExtensions }, helperExtensionTable());
-});
-
+const { linkTarget, officeLinkFor } = globalThis.docbridgeLink;
 
 test("link recognition and conversion", async (t) => {
   for (const [href, base, expected, application] of cases) {

@@ -63,7 +63,7 @@ test("every file and text a manifest names exists", () => {
   const files = [
     ...Object.values(manifest.icons), ...Object.values(manifest.action.default_icon), manifest.action.default_popup,
     manifest.options_ui.page, manifest.storage.managed_schema, ...manifest.background.scripts,
-    "link.js", "notice.js", "content.js",
+    "office_extensions.js", "link.js", "notice.js", "content.js",
   ];
   for (const file of files) assert.ok(existsSync(new URL(file, src)), file);
   for (const locale of ["en", "de"]) {

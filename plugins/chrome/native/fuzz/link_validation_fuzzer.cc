@@ -7,8 +7,9 @@
 // file URL, so the quoting sees every byte sequence, not only those that pass
 // validation; and, once, for every URL of the tests' hostile list. The path
 // rule of the file-server policy reads every validated file URL too: it
-// accepts, or refuses with a reason of its own and no cause; and a path it
-// accepts keeps no dot segment however its escapes are decoded.
+// accepts, or refuses with a reason and a code of its own; and a path it
+// accepts keeps no dot segment however its escapes are decoded. Every
+// refusal of validation carries a code, and its text begins with the code's.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,6 +20,7 @@
 #include "file_server_policy.h"
 #include "fuzz_check.h"
 #include "launch_command.h"
+#include "link_refusal.h"
 #include "link_validation.h"
 #include "support/command_oracle.h"
 #include "support/hostile_urls.h"
@@ -71,7 +73,8 @@ void checkPathRule(std::string_view fileUrl) {
     FUZZ_CHECK(!hasDotSegmentAfterDecoding(fileUrl));
   } else {
     FUZZ_CHECK(path.error().text().starts_with("file path is not allowed by policy: "));
-    FUZZ_CHECK(path.error().cause() == nullptr);
+    const auto code = docbridge::linkRefusalOf(path.error());
+    FUZZ_CHECK(code && docbridge::linkRefusalWord(*code).starts_with("path-"));
   }
 }
 
@@ -100,7 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkPathRule(link->fileUrl);
   } else {
     FUZZ_CHECK(!link.error().text().empty());
-    FUZZ_CHECK(link.error().cause() == nullptr);
+    const auto code = docbridge::linkRefusalOf(link.error());
+    FUZZ_CHECK(code.has_value());
+    FUZZ_CHECK(link.error().text().starts_with(docbridge::linkRefusals[static_cast<std::size_t>(*code)].text));
   }
 
   static constexpr OfficeApplication applications[3] = {OfficeApplication::word, OfficeApplication::excel,

@@ -18,7 +18,10 @@ LinkVerdict explainLinkUnescaped(const std::string& link, const FileServerPolicy
   verdict.accepted = plan.open.has_value();
   if (plan.policy) verdict.lines.push_back("file server policy: " + loggedValue(describeFileServerPolicy(*plan.policy)));
   for (const PlanLogLine& line : planLogLines(plan)) {
-    if (line.text == refusalLogText) verdict.lines.push_back("refused");
+    if (line.text == refusalLogText) {
+      verdict.lines.push_back("refused");
+      verdict.lines.push_back("reason: " + std::string(linkRefusalWord(plan.refusal->code)));
+    }
     verdict.lines.push_back(logLine(line.text, line.value));
   }
   if (!plan.open) return verdict;

@@ -14,8 +14,8 @@ namespace docbridge::doctor {
 struct LinkVerdict {
   bool accepted = false;
   // "file server policy: ...", the lines the host's log would show ("log:
-  // ..."), "accepted" or "refused", the application and the PowerShell
-  // command that would run.
+  // ..."), "accepted" or "refused" with "reason: <code>" (link_refusal.h),
+  // the application and the PowerShell command that would run.
   std::vector<std::string> lines;
 };
 LinkVerdict explainLink(const std::string& link, const FileServerPolicySource& readPolicy = readFileServerPolicy);

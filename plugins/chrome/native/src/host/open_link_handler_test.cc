@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "framing.h"
 #include "link_explanation.h"
+#include "link_plan.h"
 #include "support/fake_streams.h"
 #include "support/fixed_clock.h"
 #include "support/link_cases.h"
@@ -82,6 +84,9 @@ TEST_F(OpenLinkHandlerTest, DecidesByThePlanWithTheGivenPolicy) {
     if (!c.unreadablePolicy.empty()) {
       expected.push_back("Cannot read the file host policy, only local files are allowed: " + c.unreadablePolicy);
     }
+    // The plan the handler walks carries the refusal's code beside its text.
+    const LinkPlan plan = planLink(c.link, [&] { return c.policy; });
+    EXPECT_EQ(plan.refusal ? std::optional(plan.refusal->code) : std::nullopt, c.code);
     if (!c.refusal.empty()) {
       expected.push_back("Failed to validate url: " + c.refusal);
       EXPECT_EQ(handled.logLines, expected);
@@ -118,6 +123,8 @@ TEST_F(OpenLinkHandlerTest, DoctorTellsTheSameStory) {
     if (!told.accepted) {
       EXPECT_EQ(toldLog, handlerLog);
       EXPECT_EQ(std::ranges::count(told.lines, std::string("refused")), 1);
+      ASSERT_TRUE(c.code.has_value());
+      EXPECT_EQ(std::ranges::count(told.lines, "reason: " + std::string(linkRefusalWord(*c.code))), 1);
     } else if (handled.reply.Payload == "Failed to start application") {
       // No PowerShell or Office here: both tell the same start failure.
       EXPECT_EQ(toldLog, handlerLog);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ascii.h"
+#include "link_refusal.h"
 #include "utf8.h"
 
 namespace docbridge {
@@ -18,7 +19,9 @@ constexpr bool startsWithDrive(std::string_view path) {
   return path.size() >= 3 && isAsciiLetter(path[0]) && path[1] == ':' && isSeparator(path[2]);
 }
 
-Error pathRefusal(std::string_view why) { return Error::make("file path is not allowed by policy: " + std::string(why)); }
+std::unexpected<Error> refused(LinkRefusal code, std::string_view detail = "") {
+  return fail(linkRefusalError(code, detail));
+}
 
 }  // namespace
 
@@ -39,9 +42,9 @@ Status checkFileServer(const FileServerPolicy& policy, std::string_view server) 
     case FileServerPolicy::State::listed:
       if (!server.contains('%') && std::ranges::any_of(policy.allowedServers, listed)) return {};
       break;
-    case FileServerPolicy::State::unreadable: break;
+    case FileServerPolicy::State::unreadable: return refused(LinkRefusal::fileServerPolicyUnreadable, server);
   }
-  return fail("file host is not allowed by policy: " + std::string(server));
+  return refused(LinkRefusal::fileServerNotAllowed, server);
 }
 
 // Windows and Office may resolve dot segments and decode escapes (a WHATWG
@@ -55,7 +58,7 @@ Status checkFileUrlPath(std::string_view fileUrl) {
   std::size_t segmentStart = 0;
   const auto endSegment = [&]() -> Status {
     const std::string_view segment = std::string_view(decoded).substr(segmentStart);
-    if (segment == "." || segment == "..") return fail(pathRefusal("a segment is \"" + std::string(segment) + "\""));
+    if (segment == "." || segment == "..") return refused(LinkRefusal::pathDotSegment, "\"" + std::string(segment) + "\"");
     return {};
   };
   for (std::size_t i = 0; i < rest.size(); ++i) {
@@ -68,10 +71,10 @@ Status checkFileUrlPath(std::string_view fileUrl) {
     }
     if (c == '%') {
       if (i + 2 >= rest.size() || !isAsciiHexDigit(rest[i + 1]) || !isAsciiHexDigit(rest[i + 2])) {
-        return fail(pathRefusal("a \"%\" starts no escape"));
+        return refused(LinkRefusal::pathBadEscape);
       }
       c = static_cast<char>(hexDigitValue(rest[i + 1]) * 16 + hexDigitValue(rest[i + 2]));
-      if (isSeparator(c) || c == '%') return fail(pathRefusal("it holds an encoded \"" + std::string(1, c) + "\""));
+      if (isSeparator(c) || c == '%') return refused(LinkRefusal::pathEncodedCharacter, "\"" + std::string(1, c) + "\"");
       i += 2;
     }
     decoded.push_back(c);
@@ -79,13 +82,25 @@ Status checkFileUrlPath(std::string_view fileUrl) {
   TRY(endSegment());
   for (std::size_t pos = 0; pos < decoded.size();) {
     const std::size_t length = utf8SequenceLength(std::string_view(decoded).substr(pos));
-    if (length == 0) return fail(pathRefusal("it is not UTF-8"));
+    if (length == 0) return refused(LinkRefusal::pathNotUtf8);
     if (isControlCharacter(std::string_view(decoded).substr(pos, length))) {
-      return fail(pathRefusal("it holds a control character"));
+      return refused(LinkRefusal::pathControlCharacter);
     }
     pos += length;
   }
   return {};
+}
+
+FileServerVerdict checkFileServerPolicy(const FileServerPolicy& policy, std::string_view fileUrl) {
+  if (policy.state == FileServerPolicy::State::absent) return {};
+  FileServerVerdict verdict;
+  if (policy.state == FileServerPolicy::State::unreadable) verdict.unreadable = policy.reason;
+  verdict.allowed = checkFileUrlPath(fileUrl);
+  if (!verdict.allowed) return verdict;
+  if (const std::optional<std::string_view> server = fileUrlServer(fileUrl)) {
+    verdict.allowed = checkFileServer(policy, *server);
+  }
+  return verdict;
 }
 
 }  // namespace docbridge

@@ -34,7 +34,8 @@ std::optional<std::string_view> fileUrlServer(std::string_view fileUrl);
 
 // Whether the policy lets a link name `server`: listed names compare ignoring
 // ASCII case; a server holding "%" is never listed (escapes are not decoded,
-// so it cannot be compared). Refusals carry text only.
+// so it cannot be compared). Refusals carry their code (link_refusal.h):
+// file-server-not-allowed, or file-server-policy-unreadable.
 Status checkFileServer(const FileServerPolicy& policy, std::string_view server);
 
 // While a policy is in force, the path of a file URL must read the same
@@ -43,8 +44,19 @@ Status checkFileServer(const FileServerPolicy& policy, std::string_view server);
 // ".." between separators ("/" or "\\", either), no encoded "/", "\\" or
 // "%", no malformed escape, no control character (C0, DEL, C1; NUL
 // included) and nothing that is not UTF-8. Escapes of anything else, such as
-// "%20" or "%C3%9C", are allowed. `fileUrl` starts with "file://". Refusals
-// carry text only, which names this rule.
+// "%20" or "%C3%9C", are allowed. `fileUrl` starts with "file://". Each
+// refusal carries its code and a text that names this rule.
 Status checkFileUrlPath(std::string_view fileUrl);
+
+// The policy's verdict on the file URL of a valid link, as the host applies
+// it: with no policy every link passes; while one is in force (listed or
+// unreadable) the URL's path must pass checkFileUrlPath, and the server it
+// names, if any, must be allowed. `unreadable` holds why a policy that is set
+// could not be read (then no server is allowed).
+struct FileServerVerdict {
+  Status allowed;
+  std::optional<std::string> unreadable;
+};
+FileServerVerdict checkFileServerPolicy(const FileServerPolicy& policy, std::string_view fileUrl);
 
 }  // namespace docbridge

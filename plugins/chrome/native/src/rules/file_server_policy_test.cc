@@ -1,5 +1,7 @@
 #include "file_server_policy.h"
 
+#include "link_refusal.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -9,6 +11,8 @@
 
 namespace docbridge {
 namespace {
+
+using State = FileServerPolicy::State;
 
 TEST(FileUrlServer, OnlyDrivePathsAreLocalEverythingElseNamesAServer) {
   struct Case {
@@ -86,8 +90,115 @@ TEST(CheckFileServer, ThePolicyDecidesWhichServersALinkMayName) {
     EXPECT_EQ(status.has_value(), allowed);
     if (!status) {
       EXPECT_EQ(status.error().text(), "file host is not allowed by policy: " + server);
+      EXPECT_EQ(linkRefusalOf(status.error()), policy.state == State::unreadable
+                                                     ? LinkRefusal::fileServerPolicyUnreadable
+                                                     : LinkRefusal::fileServerNotAllowed);
     }
   }
+}
+
+// While a policy is in force, a path whose reading depends on who resolves
+// it is refused, whatever server it seems to name, local paths included.
+TEST(CheckFileServerPolicy, APathThatResolvesElsewhereIsRefusedWhileAPolicyIsInForce) {
+  const FileServerPolicy listed{State::listed, {"files.corp.example"}, ""};
+  const FileServerPolicy unreadable{State::unreadable, {}, "value 1 is not a string"};
+  const FileServerPolicy absent;
+  struct Reason {
+    LinkRefusal code;
+    std::string text;
+  };
+  const Reason dotSegment{LinkRefusal::pathDotSegment, "file path is not allowed by policy: a segment is \"..\""};
+  const Reason oneDot{LinkRefusal::pathDotSegment, "file path is not allowed by policy: a segment is \".\""};
+  const Reason control{LinkRefusal::pathControlCharacter,
+                       "file path is not allowed by policy: it holds a control character"};
+  const Reason notUtf8{LinkRefusal::pathNotUtf8, "file path is not allowed by policy: it is not UTF-8"};
+  const Reason noEscape{LinkRefusal::pathBadEscape, "file path is not allowed by policy: a \"%\" starts no escape"};
+  const auto encoded = [](std::string what) {
+    return Reason{LinkRefusal::pathEncodedCharacter,
+                  "file path is not allowed by policy: it holds an encoded \"" + what + "\""};
+  };
+  struct Case {
+    std::string fileUrl;
+    Reason reason;  // the same under a listed and an unreadable policy
+  };
+  const std::vector<Case> cases = {
+      // Classed local by their drive, but resolved they name \\evil\share.
+      {"file:///C:/..//evil/share/a.docx", dotSegment},
+      {"file:///C:\\..\\\\evil\\share\\a.docx", dotSegment},
+      {"file://localhost/C:/../..//evil/share/a.docx", dotSegment},
+      // The listed server, resolved away: file:////evil/share/a.docx.
+      {"file:////files.corp.example/../evil/share/a.docx", dotSegment},
+      {"file://files.corp.example\\..\\evil\\share\\a.docx", dotSegment},
+      {"file://files.corp.example/share/../../evil/a.docx", dotSegment},
+      {"file://files.corp.example/share/./a.docx", oneDot},
+      {"file://files.corp.example/share/.", oneDot},
+      // Dot segments spelled with escapes, of either case.
+      {"file://files.corp.example/%2e%2e/evil/share/a.docx", dotSegment},
+      {"file://files.corp.example/%2E./evil/share/a.docx", dotSegment},
+      {"file://files.corp.example/.%2E\\evil\\share\\a.docx", dotSegment},
+      {"file://files.corp.example/share/%2e/a.docx", oneDot},
+      // Encoded separators and percent signs: decoded once more, they are another path.
+      {"file://files.corp.example/share%2F..%2F..%2Fevil/a.docx", encoded("/")},
+      {"file://files.corp.example/share%2f..%2fevil/a.docx", encoded("/")},
+      {"file://files.corp.example%5C..%5Cevil/share/a.docx", encoded("\\")},
+      {"file://files.corp.example/share/%252e%252e/a.docx", encoded("%")},
+      {"file://files.corp.example/100%25.docx", encoded("%")},
+      {"file://files.corp.example/share/100%.docx", noEscape},
+      {"file://files.corp.example/share/a%2.docx", noEscape},
+      {"file://files.corp.example/share/a%zz.docx", noEscape},
+      // NUL and other controls, escaped (validation refuses them raw).
+      {"file://files.corp.example/share/a%00.docx", control},
+      {"file://files.corp.example%00/share/a.docx", control},
+      {"file://files.corp.example/share/a%0A.docx", control},
+      {"file://files.corp.example/share/a%7F.docx", control},
+      {"file://files.corp.example/share/a%C2%85.docx", control},
+      {"file://files.corp.example/share/a%C2%9B.docx", control},
+      // Escapes that are not UTF-8: overlong "/" and ".", a surrogate, stray bytes.
+      {"file://files.corp.example/share%C0%AF..%C0%AFevil/a.docx", notUtf8},
+      {"file://files.corp.example/%C0%AE%C0%AE/evil/a.docx", notUtf8},
+      {"file://files.corp.example/share/%ED%A0%80.docx", notUtf8},
+      {"file://files.corp.example/share/%FF.docx", notUtf8},
+      {"file://files.corp.example/share/%C3.docx", notUtf8},
+      {"file://files.corp.example/share/\xC3.docx", notUtf8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fileUrl);
+    for (const FileServerPolicy* policy : {&listed, &unreadable}) {
+      const FileServerVerdict verdict = checkFileServerPolicy(*policy, c.fileUrl);
+      ASSERT_FALSE(verdict.allowed.has_value());
+      EXPECT_EQ(verdict.allowed.error().text(), c.reason.text);
+      EXPECT_EQ(linkRefusalOf(verdict.allowed.error()), c.reason.code);
+      EXPECT_EQ(verdict.unreadable.has_value(), policy == &unreadable);
+    }
+    // Without a policy nothing changes: the link goes on as before.
+    EXPECT_TRUE(checkFileServerPolicy(absent, c.fileUrl).allowed.has_value());
+  }
+}
+
+TEST(CheckFileServerPolicy, OrdinaryLinksToTheListedServerStayAllowed) {
+  const FileServerPolicy listed{State::listed, {"files.corp.example"}, ""};
+  const std::vector<std::string> allowed = {
+      "file://files.corp.example/share/Plan%20Q3.docx",
+      "file://files.corp.example/share/%C3%9Cbersicht%20%C3%A4%C3%B6.xlsx",
+      "file://files.corp.example/share/\xC3\x9C" "bersicht.xlsx",
+      "file:////files.corp.example/Team%20Share/Q3/Report%E2%80%93final.docx",
+      "file:///\\\\files.corp.example\\share\\a.docx",
+      "file://files.corp.example/share/..a/b../a.b.docx",
+      "file://files.corp.example/share/...docx",
+      "file://FILES.CORP.EXAMPLE/share/%41%7e%28x%29.docx",
+      "file:///C:/Docs/Plan%20Q3.docx",
+      "file:///C:/Docs/a.docx",
+  };
+  for (const std::string& fileUrl : allowed) {
+    SCOPED_TRACE(fileUrl);
+    const FileServerVerdict verdict = checkFileServerPolicy(listed, fileUrl);
+    EXPECT_TRUE(verdict.allowed.has_value()) << verdict.allowed.error().text();
+  }
+  // A clean path still has to name a listed server.
+  const FileServerVerdict other = checkFileServerPolicy(listed, "file://evil/share/a.docx");
+  ASSERT_FALSE(other.allowed.has_value());
+  EXPECT_EQ(other.allowed.error().text(), "file host is not allowed by policy: evil");
+  EXPECT_EQ(linkRefusalOf(other.allowed.error()), LinkRefusal::fileServerNotAllowed);
 }
 
 }  // namespace

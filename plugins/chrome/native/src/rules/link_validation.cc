@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "ascii.h"
+#include "link_refusal.h"
+#include "office_extensions.h"
 
 namespace docbridge {
 namespace {
@@ -24,25 +26,6 @@ constexpr std::string_view barMarker = "|u|";
 constexpr std::string_view encodedBarMarker = "%7cu%7c";
 
 constexpr std::string_view fileUrlPrefix = "file://";
-
-struct ExtensionKind {
-  std::string_view extension;
-  OfficeApplication officeApplication;
-};
-
-constexpr auto word = OfficeApplication::word;
-constexpr auto excel = OfficeApplication::excel;
-constexpr auto powerpoint = OfficeApplication::powerpoint;
-
-constexpr std::array<ExtensionKind, 26> allowedFileExtensions = {{
-    {"doc", word},        {"dot", word},        {"docx", word},       {"docm", word},
-    {"dotx", word},       {"dotm", word},       {"docb", word},       {"xls", excel},
-    {"xlt", excel},       {"xlm", excel},       {"xlsx", excel},      {"xlsm", excel},
-    {"xltx", excel},      {"xltm", excel},      {"xlsb", excel},      {"ppt", powerpoint},
-    {"pot", powerpoint},  {"pps", powerpoint},  {"pptx", powerpoint}, {"pptm", powerpoint},
-    {"potx", powerpoint}, {"potm", powerpoint}, {"ppsx", powerpoint}, {"ppsm", powerpoint},
-    {"sldx", powerpoint}, {"sldm", powerpoint},
-}};
 
 // Links shown in error texts (which go to the log only; the browser is told
 // just "Link is invalid") are cut to a short, fixed form; what reaches the
@@ -79,46 +62,50 @@ std::optional<std::string_view> fileSuffix(std::string_view fileUrl) {
 constexpr bool isQuotationMarkOrControl(char c) { return c == '"' || isAsciiControl(c); }
 
 std::optional<OfficeApplication> officeApplicationFor(std::string_view extension) {
-  for (const ExtensionKind& entry : allowedFileExtensions) {
-    if (entry.extension == extension) return entry.officeApplication;
+  for (const OfficeExtension& entry : officeExtensions) {
+    if (entry.extension == extension) return entry.application;
   }
   return std::nullopt;
+}
+
+std::unexpected<Error> refused(LinkRefusal code, std::string_view detail = "") {
+  return fail(linkRefusalError(code, detail));
 }
 
 }  // namespace
 
 Result<ValidatedLink> validateMsLink(std::string_view url) {
-  if (url.empty()) return fail("url must not be empty");
+  if (url.empty()) return refused(LinkRefusal::emptyLink);
 
   const std::size_t colon = url.find(':');
   if (colon == std::string_view::npos) {
-    return fail("missing protocol in URL for open-ms-link command: " + urlForErr(url));
+    return refused(LinkRefusal::noScheme, urlForErr(url));
   }
   const std::string_view protocol = url.substr(0, colon);
   const std::string_view rest = url.substr(colon + 1);
 
-  if (!isOneOf(allowedProtocols, protocol)) return fail("received invalid protocol: " + std::string(protocol));
-  if (rest.size() <= commandLength) return fail("no url after the protocol");
+  if (!isOneOf(allowedProtocols, protocol)) return refused(LinkRefusal::schemeNotAllowed, protocol);
+  if (rest.size() <= commandLength) return refused(LinkRefusal::noCommand);
   if (!isOneOf(allowedCommands, rest.substr(0, commandLength))) {
-    return fail("missing protocol arguments in URL: " + urlForErr(url));
+    return refused(LinkRefusal::commandNotAllowed, urlForErr(url));
   }
 
   const std::optional<std::string_view> fileUrl = afterArgumentMarker(rest.substr(commandLength));
-  if (!fileUrl) return fail("received invalid protocol arguments: " + urlForErr(url));
-  if (fileUrl->empty()) return fail("no url after protocol arguments");
-  if (fileUrl->contains('?')) return fail("URL must not contain GET parameters");
-  if (fileUrl->contains('#')) return fail("URL must not contain a fragment identifier");
-  if (!fileUrl->starts_with(fileUrlPrefix)) return fail("URL to file to open must start with \"file://\"");
+  if (!fileUrl) return refused(LinkRefusal::noArgumentMarker, urlForErr(url));
+  if (fileUrl->empty()) return refused(LinkRefusal::noFileUrl);
+  if (fileUrl->contains('?')) return refused(LinkRefusal::queryNotAllowed);
+  if (fileUrl->contains('#')) return refused(LinkRefusal::fragmentNotAllowed);
+  if (!fileUrl->starts_with(fileUrlPrefix)) return refused(LinkRefusal::notAFileUrl);
 
   const std::optional<std::string_view> extension = fileSuffix(*fileUrl);
   const std::optional<OfficeApplication> officeApplication =
       extension ? officeApplicationFor(*extension) : std::nullopt;
-  if (!officeApplication) return fail("URL must end with a valid office file extension");
+  if (!officeApplication) return refused(LinkRefusal::notAnOfficeExtension);
   // No Windows file name holds these, and how the application splits its
   // own command line is not ours to know: a quotation mark could end the
   // argument early and add switches of the link's choosing.
   if (std::ranges::any_of(*fileUrl, isQuotationMarkOrControl)) {
-    return fail("URL must not contain quotation marks or control characters");
+    return refused(LinkRefusal::quoteOrControlCharacter);
   }
 
   return ValidatedLink{*officeApplication, std::string(*fileUrl)};

@@ -20,7 +20,7 @@ struct ValidatedLink {
   std::string fileUrl;
 };
 
-// Pure: reads only `url` and fixed tables. Errors carry text only, no cause.
+// Pure: reads only `url` and fixed tables. Refusals carry their code (link_refusal.h).
 Result<ValidatedLink> validateMsLink(std::string_view url);
 
 }  // namespace docbridge

@@ -1,5 +1,7 @@
 #include "link_validation.h"
 
+#include "link_refusal.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,13 +17,14 @@ struct LinkCase {
   std::string fileUrl;
   // Expected on refusal; empty when the link must be accepted.
   std::string error;
+  LinkRefusal code = LinkRefusal::emptyLink;
 };
 
 LinkCase accepted(std::string link, OfficeApplication officeApplication, std::string fileUrl) {
-  return {std::move(link), std::move(officeApplication), std::move(fileUrl), ""};
+  return {std::move(link), officeApplication, std::move(fileUrl), ""};
 }
-LinkCase refused(std::string link, std::string error) {
-  return {std::move(link), OfficeApplication::word, "", std::move(error)};
+LinkCase refused(std::string link, LinkRefusal code, std::string error) {
+  return {std::move(link), OfficeApplication::word, "", std::move(error), code};
 }
 
 const std::string badExtension = "URL must end with a valid office file extension";
@@ -47,50 +50,50 @@ TEST(ValidateMsLink, AcceptsOfficeLinksAndRefusesEverythingElseWithItsReason) {
       accepted("ms-word:ofe|u|file:///C:/It's $(x) `y` 100% \\back\xC2\xA0\xE2\x80\x9C.docx", OfficeApplication::word,
                "file:///C:/It's $(x) `y` 100% \\back\xC2\xA0\xE2\x80\x9C.docx"),
 
-      refused("", "url must not be empty"),
-      refused("file:///C:/a.docx", "received invalid protocol: file"),
-      refused("MS-WORD:ofe|u|file:///C:/a.docx", "received invalid protocol: MS-WORD"),
-      refused(":ofe|u|file:///C:/a.docx", "received invalid protocol: "),
+      refused("", LinkRefusal::emptyLink, "url must not be empty"),
+      refused("file:///C:/a.docx", LinkRefusal::schemeNotAllowed, "received invalid protocol: file"),
+      refused("MS-WORD:ofe|u|file:///C:/a.docx", LinkRefusal::schemeNotAllowed, "received invalid protocol: MS-WORD"),
+      refused(":ofe|u|file:///C:/a.docx", LinkRefusal::schemeNotAllowed, "received invalid protocol: "),
       // The protocol is shown in full, not shortened like the link.
-      refused("ms-word-but-longer-than-twenty-bytes:ofe|u|file:///C:/a.docx",
+      refused("ms-word-but-longer-than-twenty-bytes:ofe|u|file:///C:/a.docx", LinkRefusal::schemeNotAllowed,
               "received invalid protocol: ms-word-but-longer-than-twenty-bytes"),
-      refused("ms-word:", "no url after the protocol"),
-      refused("ms-word:ofe", "no url after the protocol"),
-      refused("ms-word:OFE|u|file:///C:/a.docx", "missing protocol arguments in URL: ms-word:OFE|u|file:/[...]"),
-      refused("ms-word:abcd", "missing protocol arguments in URL: ms-word:abcd"),
-      refused("ms-word:ofe|U|file:///C:/a.docx",
+      refused("ms-word:", LinkRefusal::noCommand, "no url after the protocol"),
+      refused("ms-word:ofe", LinkRefusal::noCommand, "no url after the protocol"),
+      refused("ms-word:OFE|u|file:///C:/a.docx", LinkRefusal::commandNotAllowed, "missing protocol arguments in URL: ms-word:OFE|u|file:/[...]"),
+      refused("ms-word:abcd", LinkRefusal::commandNotAllowed, "missing protocol arguments in URL: ms-word:abcd"),
+      refused("ms-word:ofe|U|file:///C:/a.docx", LinkRefusal::noArgumentMarker,
               "received invalid protocol arguments: ms-word:ofe|U|file:/[...]"),
-      refused("ms-word:ofe|", "received invalid protocol arguments: ms-word:ofe|"),
-      refused("ms-word:ofe%7cu%7", "received invalid protocol arguments: ms-word:ofe%7cu%7"),
-      refused("ms-word:ofe|u|", "no url after protocol arguments"),
-      refused("ms-word:ofe%7Cu%7C", "no url after protocol arguments"),
-      refused("ms-word:ofe|u|file:///C:/a.docx?x=1", "URL must not contain GET parameters"),
-      refused("ms-word:ofe|u|file:///C:/a.docx#page", "URL must not contain a fragment identifier"),
-      refused("ms-word:ofe|u|file:///C:/a#b.docx?x", "URL must not contain GET parameters"),
-      refused("ms-word:ofe|u|File:///C:/a.docx", "URL to file to open must start with \"file://\""),
+      refused("ms-word:ofe|", LinkRefusal::noArgumentMarker, "received invalid protocol arguments: ms-word:ofe|"),
+      refused("ms-word:ofe%7cu%7", LinkRefusal::noArgumentMarker, "received invalid protocol arguments: ms-word:ofe%7cu%7"),
+      refused("ms-word:ofe|u|", LinkRefusal::noFileUrl, "no url after protocol arguments"),
+      refused("ms-word:ofe%7Cu%7C", LinkRefusal::noFileUrl, "no url after protocol arguments"),
+      refused("ms-word:ofe|u|file:///C:/a.docx?x=1", LinkRefusal::queryNotAllowed, "URL must not contain GET parameters"),
+      refused("ms-word:ofe|u|file:///C:/a.docx#page", LinkRefusal::fragmentNotAllowed, "URL must not contain a fragment identifier"),
+      refused("ms-word:ofe|u|file:///C:/a#b.docx?x", LinkRefusal::queryNotAllowed, "URL must not contain GET parameters"),
+      refused("ms-word:ofe|u|File:///C:/a.docx", LinkRefusal::notAFileUrl, "URL to file to open must start with \"file://\""),
       // The bar marker is tried first, so a percent marker after it belongs to the file URL.
-      refused("ms-word:ofe|u|%7cu%7cfile:///C:/a.docx", "URL to file to open must start with \"file://\""),
-      refused("ms-word:ofe|u|file:///C:/a.DOCX", badExtension),
-      refused("ms-word:ofe|u|file:///C:/dir.v2/readme", badExtension),
-      refused("ms-word:ofe|u|file:///C:/a.docx.", badExtension),
-      refused("ms-word:ofe|u|file:///C:/readme", badExtension),
-      refused("ms-word:ofe|u|file:///C:/a.docx ", badExtension),
-      refused("ms-word:ofe|u|file:///C:/a.docx\n", badExtension),
-      refused("ms-word:ofe|u|file:///C:/a.exe", badExtension),
+      refused("ms-word:ofe|u|%7cu%7cfile:///C:/a.docx", LinkRefusal::notAFileUrl, "URL to file to open must start with \"file://\""),
+      refused("ms-word:ofe|u|file:///C:/a.DOCX", LinkRefusal::notAnOfficeExtension, badExtension),
+      refused("ms-word:ofe|u|file:///C:/dir.v2/readme", LinkRefusal::notAnOfficeExtension, badExtension),
+      refused("ms-word:ofe|u|file:///C:/a.docx.", LinkRefusal::notAnOfficeExtension, badExtension),
+      refused("ms-word:ofe|u|file:///C:/readme", LinkRefusal::notAnOfficeExtension, badExtension),
+      refused("ms-word:ofe|u|file:///C:/a.docx ", LinkRefusal::notAnOfficeExtension, badExtension),
+      refused("ms-word:ofe|u|file:///C:/a.docx\n", LinkRefusal::notAnOfficeExtension, badExtension),
+      refused("ms-word:ofe|u|file:///C:/a.exe", LinkRefusal::notAnOfficeExtension, badExtension),
       // No quotation mark or control character in a file URL, checked after everything else.
-      refused("ms-word:ofe|u|file:///C:/a\" /l\\\\server\\share\\x.wll \".docx", quoteOrControl),
-      refused("ms-word:ofe|u|file:///C:/a\tb.docx", quoteOrControl),
-      refused("ms-word:ofe|u|file:///C:/a\nb.docx", quoteOrControl),
-      refused(std::string("ms-word:ofe|u|file:///C:/a\0b.docx", 33), quoteOrControl),
-      refused("ms-word:ofe|u|file:///C:/a\x01\x1F\x7F.xlsx", quoteOrControl),
-      refused("ms-word:ofe|u|file:///C:/a\".docx?x", "URL must not contain GET parameters"),
-      refused("ms-word:ofe|u|file:///C:/a\tb.exe", badExtension),
-      refused("ms-word:ofe|u|File:///C:/a\".docx", "URL to file to open must start with \"file://\""),
+      refused("ms-word:ofe|u|file:///C:/a\" /l\\\\server\\share\\x.wll \".docx", LinkRefusal::quoteOrControlCharacter, quoteOrControl),
+      refused("ms-word:ofe|u|file:///C:/a\tb.docx", LinkRefusal::quoteOrControlCharacter, quoteOrControl),
+      refused("ms-word:ofe|u|file:///C:/a\nb.docx", LinkRefusal::quoteOrControlCharacter, quoteOrControl),
+      refused(std::string("ms-word:ofe|u|file:///C:/a\0b.docx", 33), LinkRefusal::quoteOrControlCharacter, quoteOrControl),
+      refused("ms-word:ofe|u|file:///C:/a\x01\x1F\x7F.xlsx", LinkRefusal::quoteOrControlCharacter, quoteOrControl),
+      refused("ms-word:ofe|u|file:///C:/a\".docx?x", LinkRefusal::queryNotAllowed, "URL must not contain GET parameters"),
+      refused("ms-word:ofe|u|file:///C:/a\tb.exe", LinkRefusal::notAnOfficeExtension, badExtension),
+      refused("ms-word:ofe|u|File:///C:/a\".docx", LinkRefusal::notAFileUrl, "URL to file to open must start with \"file://\""),
       // The shortened link: 20 bytes are shown whole, 21 are cut to 20 bytes, even inside a UTF-8 sequence.
-      refused("abcdefghijklmnopqrst", "missing protocol in URL for open-ms-link command: abcdefghijklmnopqrst"),
-      refused("abcdefghijklmnopqrstu",
+      refused("abcdefghijklmnopqrst", LinkRefusal::noScheme, "missing protocol in URL for open-ms-link command: abcdefghijklmnopqrst"),
+      refused("abcdefghijklmnopqrstu", LinkRefusal::noScheme,
               "missing protocol in URL for open-ms-link command: abcdefghijklmnopqrst[...]"),
-      refused("abcdefghijklmnopqrs\xC3\xA9",
+      refused("abcdefghijklmnopqrs\xC3\xA9", LinkRefusal::noScheme,
               "missing protocol in URL for open-ms-link command: abcdefghijklmnopqrs\xC3[...]"),
   };
 
@@ -105,7 +108,7 @@ TEST(ValidateMsLink, AcceptsOfficeLinksAndRefusesEverythingElseWithItsReason) {
       ASSERT_FALSE(result.has_value()) << "accepted as " << executableName(result->officeApplication) << " "
                                         << result->fileUrl;
       EXPECT_EQ(result.error().text(), c.error);
-      EXPECT_EQ(result.error().cause(), nullptr);
+      EXPECT_EQ(linkRefusalOf(result.error()), c.code) << linkRefusalWord(c.code);
     }
   }
 }

@@ -35,4 +35,11 @@ constexpr std::string_view executableName(OfficeApplication application) {
   return officeToApp[static_cast<std::size_t>(application)].executable;
 }
 
+// A row of `officeExtensions` (office_extensions.h, generated from
+// office_extensions.json): a file extension and the application it opens in.
+struct OfficeExtension {
+  std::string_view extension;
+  OfficeApplication application;
+};
+
 }  // namespace docbridge

@@ -44,16 +44,4 @@ std::string describeFileServerPolicy(const FileServerPolicy& policy) {
   return text;
 }
 
-FileServerVerdict checkFileServerPolicy(const FileServerPolicy& policy, std::string_view fileUrl) {
-  if (policy.state == FileServerPolicy::State::absent) return {};
-  FileServerVerdict verdict;
-  if (policy.state == FileServerPolicy::State::unreadable) verdict.unreadable = policy.reason;
-  verdict.allowed = checkFileUrlPath(fileUrl);
-  if (!verdict.allowed) return verdict;
-  if (const std::optional<std::string_view> server = fileUrlServer(fileUrl)) {
-    verdict.allowed = checkFileServer(policy, *server);
-  }
-  return verdict;
-}
-
 }  // namespace docbridge

@@ -1,5 +1,7 @@
 // Where the host finds the machine's policy on the servers a file link may
-// name. On Windows it is a registry key, read afresh for each link, so that an administrator's change applies without a restart and
+// name, and how it is told to people; what the policy decides is the rules'
+// (file_server_policy.h). On Windows it is a registry key, read afresh for
+// each link, so that an administrator's change applies without a restart and
 // start-up does not pay for it. Other systems have none.
 #pragma once
 
@@ -28,17 +30,6 @@ FileServerPolicy fileServerPolicyFrom(const Result<std::optional<std::vector<pla
 
 // The policy in force now.
 FileServerPolicy readFileServerPolicy();
-
-// The policy's verdict on the file URL of a valid link, as the host applies
-// it: with no policy every link passes; while one is in force (listed or
-// unreadable) the URL's path must pass checkFileUrlPath, and the server it
-// names, if any, must be allowed. `unreadable` holds why a policy that is set
-// could not be read (then no server is allowed).
-struct FileServerVerdict {
-  Status allowed;
-  std::optional<std::string> unreadable;
-};
-FileServerVerdict checkFileServerPolicy(const FileServerPolicy& policy, std::string_view fileUrl);
 
 // One line for people: "not set (links may name any file server)", the
 // servers listed, or why it cannot be read; what came from the registry is

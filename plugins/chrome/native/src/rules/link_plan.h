@@ -1,7 +1,9 @@
 // What the host does with an Office link, decided in one place: refuse it,
-// and why, or open it with an application and a file URL under the
-// file-server policy that applied. The open-link handler carries the plan out
-// and logs from it; `doctor --link` shows it. Neither decides on its own.
+// with its code and reason, or open it with an application and a file URL
+// under the file-server policy that applied. The open-link handler carries
+// the plan out and logs from it; `doctor --link` shows it. Neither decides on
+// its own, and nothing here reads the machine: the policy comes from the
+// caller's source.
 #pragma once
 
 #include <functional>
@@ -11,19 +13,24 @@
 #include <vector>
 
 #include "file_server_policy.h"
-#include "file_server_policy_source.h"
+#include "link_refusal.h"
 #include "link_validation.h"
 
 namespace docbridge {
 
 // Where the plan gets the file-server policy in force: the machine's
-// (readFileServerPolicy), or one a test gives.
+// (file_server_policy_source.h's readFileServerPolicy), or one a test gives.
 using FileServerPolicySource = std::function<FileServerPolicy()>;
 
+struct PlanRefusal {
+  LinkRefusal code;
+  // Why, as the log gives it after refusalLogText.
+  std::string text;
+};
+
 struct LinkPlan {
-  // Set when the host refuses the link: why, as its log gives it after
-  // refusalLogText.
-  std::optional<std::string> refusal;
+  // Set when the host refuses the link.
+  std::optional<PlanRefusal> refusal;
   // Set when it opens the link.
   std::optional<ValidatedLink> open;
   // The file-server policy read for a valid link; nothing for a link refused

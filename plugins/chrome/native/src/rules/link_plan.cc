@@ -1,17 +1,26 @@
 #include "link_plan.h"
 
 namespace docbridge {
+namespace {
+
+// Validation and the policy give every refusal its code (their tests hold
+// them to it); the fallback only keeps a fault here from ending the host.
+PlanRefusal planRefusal(const Error& error) {
+  return {linkRefusalOf(error).value_or(LinkRefusal::notAFileUrl), error.text()};
+}
+
+}  // namespace
 
 LinkPlan planLink(std::string_view link, const FileServerPolicySource& readPolicy) {
   LinkPlan plan;
   auto valid = validateMsLink(link);
   if (!valid) {
-    plan.refusal = valid.error().text();
+    plan.refusal = planRefusal(valid.error());
     return plan;
   }
   plan.policy = readPolicy();
   if (FileServerVerdict verdict = checkFileServerPolicy(*plan.policy, valid->fileUrl); !verdict.allowed) {
-    plan.refusal = verdict.allowed.error().text();
+    plan.refusal = planRefusal(verdict.allowed.error());
     return plan;
   }
   plan.open = std::move(*valid);
@@ -23,7 +32,7 @@ std::vector<PlanLogLine> planLogLines(const LinkPlan& plan) {
   if (plan.policy && plan.policy->state == FileServerPolicy::State::unreadable) {
     lines.push_back({unreadablePolicyLogText, plan.policy->reason});
   }
-  if (plan.refusal) lines.push_back({refusalLogText, *plan.refusal});
+  if (plan.refusal) lines.push_back({refusalLogText, plan.refusal->text});
   return lines;
 }
 

@@ -1,0 +1,85 @@
+// Every way the host can refuse a link, each with a stable code word (what
+// the host's replies, `doctor --link` and the extension speak; listed in
+// docs/diagnosing.md) and the text its log gives. A refusal is an error
+// whose text is the row's text followed by a detail (the part of the link it
+// is about), and which carries its code through any wrapping.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "enum_table.h"
+#include "errors.h"
+
+namespace docbridge {
+
+enum class LinkRefusal {
+  emptyLink,
+  noScheme,
+  schemeNotAllowed,
+  noCommand,
+  commandNotAllowed,
+  noArgumentMarker,
+  noFileUrl,
+  queryNotAllowed,
+  fragmentNotAllowed,
+  notAFileUrl,
+  notAnOfficeExtension,
+  quoteOrControlCharacter,
+  pathDotSegment,
+  pathEncodedCharacter,
+  pathBadEscape,
+  pathControlCharacter,
+  pathNotUtf8,
+  fileServerNotAllowed,
+  fileServerPolicyUnreadable,
+};
+// How many there are: one past the last enumerator.
+inline constexpr std::size_t linkRefusalCount = static_cast<std::size_t>(LinkRefusal::fileServerPolicyUnreadable) + 1;
+
+struct LinkRefusalInfo {
+  LinkRefusal code;
+  std::string_view word;
+  // The log's text; a detail, where the refusal has one, follows it as is.
+  std::string_view text;
+};
+
+inline constexpr auto linkRefusals = std::to_array<LinkRefusalInfo>({
+    {LinkRefusal::emptyLink, "empty-link", "url must not be empty"},
+    {LinkRefusal::noScheme, "no-scheme", "missing protocol in URL for open-ms-link command: "},
+    {LinkRefusal::schemeNotAllowed, "scheme-not-allowed", "received invalid protocol: "},
+    {LinkRefusal::noCommand, "no-command", "no url after the protocol"},
+    {LinkRefusal::commandNotAllowed, "command-not-allowed", "missing protocol arguments in URL: "},
+    {LinkRefusal::noArgumentMarker, "no-argument-marker", "received invalid protocol arguments: "},
+    {LinkRefusal::noFileUrl, "no-file-url", "no url after protocol arguments"},
+    {LinkRefusal::queryNotAllowed, "query-not-allowed", "URL must not contain GET parameters"},
+    {LinkRefusal::fragmentNotAllowed, "fragment-not-allowed", "URL must not contain a fragment identifier"},
+    {LinkRefusal::notAFileUrl, "not-a-file-url", "URL to file to open must start with \"file://\""},
+    {LinkRefusal::notAnOfficeExtension, "not-an-office-extension", "URL must end with a valid office file extension"},
+    {LinkRefusal::quoteOrControlCharacter, "quote-or-control-character",
+     "URL must not contain quotation marks or control characters"},
+    {LinkRefusal::pathDotSegment, "path-dot-segment", "file path is not allowed by policy: a segment is "},
+    {LinkRefusal::pathEncodedCharacter, "path-encoded-character", "file path is not allowed by policy: it holds an encoded "},
+    {LinkRefusal::pathBadEscape, "path-bad-escape", "file path is not allowed by policy: a \"%\" starts no escape"},
+    {LinkRefusal::pathControlCharacter, "path-control-character",
+     "file path is not allowed by policy: it holds a control character"},
+    {LinkRefusal::pathNotUtf8, "path-not-utf8", "file path is not allowed by policy: it is not UTF-8"},
+    {LinkRefusal::fileServerNotAllowed, "file-server-not-allowed", "file host is not allowed by policy: "},
+    // Same text: the log says why the policy cannot be read on a line of its own.
+    {LinkRefusal::fileServerPolicyUnreadable, "file-server-policy-unreadable", "file host is not allowed by policy: "},
+});
+static_assert(linkRefusals.size() == linkRefusalCount, "linkRefusals has one row per LinkRefusal");
+static_assert(inEnumOrder<&LinkRefusalInfo::code>(linkRefusals), "linkRefusals' rows are in the order of LinkRefusal");
+
+constexpr std::string_view linkRefusalWord(LinkRefusal code) {
+  return linkRefusals[static_cast<std::size_t>(code)].word;
+}
+
+// The refusal `code` with its text and `detail` after it.
+Error linkRefusalError(LinkRefusal code, std::string_view detail = "");
+// The code an error carries anywhere in its chain of causes, if any.
+std::optional<LinkRefusal> linkRefusalOf(const Error& err);
+
+}  // namespace docbridge
