@@ -93,14 +93,25 @@ expect_refused() {
 }
 not_listed='file host is not allowed by policy:'
 path_refused='file path is not allowed by policy:'
+not_plain='file URL is not allowed by policy: only file://server/..., file:///X:/... and file://localhost/X:/... are'
 
 no_policy
 expect_allowed "no policy" "${local_links[@]}" "${srv_links[@]}" \
   'ms-word:ofe|u|file://attacker.example/share/a.docx' 'ms-word:ofe|u|file://%73rv/share/a.docx' \
   'ms-word:ofe|u|file:///C:/..//evil/share/a.docx' 'ms-word:ofe|u|file://srv/share%2F..%2Fa%00.docx'
 
-set_policy REG_SZ 1 files.corp.example REG_SZ 2 SRV REG_SZ 3 dav@ssl
-expect_allowed "listed" "${local_links[@]}" "${srv_links[@]}" 'ms-word:ofe|u|file://dav@SSL/DavWWWRoot/a.docx'
+set_policy REG_SZ 1 files.corp.example REG_SZ 2 SRV REG_SZ 3 dav@ssl REG_SZ 4 localhost
+expect_allowed "listed" "${local_links[@]}" "${srv_links[0]}" 'ms-word:ofe|u|file://dav@SSL/DavWWWRoot/a.docx'
+# Under a policy only the plain spellings: the others are read as another
+# server by someone (a parser that drops "localhost" sees \\evil\share).
+expect_refused "spellings that are not plain" "$not_plain" "${srv_links[@]:1}" \
+  'ms-word:ofe|u|file://localhost//evil/share/a.docx' 'ms-word:ofe|u|file://localhost/\\evil\share\a.docx' \
+  'ms-word:ofe|u|file:////files.corp.example/../evil/share/a.docx'
+expect_refused "a segment of look-alike dots" "$path_refused a segment is made only of dots, spaces or characters like dots" \
+  'ms-word:ofe|u|file://files.corp.example/%EF%BC%8E%EF%BC%8E/evil/a.docx' \
+  'ms-word:ofe|u|file://files.corp.example/share/.. /a.docx'
+expect_refused "a trailing dot" "$path_refused a segment ends in a dot or a space" \
+  'ms-word:ofe|u|file://files.corp.example/share/Q3./a.docx'
 expect_refused "not listed" "$not_listed attacker.example" 'ms-word:ofe|u|file://attacker.example/share/a.docx'
 expect_refused "a listed name with another suffix" "$not_listed srv@SSL" 'ms-word:ofe|u|file://srv@SSL/share/a.docx'
 expect_refused "a percent-encoded server" "$not_listed %73rv" 'ms-word:ofe|u|file://%73rv/share/a.docx'
@@ -108,7 +119,6 @@ expect_refused "a percent-encoded server" "$not_listed %73rv" 'ms-word:ofe|u|fil
 # Paths that a resolver reads as another server, local-looking ones too.
 expect_refused "dot segments" "$path_refused a segment is \"..\"" \
   'ms-word:ofe|u|file:///C:/..//evil/share/a.docx' 'ms-word:ofe|u|file:///C:\..\\evil\share\a.docx' \
-  'ms-word:ofe|u|file:////files.corp.example/../evil/share/a.docx' \
   'ms-word:ofe|u|file://files.corp.example/%2e%2e/evil/share/a.docx'
 expect_refused "an encoded separator" "$path_refused it holds an encoded \"/\"" \
   'ms-word:ofe|u|file://files.corp.example/share%2F..%2F..%2Fevil/a.docx'
@@ -122,7 +132,7 @@ expect_allowed "the listed server, with spaces and umlauts escaped" \
 
 # Read for each request: a changed policy applies to the next host at once.
 set_policy REG_SZ 1 files.corp.example
-expect_refused "srv no longer listed, each spelling" "$not_listed srv" "${srv_links[@]}"
+expect_refused "srv no longer listed" "$not_listed srv" "${srv_links[0]}"
 
 set_policy
 expect_allowed "an empty list, local files" "${local_links[@]}"

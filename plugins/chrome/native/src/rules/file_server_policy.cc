@@ -23,6 +23,21 @@ std::unexpected<Error> refused(LinkRefusal code, std::string_view detail = "") {
   return fail(linkRefusalError(code, detail));
 }
 
+// Characters that some reader of a path may take for, or trim like, a dot:
+// the full stop and space, and the dot leaders and small and full-width full
+// stops (U+2024, U+2025, U+FE52, U+FF0E) that Unicode normalisation folds
+// into dots.
+constexpr std::string_view dotLikeCharacters[] = {".", " ", "\xE2\x80\xA4", "\xE2\x80\xA5", "\xEF\xB9\x92", "\xEF\xBC\x8E"};
+
+bool isMadeOfDotLikeCharacters(std::string_view segment) {
+  while (!segment.empty()) {
+    const auto* match = std::ranges::find_if(dotLikeCharacters, [&](std::string_view c) { return segment.starts_with(c); });
+    if (match == std::ranges::end(dotLikeCharacters)) return false;
+    segment.remove_prefix(match->size());
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<std::string_view> fileUrlServer(std::string_view fileUrl) {
@@ -59,6 +74,11 @@ Status checkFileUrlPath(std::string_view fileUrl) {
   const auto endSegment = [&]() -> Status {
     const std::string_view segment = std::string_view(decoded).substr(segmentStart);
     if (segment == "." || segment == "..") return refused(LinkRefusal::pathDotSegment, "\"" + std::string(segment) + "\"");
+    if (segment.empty()) return {};
+    // Windows drops a name's trailing dots and spaces, and a parser that
+    // folds look-alikes may read these as "..".
+    if (isMadeOfDotLikeCharacters(segment)) return refused(LinkRefusal::pathDotLikeSegment);
+    if (segment.ends_with('.') || segment.ends_with(' ')) return refused(LinkRefusal::pathTrailingDotOrSpace);
     return {};
   };
   for (std::size_t i = 0; i < rest.size(); ++i) {
@@ -91,10 +111,32 @@ Status checkFileUrlPath(std::string_view fileUrl) {
   return {};
 }
 
+// Every other spelling is read differently by someone: a URL parser drops
+// "localhost" and then sees "//evil/share" or "\\evil\share", and the
+// four-slash and backslash forms are servers to Windows but paths to others.
+Status checkPlainFileUrlForm(std::string_view fileUrl) {
+  const std::string_view rest = fileUrl.substr(std::min(fileUrl.size(), fileUrlPrefix.size()));
+  if (rest.starts_with('/')) {
+    if (startsWithDrive(rest.substr(1))) return {};
+    return refused(LinkRefusal::notAPlainFileUrl);
+  }
+  const std::size_t slash = rest.find('/');
+  const std::string_view server = rest.substr(0, slash);
+  if (slash == std::string_view::npos || server.empty() || server.contains('\\')) {
+    return refused(LinkRefusal::notAPlainFileUrl);
+  }
+  if (equalsIgnoringAsciiCase(server, "localhost") && !(server == "localhost" && startsWithDrive(rest.substr(slash + 1)))) {
+    return refused(LinkRefusal::notAPlainFileUrl);
+  }
+  return {};
+}
+
 FileServerVerdict checkFileServerPolicy(const FileServerPolicy& policy, std::string_view fileUrl) {
   if (policy.state == FileServerPolicy::State::absent) return {};
   FileServerVerdict verdict;
   if (policy.state == FileServerPolicy::State::unreadable) verdict.unreadable = policy.reason;
+  verdict.allowed = checkPlainFileUrlForm(fileUrl);
+  if (!verdict.allowed) return verdict;
   verdict.allowed = checkFileUrlPath(fileUrl);
   if (!verdict.allowed) return verdict;
   if (const std::optional<std::string_view> server = fileUrlServer(fileUrl)) {

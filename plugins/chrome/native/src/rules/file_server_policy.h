@@ -41,17 +41,27 @@ Status checkFileServer(const FileServerPolicy& policy, std::string_view server);
 // While a policy is in force, the path of a file URL must read the same
 // whoever resolves it, so that the server it names is the server reached:
 // after its percent-escapes are decoded as UTF-8 it has no segment "." or
-// ".." between separators ("/" or "\\", either), no encoded "/", "\\" or
+// "..", none made only of dots, spaces and characters like dots (U+2024,
+// U+2025, U+FE52, U+FF0E), none that ends in a dot or a space (segments are
+// split at "/" and "\\", either; the server is one), no encoded "/", "\\" or
 // "%", no malformed escape, no control character (C0, DEL, C1; NUL
 // included) and nothing that is not UTF-8. Escapes of anything else, such as
 // "%20" or "%C3%9C", are allowed. `fileUrl` starts with "file://". Each
 // refusal carries its code and a text that names this rule.
 Status checkFileUrlPath(std::string_view fileUrl);
 
+// While a policy is in force, a file URL must have one of the plain forms
+// that every reader takes the same way: "file://SERVER/...", where SERVER
+// holds no "\\" and is not "localhost" in any case, "file:///X:/..." or
+// "file://localhost/X:/..." (a drive letter right after the slash, "X:\\"
+// as well).
+Status checkPlainFileUrlForm(std::string_view fileUrl);
+
 // The policy's verdict on the file URL of a valid link, as the host applies
 // it: with no policy every link passes; while one is in force (listed or
-// unreadable) the URL's path must pass checkFileUrlPath, and the server it
-// names, if any, must be allowed. `unreadable` holds why a policy that is set
+// unreadable) the URL must have a plain form (checkPlainFileUrlForm), its
+// path must pass checkFileUrlPath, and the server it names, if any, must be
+// allowed. `unreadable` holds why a policy that is set
 // could not be read (then no server is allowed).
 struct FileServerVerdict {
   Status allowed;

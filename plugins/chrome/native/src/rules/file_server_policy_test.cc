@@ -117,6 +117,11 @@ TEST(CheckFileServerPolicy, APathThatResolvesElsewhereIsRefusedWhileAPolicyIsInF
     return Reason{LinkRefusal::pathEncodedCharacter,
                   "file path is not allowed by policy: it holds an encoded \"" + what + "\""};
   };
+  const Reason dotLike{LinkRefusal::pathDotLikeSegment,
+                       "file path is not allowed by policy: a segment is made only of dots, spaces or characters like "
+                       "dots"};
+  const Reason trailing{LinkRefusal::pathTrailingDotOrSpace,
+                        "file path is not allowed by policy: a segment ends in a dot or a space"};
   struct Case {
     std::string fileUrl;
     Reason reason;  // the same under a listed and an unreadable policy
@@ -160,14 +165,33 @@ TEST(CheckFileServerPolicy, APathThatResolvesElsewhereIsRefusedWhileAPolicyIsInF
       {"file://files.corp.example/share/%FF.docx", notUtf8},
       {"file://files.corp.example/share/%C3.docx", notUtf8},
       {"file://files.corp.example/share/\xC3.docx", notUtf8},
+      // Segments that only look like dots, or lose their last dot or space to Windows.
+      {"file://files.corp.example/share/.. /a.docx", dotLike},
+      {"file://files.corp.example/share/.../a.docx", dotLike},
+      {"file://files.corp.example/share/%20/a.docx", dotLike},
+      {"file://files.corp.example/\xEF\xBC\x8E\xEF\xBC\x8E/evil/a.docx", dotLike},
+      {"file://files.corp.example/%EF%BC%8E%EF%BC%8E/evil/a.docx", dotLike},
+      {"file://files.corp.example/%E2%80%A4%E2%80%A4/evil/a.docx", dotLike},
+      {"file://files.corp.example/%E2%80%A5/evil/a.docx", dotLike},
+      {"file://files.corp.example/%EF%B9%92.%20/evil/a.docx", dotLike},
+      {"file://files.corp.example/share/..a/b../a.b.docx", trailing},
+      {"file://files.corp.example/share/Q3./a.docx", trailing},
+      {"file://files.corp.example/share/Q3%20/a.docx", trailing},
+      {"file://files.corp.example./share/a.docx", trailing},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fileUrl);
+    const Status path = checkFileUrlPath(c.fileUrl);
+    ASSERT_FALSE(path.has_value());
+    EXPECT_EQ(path.error().text(), c.reason.text);
+    EXPECT_EQ(linkRefusalOf(path.error()), c.reason.code);
+    // Refused under either policy, by this rule or, for a spelling that is
+    // not plain, before it.
     for (const FileServerPolicy* policy : {&listed, &unreadable}) {
       const FileServerVerdict verdict = checkFileServerPolicy(*policy, c.fileUrl);
       ASSERT_FALSE(verdict.allowed.has_value());
-      EXPECT_EQ(verdict.allowed.error().text(), c.reason.text);
-      EXPECT_EQ(linkRefusalOf(verdict.allowed.error()), c.reason.code);
+      const std::optional<LinkRefusal> code = linkRefusalOf(verdict.allowed.error());
+      EXPECT_TRUE(code == c.reason.code || code == LinkRefusal::notAPlainFileUrl) << verdict.allowed.error().text();
       EXPECT_EQ(verdict.unreadable.has_value(), policy == &unreadable);
     }
     // Without a policy nothing changes: the link goes on as before.
@@ -181,10 +205,12 @@ TEST(CheckFileServerPolicy, OrdinaryLinksToTheListedServerStayAllowed) {
       "file://files.corp.example/share/Plan%20Q3.docx",
       "file://files.corp.example/share/%C3%9Cbersicht%20%C3%A4%C3%B6.xlsx",
       "file://files.corp.example/share/\xC3\x9C" "bersicht.xlsx",
-      "file:////files.corp.example/Team%20Share/Q3/Report%E2%80%93final.docx",
-      "file:///\\\\files.corp.example\\share\\a.docx",
-      "file://files.corp.example/share/..a/b../a.b.docx",
+      "file://files.corp.example/Team%20Share/Q3/Report%E2%80%93final.docx",
+      "file://files.corp.example/share/..a/b.c/a.b.docx",
       "file://files.corp.example/share/...docx",
+      "file://files.corp.example/share\\sub\\a.docx",
+      "file://files.corp.example/My%20Docs/Caf\xC3\xA9 .. Plan/a.docx",
+      "file://localhost/C:/Docs/a.docx",
       "file://FILES.CORP.EXAMPLE/share/%41%7e%28x%29.docx",
       "file:///C:/Docs/Plan%20Q3.docx",
       "file:///C:/Docs/a.docx",
@@ -199,6 +225,48 @@ TEST(CheckFileServerPolicy, OrdinaryLinksToTheListedServerStayAllowed) {
   ASSERT_FALSE(other.allowed.has_value());
   EXPECT_EQ(other.allowed.error().text(), "file host is not allowed by policy: evil");
   EXPECT_EQ(linkRefusalOf(other.allowed.error()), LinkRefusal::fileServerNotAllowed);
+}
+
+// While a policy is in force only the plain spellings of a file URL pass,
+// whatever server the others seem to name.
+TEST(CheckFileServerPolicy, OnlyPlainFormsPassWhileAPolicyIsInForce) {
+  const FileServerPolicy listed{State::listed, {"files.corp.example", "localhost"}, ""};
+  const std::vector<std::string> notPlain = {
+      // Parsers that drop "localhost" see \\evil\share.
+      "file://localhost//evil/share/a.docx",
+      "file://localhost/\\\\evil\\share\\a.docx",
+      "file://localhost/share/a.docx",
+      "file://LOCALHOST//evil/share/a.docx",
+      "file://LOCALHOST/C:/a.docx",
+      // The four-slash and backslash spellings of a share.
+      "file:////files.corp.example/share/a.docx",
+      "file://///files.corp.example/share/a.docx",
+      "file:///\\\\files.corp.example\\share\\a.docx",
+      "file://\\files.corp.example\\share/a.docx",
+      "file://files.corp.example\\share\\a.docx",
+      // Near misses of a drive path.
+      "file:///Docs/a.docx",
+      "file:///C:a.docx",
+      "file:///C|/a.docx",
+      // No path after the server.
+      "file://files.corp.example.docx",
+  };
+  for (const std::string& fileUrl : notPlain) {
+    SCOPED_TRACE(fileUrl);
+    const FileServerVerdict verdict = checkFileServerPolicy(listed, fileUrl);
+    ASSERT_FALSE(verdict.allowed.has_value());
+    EXPECT_EQ(linkRefusalOf(verdict.allowed.error()), LinkRefusal::notAPlainFileUrl);
+    EXPECT_EQ(verdict.allowed.error().text(),
+              "file URL is not allowed by policy: only file://server/..., file:///X:/... and "
+              "file://localhost/X:/... are");
+    EXPECT_TRUE(checkFileServerPolicy({}, fileUrl).allowed.has_value());
+  }
+  for (const std::string fileUrl : {"file:///C:/a.docx", "file://localhost/D:/a.docx", "file:///C:\\Docs\\a.docx",
+                                    "file://localhost/C:\\Docs\\a.docx", "file://files.corp.example/s/a.docx"}) {
+    SCOPED_TRACE(fileUrl);
+    const FileServerVerdict verdict = checkFileServerPolicy(listed, fileUrl);
+    EXPECT_TRUE(verdict.allowed.has_value()) << verdict.allowed.error().text();
+  }
 }
 
 }  // namespace
