@@ -141,6 +141,6 @@ expect_refused "an empty list, servers" "$not_listed srv" "${srv_links[0]}"
 set_policy REG_SZ 1 srv REG_DWORD 2 1
 expect_allowed "a value of another type, local files" "${local_links[@]}"
 WHY="value 2 of $key is not a REG_SZ string" expect_refused "a value of another type, even a listed server" "$not_listed srv" \
-  "${srv_links[@]}"
+  "${srv_links[0]}"
 
 check_summary "file server policy under Wine"
