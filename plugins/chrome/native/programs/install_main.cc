@@ -12,6 +12,7 @@
 #include "enum_table.h"
 #include "doctor.h"
 #include "link_explanation.h"
+#include "refused_links.h"
 #include "report.h"
 #include "file_server_policy_source.h"
 #include "flags.h"
@@ -31,6 +32,7 @@ constexpr const char* usage =
     "       zelvora-docbridge-install doctor [--extension-id ID]... [--firefox-id ID]... [--browser NAME]...\n"
     "                                        [--name NAME] [--json]\n"
     "       zelvora-docbridge-install doctor --link LINK\n"
+    "       zelvora-docbridge-install doctor --refused\n"
     "       zelvora-docbridge-install write-manifests\n"
     "  write-manifests    (the package runs it as SYSTEM) rewrite the manifests beside this program with\n"
     "                     the ids the package kept in HKLM\\Software\\Zelvora\\DocBridge, and write what\n"
@@ -52,12 +54,13 @@ constexpr const char* usage =
     "  --force            replace a manifest file this installer did not write; with --system, register\n"
     "                     a host that is elsewhere\n"
     "  --json             doctor: one JSON object instead of the report\n"
-    "  --link LINK        doctor: what the host would do with LINK, without doing it\n";
+    "  --link LINK        doctor: what the host would do with LINK, without doing it\n"
+    "  --refused          doctor: the links the host beside this program refused lately, from its log\n";
 
 const std::vector<FlagSpec> flagSpecs = {
     {"--extension-id", true}, {"--firefox-id", true}, {"--browser", true}, {"--host", true},
     {"--dir", true},          {"--name", true},       {"--system", false}, {"--force", false},
-    {"--json", false},        {"--link", true},
+    {"--json", false},        {"--link", true},       {"--refused", false},
 };
 
 const std::vector<FlagSpec> checkIdsFlagSpecs = {{"--extension-ids", true}, {"--firefox-ids", true}};
@@ -185,6 +188,15 @@ int runDoctor(const ParsedFlags& flags) {
     for (const auto& line : verdict.lines) std::printf("%s\n", line.c_str());
     return verdict.accepted ? 0 : 1;
   }
+  if (flags.has("--refused")) {
+    auto host = platform::programBesideThisOne("zelvora-docbridge");
+    if (!host) {
+      std::fprintf(stderr, "zelvora-docbridge-install: %s\n", host.error().text().c_str());
+      return 1;
+    }
+    for (const auto& line : doctor::refusedLinksReport(*host)) std::printf("%s\n", line.c_str());
+    return 0;
+  }
   doctor::Request request;
   request.name = flags.last("--name").value_or(request.name);
   request.extensionIds = flags.all("--extension-id");
@@ -211,7 +223,7 @@ int run(const std::vector<std::string>& args) {
   const std::string& command = flags.words.front();
   if (command == "doctor") return runDoctor(flags);
   if (command != "install" && command != "uninstall") return usageError("unknown command \"" + command + "\"");
-  for (const char* flag : {"--json", "--link"}) {
+  for (const char* flag : {"--json", "--link", "--refused"}) {
     if (flags.has(flag)) return usageError(std::string(flag) + " is a doctor option");
   }
 

@@ -28,32 +28,36 @@ std::vector<Finding> linkChecks() {
   return findings;
 }
 
-std::vector<std::string> logNotes(const std::string& hostPath) {
+HostLog readHostLog(const std::string& hostPath) {
   const std::string folder = utf8FromPath(pathFromUtf8(hostPath).parent_path());
   std::vector<std::string> places = {platform::joinPath(folder, logFileName)};
   // When the host's own folder cannot take it, by the host's own rule.
   if (auto home = userHome().folder) {
     places.push_back(platform::joinPath(platform::joinPath(*home, zelvoraFolderName), logFileName));
   }
-  std::vector<std::string> notes;
   for (const auto& place : places) {
     auto read = platform::readFile(place);
-    if (!read || !*read) continue;
-    const std::string& text = **read;
-    notes.push_back("log: " + place + ", last lines:");
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-      std::size_t end = text.find('\n', start);
-      if (end == std::string::npos) end = text.size();
-      lines.push_back(text.substr(start, end - start));
-      start = end + 1;
-    }
-    for (std::size_t i = lines.size() > 5 ? lines.size() - 5 : 0; i < lines.size(); ++i) notes.push_back("  " + lines[i]);
-    return notes;
+    if (read && *read) return {place, std::move(**read), ""};
   }
-  notes.push_back("log: none yet; a browser-started host writes " + places.front() +
-                  (places.size() > 1 ? " (or " + places[1] + " when that folder cannot be written)" : ""));
+  return {"", std::nullopt,
+          "log: none yet; a browser-started host writes " + places.front() +
+              (places.size() > 1 ? " (or " + places[1] + " when that folder cannot be written)" : "")};
+}
+
+std::vector<std::string> logNotes(const std::string& hostPath) {
+  const HostLog log = readHostLog(hostPath);
+  if (!log.text) return {log.none};
+  const std::string& text = *log.text;
+  std::vector<std::string> notes = {"log: " + log.place + ", last lines:"};
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  for (std::size_t i = lines.size() > 5 ? lines.size() - 5 : 0; i < lines.size(); ++i) notes.push_back("  " + lines[i]);
   return notes;
 }
 

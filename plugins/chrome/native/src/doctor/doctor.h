@@ -34,6 +34,15 @@ struct Request {
 // added to every browser that has a registration.
 std::vector<Finding> linkChecks();
 
+// The log of a browser-started host of `hostPath`: where it is and its text,
+// or, when there is none yet, a note that says where it will be.
+struct HostLog {
+  std::string place;
+  std::optional<std::string> text;
+  std::string none;
+};
+HostLog readHostLog(const std::string& hostPath);
+
 // Where a browser-started host of `hostPath` writes its log, and its last lines.
 std::vector<std::string> logNotes(const std::string& hostPath);
 

@@ -8,6 +8,7 @@
 #include "framing.h"
 #include "log_text.h"
 #include "open_link_handler.h"
+#include "plan_link_handler.h"
 #include "platform.h"
 #include "session.h"
 #include "test_handler.h"
@@ -22,6 +23,7 @@ using Handler = void (*)(Session&, const Message&);
 constexpr std::array<std::pair<std::string_view, Handler>, answeredTypes.size()> dispatchTable{{
     {messageType::test, handleTestMsg},
     {messageType::openMsLink, handleOpenMsLinkMsg},
+    {messageType::planLink, handlePlanLinkMsg},
 }};
 // The client tool counts the replies it is owed by answeredTypes.
 static_assert([] {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -10,6 +12,7 @@
 #include "framing.h"
 #include "link_explanation.h"
 #include "link_plan.h"
+#include "plan_link_handler.h"
 #include "support/fake_streams.h"
 #include "support/fixed_clock.h"
 #include "support/link_cases.h"
@@ -27,7 +30,9 @@ struct Handled {
   int policyReads = 0;
 };
 
-Handled handle(const std::string& link, const FileServerPolicy& policy) {
+Handled handle(const std::string& link, const FileServerPolicy& policy,
+               void (*handler)(Session&, const Message&) = handleOpenMsLinkMsg,
+               std::string_view type = messageType::openMsLink) {
   ChunkSource input({});
   BufferedReader reader(input);
   StringSink output;
@@ -39,7 +44,7 @@ Handled handle(const std::string& link, const FileServerPolicy& policy) {
                     ++handled.policyReads;
                     return policy;
                   }};
-  handleOpenMsLinkMsg(session, Message{std::string(messageType::openMsLink), link});
+  handler(session, Message{std::string(type), link});
 
   std::size_t start = 0;
   while (start < errors.data.size()) {
@@ -138,6 +143,29 @@ TEST_F(OpenLinkHandlerTest, DoctorTellsTheSameStory) {
       EXPECT_EQ(std::ranges::count(told.lines, std::string("accepted")), 1);
     }
   }
+}
+
+// The extension asks for the plan of a link the host refused: plan-link
+// answers the verdict and code of the plan the handler walks, starts
+// nothing, and logs only that it was asked.
+TEST_F(OpenLinkHandlerTest, PlanLinkAnswersThePlanWithoutActing) {
+  for (const auto& c : test_support::linkCases()) {
+    SCOPED_TRACE(c.name);
+    const Handled planned = handle(c.link, c.policy, handlePlanLinkMsg, messageType::planLink);
+    EXPECT_EQ(planned.logLines, std::vector<std::string>{"Received plan-link message"});
+    EXPECT_EQ(planned.reply.Type, "link-plan");
+    const nlohmann::json payload = nlohmann::json::parse(planned.reply.Payload);
+    if (c.code) {
+      EXPECT_EQ(payload, (nlohmann::json{{"verdict", "refused"}, {"code", linkRefusalWord(*c.code)}}));
+    } else {
+      const LinkPlan plan = planLink(c.link, [&] { return c.policy; });
+      ASSERT_TRUE(plan.open.has_value());
+      EXPECT_EQ(payload,
+                (nlohmann::json{{"verdict", "open"}, {"application", applicationName(plan.open->officeApplication)}}));
+    }
+  }
+  EXPECT_EQ(handle("ms-word:ofe|u|file:///C:/a.docx?v=1", {}, handlePlanLinkMsg, messageType::planLink).reply.Payload,
+            R"({"verdict":"refused","code":"query-not-allowed"})");
 }
 
 }  // namespace

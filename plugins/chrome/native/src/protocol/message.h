@@ -15,6 +15,8 @@ namespace docbridge {
 namespace messageType {
 inline constexpr std::string_view test = "test";
 inline constexpr std::string_view openMsLink = "open-ms-link";
+inline constexpr std::string_view planLink = "plan-link";
+inline constexpr std::string_view linkPlan = "link-plan";
 inline constexpr std::string_view success = "success";
 inline constexpr std::string_view error = "error";
 inline constexpr std::string_view timeout = "timeout";
@@ -22,7 +24,8 @@ inline constexpr std::string_view timeout = "timeout";
 
 // The requests the host answers, one reply each, in the order of its
 // dispatch table; it ignores every other type.
-inline constexpr std::array<std::string_view, 2> answeredTypes = {messageType::test, messageType::openMsLink};
+inline constexpr std::array<std::string_view, 3> answeredTypes = {messageType::test, messageType::openMsLink,
+                                                                  messageType::planLink};
 
 // Written to the wire by Send and read from it by ReadMessage (framing.h).
 struct Message {

@@ -35,6 +35,16 @@ constexpr std::string_view executableName(OfficeApplication application) {
   return officeToApp[static_cast<std::size_t>(application)].executable;
 }
 
+// The application's word where the host names it to the extension.
+constexpr std::string_view applicationName(OfficeApplication application) {
+  switch (application) {
+    case OfficeApplication::word: return "word";
+    case OfficeApplication::excel: return "excel";
+    case OfficeApplication::powerpoint: return "powerpoint";
+  }
+  return "";
+}
+
 // A row of `officeExtensions` (office_extensions.h, generated from
 // office_extensions.json): a file extension and the application it opens in.
 struct OfficeExtension {
