@@ -31,13 +31,12 @@ usage: extension_test.py --browser chromium|firefox --program PATH --node PATH
 import argparse
 import json
 import os
-import signal
 import sys
 import time
 
 from harness import (ENABLED_HOST, IDS, OTHER_HOST, Site, build_extension, enable_site_in_worker, manage_sites,
                      message, quit_browser, register_host, start_browser, unregister_host)
-from end_to_end import Checks, Scratch, command_text, is_running, processes_running, wait_until
+from end_to_end import Checks, Scratch, command_text, end_by_id, is_running, processes_running, wait_until
 
 APPLICATIONS = {"word": ("Word", "winword"), "excel": ("Excel", "excel"), "powerpoint": ("PowerPoint", "powerpnt")}
 
@@ -113,11 +112,7 @@ class OlderHost:
 
     def end(self):
         """Ends, by id, any copy that still runs."""
-        for pid in self.pids():
-            try:
-                os.kill(pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
+        end_by_id(self.pids())
 
 
 def check_refused(check, page, stand_in, what, selector, name, reason, for_it):
