@@ -4,8 +4,8 @@
 import "./office_extensions.js";
 import "./link.js";
 import { api } from "./api.js";
-import { feedbackFor, renderFeedback } from "./feedback.js";
-import { askHelper, openMessage } from "./native.js";
+import { feedbackFor, outcomeOf, renderFeedback } from "./feedback.js";
+import { askHelper, askPlan, openMessage } from "./native.js";
 import { enabledSites, sitePattern } from "./sites.js";
 import { addRecent, hasAccess, readManagedPolicy, readUserSites, userSitesKey } from "./state.js";
 
@@ -81,13 +81,15 @@ api.storage.onChanged.addListener((changes, area) => {
 
 let recording = Promise.resolve();
 
-// Sends one link to the helper and tells what came of it.
+// Sends one link to the helper and tells what came of it; for a link it
+// refused, its plan for the link says why.
 async function openLink(url) {
   const office = officeLinkFor(url);
   if (!office) return null;
   const result = await askHelper(openMessage(office.link));
+  const plan = outcomeOf("open", result) === "refused" ? await askPlan(office.link) : null;
   const feedback = renderFeedback(feedbackFor("open", result, {
-    application: office.application, fileName: office.fileName, link: office.link, extensionId: api.runtime.id,
+    application: office.application, fileName: office.fileName, plan, extensionId: api.runtime.id,
   }), getMessage);
   recording = recording.then(() => addRecent({
     time: Date.now(), fileName: office.fileName, application: office.application, ...feedback,

@@ -1,7 +1,9 @@
 // What the user is told about a request to the desktop helper: for each
 // reply it gives and each way the browser's channel to it fails, a short
-// title and what to do next. Only what the reply says is told; the helper
-// writes its reasons to its own log, and the doctor command shows them.
+// title, what to do next and, where it helps, details for IT. Only what the
+// helper says is told: for a link it refused, the reason code of its plan.
+// A command the user is told to run is made of fixed text and this
+// extension's id only, never of anything a page wrote.
 
 // The browsers' own error texts for a native host
 // (Chromium: https://developer.chrome.com/docs/extensions/develop/concepts/native-messaging;
@@ -39,12 +41,27 @@ export function doctorCommand(extensionId) {
   return `zelvora-docbridge-install doctor ${option} ${extensionId}`;
 }
 
-// The same for one link the helper refused: it prints why. Users run it in
-// a Windows command prompt, where double quotes keep "|" from piping; a link
-// that holds a double quote itself cannot be written there (null).
-export function doctorLinkCommand(link) {
-  return link.includes('"') ? null : `zelvora-docbridge-install doctor --link "${link}"`;
-}
+// The links the helper refused lately, with their codes, from its log.
+export const doctorRefusedCommand = "zelvora-docbridge-install doctor --refused";
+
+// The helper's refusal codes (docs/diagnosing.md), grouped by what the user
+// can make of them; any other code, and codes added later, read as "not a
+// valid document link".
+const refusalReasons = {
+  "not-an-office-extension": "refusedNotOffice",
+  "query-not-allowed": "refusedExtraParts",
+  "fragment-not-allowed": "refusedExtraParts",
+  "quote-or-control-character": "refusedCharacters",
+  "path-control-character": "refusedCharacters",
+  "file-server-not-allowed": "refusedServer",
+  "file-server-policy-unreadable": "refusedPolicyUnreadable",
+  "path-dot-segment": "refusedPathForm",
+  "path-encoded-character": "refusedPathForm",
+  "path-bad-escape": "refusedPathForm",
+  "path-not-utf8": "refusedPathForm",
+};
+export const refusalReasonKey = (code) =>
+  Object.prototype.hasOwnProperty.call(refusalReasons, code) ? refusalReasons[code] : "refusedInvalid";
 
 const tones = {
   success: "success", answers: "success", timeout: "pending",
@@ -53,19 +70,27 @@ const tones = {
 // A message of _locales/*/messages.json with its substitutions.
 const message = (key, ...args) => ({ key, args });
 
-// request: "open" (context: application, fileName, link) or "test";
+// A refused link: which document, why in the user's words and, for IT, the
+// helper's code. plan: what the helper's plan-link said (native.js
+// linkPlanOf); without a refusal in it (an older helper) the reason is not
+// known here.
+function refusedTexts(fileName, plan, doctor) {
+  const title = fileName ? message("outcomeRefusedFile", fileName) : message("outcomeRefused");
+  if (plan?.verdict !== "refused") return [title, message("refusedNoReason"), message("refusedNoReasonForIt", doctor)];
+  return [title, message(refusalReasonKey(plan.code)), message("refusedForIt", plan.code, doctorRefusedCommand)];
+}
+
+// request: "open" (context: application, fileName, plan) or "test";
 // context.extensionId: this extension's id.
 export function feedbackFor(request, result, context) {
   const outcome = outcomeOf(request, result);
   const app = context.application ? message(`app_${context.application}`) : null;
   const doctor = doctorCommand(context.extensionId);
-  const linkCommand = doctorLinkCommand(context.link ?? "");
   const texts = {
     success: [message("outcomeSuccess", app), message("outcomeSuccessDetail", context.fileName ?? "")],
     answers: [message("helperAnswers", result.reply?.payload ?? ""), message("helperAnswersDetail")],
     timeout: [message("outcomeTimeout", app), message("outcomeTimeoutDetail", app)],
-    refused: [message("outcomeRefused"),
-      linkCommand === null ? message("outcomeRefusedSeeLog") : message("outcomeRefusedDetail", linkCommand)],
+    refused: refusedTexts(context.fileName, context.plan, doctor),
     "start-failed": [message("outcomeStartFailed", app), message("outcomeStartFailedDetail", app, doctor)],
     "unexpected-reply": [message("outcomeUnexpected"), message("outcomeUnexpectedDetail", JSON.stringify(result.reply ?? null), doctor)],
     "not-found": [message("channelNotFound"), message("channelNotFoundDetail", doctor)],
@@ -74,7 +99,7 @@ export function feedbackFor(request, result, context) {
     "no-such-application": [message("channelNoApplication"), message("channelNoApplicationDetail", context.extensionId, doctor)],
     "channel-error": [message("channelError"), message("channelErrorDetail", String(result.error ?? ""), doctor)],
   }[outcome];
-  return { outcome, tone: tones[outcome] ?? "error", title: texts[0], detail: texts[1] };
+  return { outcome, tone: tones[outcome] ?? "error", title: texts[0], detail: texts[1], forIt: texts[2] ?? null };
 }
 
 // The texts in the user's language. getMessage is the browser's
@@ -82,5 +107,8 @@ export function feedbackFor(request, result, context) {
 export function renderFeedback(feedback, getMessage) {
   const render = ({ key, args }) =>
     getMessage(key, args.map((arg) => (arg && typeof arg === "object" ? render(arg) : String(arg))));
-  return { outcome: feedback.outcome, tone: feedback.tone, title: render(feedback.title), detail: render(feedback.detail) };
+  return {
+    outcome: feedback.outcome, tone: feedback.tone, title: render(feedback.title), detail: render(feedback.detail),
+    forIt: feedback.forIt ? render(feedback.forIt) : "",
+  };
 }

@@ -1,6 +1,7 @@
 // The small notice a page shows about a link: "Opening in Word…" at once,
-// then what happened. It lives in a shadow root, so the page's styles do
-// not reach it, and it is a live status region, so screen readers read it.
+// then what happened, with details for IT behind a click where there are
+// any. It lives in a shadow root, so the page's styles do not reach it, and
+// it is a live status region, so screen readers read it.
 // Tests find it by its element, <zelvora-docbridge-notice>, and its attributes:
 //   data-docbridge-notice = "pending" | "success" | "error"
 //   data-outcome          = "opening" | an outcome of feedback.js
@@ -23,6 +24,10 @@
     .title { font-weight: 600; }
     .detail:empty { display: none; }
     .detail { margin-top: 4px; user-select: text; }
+    .for-it { margin-top: 6px; font-size: 13px; }
+    .for-it summary { cursor: pointer; }
+    .for-it summary:focus-visible { outline: 2px solid #fff; border-radius: 2px; }
+    .for-it p { margin: 4px 0 0; user-select: text; }
     button { all: unset; cursor: pointer; padding: 0 4px; font-size: 18px; line-height: 1; color: inherit; }
     button:focus-visible { outline: 2px solid #fff; border-radius: 2px; }
   `;
@@ -48,7 +53,14 @@
     title.className = "title";
     const detail = document.createElement("div");
     detail.className = "detail";
-    text.append(title, detail);
+    // Details for IT: a native disclosure, so a click or Enter opens it.
+    const forIt = document.createElement("details");
+    forIt.className = "for-it";
+    const summary = document.createElement("summary");
+    summary.textContent = api.i18n.getMessage("noticeForIt");
+    const forItText = document.createElement("p");
+    forIt.append(summary, forItText);
+    text.append(title, detail, forIt);
     const close = document.createElement("button");
     close.type = "button";
     close.textContent = "\u00d7";
@@ -56,7 +68,7 @@
     close.addEventListener("click", hide);
     box.append(text, close);
     root.append(sheet, box);
-    parts = { box, title, detail };
+    parts = { box, title, detail, forIt, forItText };
   }
 
   function hide() {
@@ -64,8 +76,8 @@
     host?.remove();
   }
 
-  // { tone: "pending" | "success" | "error", outcome?, title, detail }
-  function show({ tone, outcome = "opening", title, detail }) {
+  // { tone: "pending" | "success" | "error", outcome?, title, detail, forIt? }
+  function show({ tone, outcome = "opening", title, detail, forIt }) {
     if (!host) build();
     clearTimeout(hideTimer);
     host.dataset.docbridgeNotice = tone;
@@ -73,6 +85,9 @@
     parts.box.dataset.tone = tone;
     parts.title.textContent = title;
     parts.detail.textContent = detail ?? "";
+    parts.forItText.textContent = forIt ?? "";
+    parts.forIt.hidden = !forIt;
+    parts.forIt.open = false;
     if (!host.isConnected) document.documentElement.append(host);
     if (tone === "success") hideTimer = setTimeout(hide, successShownFor);
   }

@@ -3,20 +3,20 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { doctorCommand, doctorLinkCommand, feedbackFor, outcomeOf, renderFeedback } from "../src/feedback.js";
+import { doctorCommand, feedbackFor, outcomeOf, renderFeedback } from "../src/feedback.js";
 import { getMessageFor, messagesOf } from "./i18n.mjs";
 
 const chromiumId = "djogijmdkdodkdchhboegljhhkdjihbe";
 const firefoxId = "docbridge@zelvora.example";
-const link = "ms-word:ofe|u|file://fs01/projects/plan.docx";
-const open = { application: "word", fileName: "plan.docx", link };
+const open = { application: "word", fileName: "plan.docx" };
 
 // [what came back, extension id, outcome, tone, English title, words the detail must hold]
 const cases = [
   [{ reply: { type: "success", payload: "" } }, chromiumId, "success", "success", "Opened in Word", ["plan.docx"]],
   [{ reply: { type: "timeout", payload: "" } }, chromiumId, "timeout", "pending", "Still opening in Word…", ["may still open"]],
+  // Without the helper's plan (test/refusal.test.mjs has the reasons it gives).
   [{ reply: { type: "error", payload: "Link is invalid" } }, chromiumId, "refused", "error",
-    "This link cannot be opened in Office", [`zelvora-docbridge-install doctor --link "${link}"`]],
+    "“plan.docx” cannot be opened in Office", ["without saying why"]],
   [{ reply: { type: "error", payload: "Failed to start application" } }, chromiumId, "start-failed", "error",
     "Word could not be started", ["Microsoft Word", `zelvora-docbridge-install doctor --extension-id ${chromiumId}`]],
   [{ reply: { type: "error", payload: "something new" } }, chromiumId, "unexpected-reply", "error",
@@ -68,7 +68,7 @@ test("every text exists in every language with the same placeholders", async (t)
         for (const request of ["open", "test"]) {
           const shown = renderFeedback(feedbackFor(request, result, { ...open, extensionId }), getMessage);
           assert.ok(shown.title && shown.detail !== undefined);
-          assert.doesNotMatch(shown.title + shown.detail, /\$/);
+          assert.doesNotMatch(shown.title + shown.detail + shown.forIt, /\$/);
         }
       }
       const en = messagesOf("en");
@@ -86,12 +86,4 @@ test("the doctor command names the option that fits the id", () => {
   assert.equal(doctorCommand(firefoxId), `zelvora-docbridge-install doctor --firefox-id ${firefoxId}`);
   assert.equal(doctorCommand("{8a6e9f0c-1d2b-4c3d-9e8f-0a1b2c3d4e5f}"),
     "zelvora-docbridge-install doctor --firefox-id {8a6e9f0c-1d2b-4c3d-9e8f-0a1b2c3d4e5f}");
-  // Quoted for a Windows command prompt; a link with a double quote cannot be.
-  assert.equal(doctorLinkCommand("ms-word:ofe|u|file://s/it's.docx"),
-    `zelvora-docbridge-install doctor --link "ms-word:ofe|u|file://s/it's.docx"`);
-  assert.equal(doctorLinkCommand('ms-word:ofe|u|file://s/a".docx'), null);
-  const refused = { reply: { type: "error", payload: "Link is invalid" } };
-  const shown = renderFeedback(feedbackFor("open", refused,
-    { application: "word", link: 'ms-word:ofe|u|file://s/a".docx', extensionId: chromiumId }), getMessageFor("en"));
-  assert.equal(shown.detail, "The desktop helper refused it; its log tells why.");
 });

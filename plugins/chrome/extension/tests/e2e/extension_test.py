@@ -16,22 +16,27 @@ stand-in PowerShell records what it is asked to start.
 Real clicks (Chromium: DevTools input events; Firefox: Marionette's element
 click) must open exactly the clicked document, once, with the right
 application and file URL, and the page must show "Opening in ..." and then
-the outcome. The page script's click(), the other link, a site that is not
-enabled and (Chromium) the site before it is enabled start nothing; with the
-host unregistered the page says so. Every process started here is ended,
+the outcome. A link the host refuses is told with the host's reason, and a
+link with text a shell would run (in a query) is told without any command
+that holds it. The page script's click(), the other link, a site that is not
+enabled and (Chromium) the site before it is enabled start nothing; a helper
+older than plan-link (older_host.py, registered in the host's place) gives
+the notice without a reason, and its port is closed; with the host
+unregistered the page says so. Every process started here is ended,
 the browser's whole process group included, whatever happens.
 
 usage: extension_test.py --browser chromium|firefox --program PATH --node PATH
                          --host PATH --installer PATH --fake-bin DIR
 """
 import argparse
+import json
 import os
 import sys
 import time
 
 from harness import (ENABLED_HOST, IDS, OTHER_HOST, Site, build_extension, enable_site_in_worker, manage_sites,
                      message, quit_browser, register_host, start_browser, unregister_host)
-from end_to_end import Checks, Scratch, command_text, processes_running, wait_until
+from end_to_end import Checks, Scratch, command_text, end_by_id, is_running, processes_running, wait_until
 
 APPLICATIONS = {"word": ("Word", "winword"), "excel": ("Excel", "excel"), "powerpoint": ("PowerPoint", "powerpnt")}
 
@@ -49,6 +54,12 @@ OPENED = [
 
 # How long a click that must start nothing is given to start something.
 QUIET_SECONDS = 1.5
+
+# pages/links.html's #crafted: a link the host refuses (a query) whose text
+# runs a program when pasted into PowerShell ($(...)) or cmd (%...%, &).
+CRAFTED_NAME = "$(calc)%CMDCMDLINE:~0,1%&calc&rem.docx"
+CRAFTED_PARTS = ("$(", "%CMDCMDLINE", "&calc", "rem.docx", "?v=1", "file://x")
+REFUSED_COMMAND = "zelvora-docbridge-install doctor --refused"
 
 
 class Host:
@@ -72,6 +83,63 @@ class Host:
 
     def running(self):
         return processes_running(self.scratch.host)
+
+
+class OlderHost:
+    """older_host.py, copied into the scratch folder to run with this
+    Python, and what it noted there."""
+
+    def __init__(self, scratch):
+        folder = os.path.join(scratch.root, "older-host")
+        os.makedirs(folder)
+        self.path = os.path.join(folder, "older-host")
+        self.received_path = os.path.join(folder, "received")
+        with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "older_host.py")) as f:
+            source = f.read().split("\n", 1)[1]
+        with open(self.path, "w") as f:
+            f.write("#!%s\n%s" % (sys.executable, source))
+        os.chmod(self.path, 0o755)
+
+    def received(self):
+        try:
+            with open(self.received_path) as f:
+                return f.read().splitlines()
+        except FileNotFoundError:
+            return []
+
+    def pids(self):
+        return [int(line.split()[1]) for line in self.received() if line.startswith("pid ")]
+
+    def end(self):
+        """Ends, by id, any copy that still runs."""
+        end_by_id(self.pids())
+
+
+def check_refused(check, page, stand_in, what, selector, name, reason, for_it):
+    """A click on a link the helper refuses: the notice names the document
+    and says `reason`, `for_it` is behind its details for IT, and nothing
+    starts. Returns the notice's text."""
+    stand_in.prepare()
+    seen = len(page.notices())
+    page.click(selector)
+    notice = page.final_notice(since=seen)
+    text = notice["text"] if notice else ""
+    check("%s: the page tells why, naming the document" % what,
+          notice is not None and notice["state"] == "error" and notice["outcome"] == "refused"
+          and message("outcomeRefusedFile", name) in text and reason in text and for_it in text, notice)
+    check("%s: the details for IT wait behind a click" % what, page.evaluate(
+        "document.querySelector(%s).shadowRoot.querySelector('details').open === false"
+        % json.dumps(IDS["noticeSelector"])), text)
+    check("%s: nothing is started" % what, stand_in.args() is None, stand_in.args())
+    return text
+
+
+def check_no_page_text(check, what, text):
+    """The crafted link's text is in the notice only as the document's name,
+    and the only command is a fixed one."""
+    rest = text.replace(message("outcomeRefusedFile", CRAFTED_NAME), "", 1)
+    check("%s: no command holds the page's text" % what,
+          not any(part in rest for part in CRAFTED_PARTS) and "--link" not in text, text)
 
 
 def check_opens(check, page, host, stand_in, what, selector, frame, application, url, name):
@@ -119,6 +187,9 @@ def main():
     host, stand_in = Host(scratch), scratch.stand_in
     check = Checks()
     extension_id = IDS[browser]
+    doctor = "zelvora-docbridge-install doctor %s %s" % (
+        "--extension-id" if browser == "chromium" else "--firefox-id", extension_id)
+    older = OlderHost(scratch)
 
     try:
         with Site(ENABLED_HOST) as site, Site(OTHER_HOST) as other:
@@ -142,10 +213,17 @@ def main():
             # The first click on an enabled page: a link the helper refuses.
             stand_in.prepare()
             notice = page.click_when_active(links, "#refused")
-            check("a link the helper refuses: the page says it cannot be opened",
+            check("a link the helper refuses: the page says it cannot be opened, and why",
                   notice is not None and notice["state"] == "error" and notice["outcome"] == "refused"
-                  and message("outcomeRefused") in notice["text"], notice)
+                  and message("outcomeRefusedFile", "Minutes.DOCX") in notice["text"]
+                  and message("refusedNotOffice") in notice["text"], notice)
             check("and nothing is started for it", stand_in.args() is None, stand_in.args())
+
+            page.open(links)
+            text = check_refused(check, page, stand_in, "a link with a query and shell text", "#crafted", CRAFTED_NAME,
+                                 message("refusedExtraParts"),
+                                 message("refusedForIt", "query-not-allowed", REFUSED_COMMAND))
+            check_no_page_text(check, "a link with a query and shell text", text)
 
             page.open(links)
             check("the page adds its late link",
@@ -172,6 +250,23 @@ def main():
             check_nothing_starts(check, page, host, stand_in, "a site that is not enabled",
                                  lambda: page.click("#share"))
 
+            # A helper from before plan-link: the reason is not known, and
+            # the port the extension asked it on is closed, which ends it.
+            registered = register_host(options.installer, scratch, browser, host=older.path)
+            check("the installer registers a helper older than plan-link", registered.returncode == 0,
+                  registered.stdout + registered.stderr)
+            page.open(links)
+            text = check_refused(check, page, stand_in, "an older helper", "#crafted", CRAFTED_NAME,
+                                 message("refusedNoReason"), message("refusedNoReasonForIt", doctor))
+            check_no_page_text(check, "an older helper", text)
+            received = older.received()
+            check("the older helper was asked for its plan after it refused the link",
+                  "type plan-link" in received
+                  and received.index("type plan-link") > received.index("type open-ms-link"), received)
+            check("and the port was closed: its input ended and no copy runs",
+                  wait_until(lambda: older.received().count("end") == len(older.pids())
+                             and not any(is_running(pid) for pid in older.pids()), 10), older.received())
+
             uninstalled = unregister_host(options.installer, scratch)
             check("the installer unregisters the host", uninstalled.returncode == 0,
                   uninstalled.stdout + uninstalled.stderr)
@@ -180,10 +275,8 @@ def main():
             page.click("#share")
             notice = page.final_notice()
             if browser == "chromium":
-                doctor = "zelvora-docbridge-install doctor --extension-id " + extension_id
                 expected = ("not-found", message("channelNotFound"), message("channelNotFoundDetail", doctor))
             else:
-                doctor = "zelvora-docbridge-install doctor --firefox-id " + extension_id
                 expected = ("no-such-application", message("channelNoApplication"),
                             message("channelNoApplicationDetail", extension_id, doctor))
             check("with the host not registered, the page says so and what to run",
@@ -194,6 +287,7 @@ def main():
     except Exception:  # a broken step is a failed check, and cleanup still runs
         check.broken_step()
     finally:
+        older.end()
         status = scratch.end(None, check, grace_seconds=10)
     return status
 

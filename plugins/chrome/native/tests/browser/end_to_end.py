@@ -93,14 +93,19 @@ def is_running(pid):
     return fields is not None and fields[0] != "Z"
 
 
+def end_by_id(pids):
+    """Kills each of `pids` that still runs."""
+    for pid in pids:
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+
+
 def end_processes(executables):
     """Kills, by id, whatever still runs one of `executables`."""
     for executable in executables:
-        for pid in processes_running(executable):
-            try:
-                os.kill(pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
+        end_by_id(processes_running(executable))
 
 
 def group_members(group):

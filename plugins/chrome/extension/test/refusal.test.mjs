@@ -1,0 +1,150 @@
+// What the user is told about a link the desktop helper refused: the reason
+// in words for each of the helper's codes, which document it was, the code
+// for IT, and never a command made of anything the page wrote.
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { test } from "node:test";
+
+import "../src/office_extensions.js";
+import "../src/link.js";
+import { feedbackFor, renderFeedback } from "../src/feedback.js";
+import { linkPlanOf } from "../src/native.js";
+import { getMessageFor } from "./i18n.mjs";
+
+const { linkTarget, officeLinkFor } = globalThis.docbridgeLink;
+const chromiumId = "djogijmdkdodkdchhboegljhhkdjihbe";
+const firefoxId = "docbridge@zelvora.example";
+const refusedReply = { reply: { type: "error", payload: "Link is invalid" } };
+const en = getMessageFor("en");
+const de = getMessageFor("de");
+
+// What the user reads for each group of reasons (English).
+const reason = {
+  invalid: "This link is not a valid document link.",
+  notOffice: "does not lead to a Word, Excel or PowerPoint document",
+  extraParts: "(starting with “?” or “#”)",
+  characters: "characters that no file name can contain",
+  server: "does not allow opening documents from the server this link points to",
+  policyUnreadable: "cannot read your organisation's list of allowed file servers",
+  pathForm: "in a form your organisation does not allow",
+};
+
+// [the helper's code, what the reason says]: every code of its table
+// (src/rules/link_refusal.h), and one it may add later.
+const codes = [
+  ["empty-link", reason.invalid],
+  ["no-scheme", reason.invalid],
+  ["scheme-not-allowed", reason.invalid],
+  ["no-command", reason.invalid],
+  ["command-not-allowed", reason.invalid],
+  ["no-argument-marker", reason.invalid],
+  ["no-file-url", reason.invalid],
+  ["query-not-allowed", reason.extraParts],
+  ["fragment-not-allowed", reason.extraParts],
+  ["not-a-file-url", reason.invalid],
+  ["not-an-office-extension", reason.notOffice],
+  ["quote-or-control-character", reason.characters],
+  ["path-dot-segment", reason.pathForm],
+  ["path-encoded-character", reason.pathForm],
+  ["path-bad-escape", reason.pathForm],
+  ["path-control-character", reason.characters],
+  ["path-not-utf8", reason.pathForm],
+  ["file-server-not-allowed", reason.server],
+  ["file-server-policy-unreadable", reason.policyUnreadable],
+  ["a-code-added-later", reason.invalid],
+];
+
+const planReply = (plan) => ({ reply: { type: "link-plan", payload: JSON.stringify(plan) } });
+const shownFor = (office, plan, extensionId, getMessage) => renderFeedback(feedbackFor("open", refusedReply, {
+  application: office.application, fileName: office.fileName, plan, extensionId,
+}), getMessage);
+
+test("the helper's table of codes is the one told here", () => {
+  const header = readFileSync(new URL("../../native/src/rules/link_refusal.h", import.meta.url), "utf8");
+  const words = [...header.matchAll(/\{LinkRefusal::\w+, "([a-z0-9-]+)"/g)].map((match) => match[1]);
+  assert.ok(words.length > 0);
+  // A new code reads as "not a valid document link" until it is given words of its own here and in feedback.js.
+  assert.deepEqual(words.filter((word) => !codes.some(([code]) => code === word)), []);
+});
+
+test("each refusal reads as its reason, names the document and gives IT the code", async (t) => {
+  const office = officeLinkFor("file://fs01/projects/Q3%20plan.docx");
+  for (const [code, says] of codes) {
+    await t.test(code, () => {
+      const plan = linkPlanOf(planReply({ verdict: "refused", code }));
+      const shown = shownFor(office, plan, chromiumId, en);
+      assert.equal(shown.outcome, "refused");
+      assert.equal(shown.tone, "error");
+      assert.equal(shown.title, "“Q3 plan.docx” cannot be opened in Office");
+      assert.ok(shown.detail.includes(says), shown.detail);
+      assert.equal(shown.forIt,
+        `Reason code: ${code}. To see the links the desktop helper refused lately, run: zelvora-docbridge-install doctor --refused`);
+      const german = shownFor(office, plan, chromiumId, de);
+      assert.equal(german.title, "„Q3 plan.docx“ kann nicht in Office geöffnet werden");
+      assert.ok(german.detail && german.detail !== shown.detail, german.detail);
+      assert.ok(german.forIt.includes(`: ${code}.`) && german.forIt.endsWith(" zelvora-docbridge-install doctor --refused"),
+        german.forIt);
+    });
+  }
+});
+
+// What came back for plan-link when the helper gave no plan: nothing (an
+// older helper), an answer this version cannot read, or an "open" for a link
+// it refused a moment before.
+const noPlans = [
+  ["no answer", { noAnswer: true }],
+  ["another type", { reply: { type: "error", payload: "Link is invalid" } }],
+  ["open", planReply({ verdict: "open", application: "word" })],
+];
+
+test("without a plan from the helper the notice says so, and how to check this computer", async (t) => {
+  const office = officeLinkFor("file://fs01/projects/plan.docx");
+  for (const [what, result] of noPlans) {
+    await t.test(what, () => {
+      for (const [extensionId, option] of [[chromiumId, "--extension-id"], [firefoxId, "--firefox-id"]]) {
+        const shown = shownFor(office, linkPlanOf(result), extensionId, en);
+        assert.equal(shown.title, "“plan.docx” cannot be opened in Office");
+        assert.equal(shown.detail,
+          "The desktop helper refused the link without saying why. If you need this document, ask your IT department.");
+        assert.ok(shown.forIt.endsWith(`run: zelvora-docbridge-install doctor ${option} ${extensionId}`), shown.forIt);
+        assert.ok(shownFor(office, linkPlanOf(result), extensionId, de).detail.startsWith("Das Desktop-Hilfsprogramm"));
+      }
+    });
+  }
+  const nameless = officeLinkFor("ms-word:ofe|u|file://fs01/projects/");
+  assert.equal(shownFor(nameless, null, chromiumId, en).title, "This link cannot be opened in Office");
+});
+
+// A link that runs a program when pasted into PowerShell ($(...)) or cmd
+// (%...%, &): the page's text may name the document, in quotes, and appear
+// nowhere else; every command is one of this extension's fixed ones.
+const crafted = "file://x/$(calc)%CMDCMDLINE:~0,1%&calc&rem.docx?v=1";
+const pageParts = ["$(", "%CMDCMDLINE", "&calc", "rem.docx", "?v=1", "file://x"];
+
+// Each place a text names the installer, with the rest of the text after it.
+const commandsIn = (text) => text.split("zelvora-docbridge-install").slice(1).map((rest) => "zelvora-docbridge-install" + rest);
+const isCommand = (found, command) => found.startsWith(command) && /^(\s|$)/.test(found.slice(command.length));
+
+test("no text names a command with anything the page wrote", async (t) => {
+  const office = officeLinkFor(linkTarget(crafted, "http://intranet.example/"));
+  assert.equal(office.fileName, "$(calc)%CMDCMDLINE:~0,1%&calc&rem.docx");
+  const results = [...codes.map(([code]) => [code, planReply({ verdict: "refused", code })]), ...noPlans];
+  for (const [what, result] of results) {
+    await t.test(what, () => {
+      for (const [locale, getMessage, quoted] of [["en", en, `“${office.fileName}”`], ["de", de, `„${office.fileName}“`]]) {
+        for (const extensionId of [chromiumId, firefoxId]) {
+          const fixed = ["zelvora-docbridge-install doctor --refused",
+            `zelvora-docbridge-install doctor ${extensionId === chromiumId ? "--extension-id" : "--firefox-id"} ${extensionId}`];
+          const shown = shownFor(office, linkPlanOf(result), extensionId, getMessage);
+          const where = `${locale} ${extensionId}`;
+          // The document's name, once, in quotes in the title; nothing else of the page anywhere.
+          assert.equal(shown.title.split(quoted).length, 2, `${where}: ${shown.title}`);
+          for (const text of [shown.title.replace(quoted, ""), shown.detail, shown.forIt]) {
+            for (const part of pageParts) assert.ok(!text.includes(part), `${where}: ${JSON.stringify(text)} holds ${part}`);
+            for (const found of commandsIn(text)) assert.ok(fixed.some((one) => isCommand(found, one)), `${where}: ${found}`);
+          }
+        }
+      }
+    });
+  }
+});
