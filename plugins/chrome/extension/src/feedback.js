@@ -38,7 +38,10 @@ export function outcomeOf(request, result) {
 // a-p, Firefox add-on ids name@domain or {GUID}.
 export function doctorCommand(extensionId) {
   const option = /^[a-p]{32}$/.test(extensionId) ? "--extension-id" : "--firefox-id";
-  return `zelvora-docbridge-install doctor ${option} ${extensionId}`;
+  // A {GUID} id in double quotes: PowerShell reads bare braces as a script
+  // block, and cmd passes double quotes on to no one.
+  const id = /^\{[0-9a-fA-F-]+\}$/.test(extensionId) ? `"${extensionId}"` : extensionId;
+  return `zelvora-docbridge-install doctor ${option} ${id}`;
 }
 
 // The links the helper refused lately, with their codes, from its log.
@@ -55,7 +58,10 @@ const refusalReasons = {
   "path-control-character": "refusedCharacters",
   "file-server-not-allowed": "refusedServer",
   "file-server-policy-unreadable": "refusedPolicyUnreadable",
+  "not-a-plain-file-url": "refusedPathForm",
   "path-dot-segment": "refusedPathForm",
+  "path-dot-like-segment": "refusedPathForm",
+  "path-trailing-dot-or-space": "refusedPathForm",
   "path-encoded-character": "refusedPathForm",
   "path-bad-escape": "refusedPathForm",
   "path-not-utf8": "refusedPathForm",

@@ -85,5 +85,5 @@ test("the doctor command names the option that fits the id", () => {
   assert.equal(doctorCommand(chromiumId), `zelvora-docbridge-install doctor --extension-id ${chromiumId}`);
   assert.equal(doctorCommand(firefoxId), `zelvora-docbridge-install doctor --firefox-id ${firefoxId}`);
   assert.equal(doctorCommand("{8a6e9f0c-1d2b-4c3d-9e8f-0a1b2c3d4e5f}"),
-    "zelvora-docbridge-install doctor --firefox-id {8a6e9f0c-1d2b-4c3d-9e8f-0a1b2c3d4e5f}");
+    'zelvora-docbridge-install doctor --firefox-id "{8a6e9f0c-1d2b-4c3d-9e8f-0a1b2c3d4e5f}"');
 });

@@ -10,7 +10,12 @@ import { test } from "node:test";
 
 import "../src/office_extensions.js";
 import "../src/link.js";
+import { refusalReasonKey } from "../src/feedback.js";
 import { cases } from "./link-cases.mjs";
+
+// Codes the notice tells as "not a valid document link".
+const genericCodes = new Set(["empty-link", "no-scheme", "scheme-not-allowed", "no-command", "command-not-allowed",
+  "no-argument-marker", "no-file-url", "not-a-file-url"]);
 
 const { linkTarget, officeLinkFor } = globalThis.docbridgeLink;
 const installer = process.env.DOCBRIDGE_INSTALLER;
@@ -25,6 +30,10 @@ test("the desktop helper accepts every link sent, except the forms it refuses", 
       const verdict = doctor.stdout.split("\n").find((line) => line === "accepted" || line === "refused");
       assert.equal(verdict, refused ? "refused" : "accepted", doctor.stdout + doctor.stderr);
       if (!refused) assert.match(doctor.stdout, new RegExp(`^application: ${executableOf[application]}$`, "m"));
+      // The helper's reason is one the notice has words for.
+      const code = /^reason: (\S+)$/m.exec(doctor.stdout)?.[1];
+      assert.equal(code === undefined, !refused, doctor.stdout);
+      if (code !== undefined) assert.ok(refusalReasonKey(code) !== "refusedInvalid" || genericCodes.has(code), code);
     });
   }
 });

@@ -2,7 +2,6 @@
 // in words for each of the helper's codes, which document it was, the code
 // for IT, and never a command made of anything the page wrote.
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
 import { test } from "node:test";
 
 import "../src/office_extensions.js";
@@ -30,7 +29,7 @@ const reason = {
 };
 
 // [the helper's code, what the reason says]: every code of its table
-// (src/rules/link_refusal.h), and one it may add later.
+// (docs/diagnosing.md), and one it may add later.
 const codes = [
   ["empty-link", reason.invalid],
   ["no-scheme", reason.invalid],
@@ -44,7 +43,10 @@ const codes = [
   ["not-a-file-url", reason.invalid],
   ["not-an-office-extension", reason.notOffice],
   ["quote-or-control-character", reason.characters],
+  ["not-a-plain-file-url", reason.pathForm],
   ["path-dot-segment", reason.pathForm],
+  ["path-dot-like-segment", reason.pathForm],
+  ["path-trailing-dot-or-space", reason.pathForm],
   ["path-encoded-character", reason.pathForm],
   ["path-bad-escape", reason.pathForm],
   ["path-control-character", reason.characters],
@@ -58,14 +60,6 @@ const planReply = (plan) => ({ reply: { type: "link-plan", payload: JSON.stringi
 const shownFor = (office, plan, extensionId, getMessage) => renderFeedback(feedbackFor("open", refusedReply, {
   application: office.application, fileName: office.fileName, plan, extensionId,
 }), getMessage);
-
-test("the helper's table of codes is the one told here", () => {
-  const header = readFileSync(new URL("../../native/src/rules/link_refusal.h", import.meta.url), "utf8");
-  const words = [...header.matchAll(/\{LinkRefusal::\w+, "([a-z0-9-]+)"/g)].map((match) => match[1]);
-  assert.ok(words.length > 0);
-  // A new code reads as "not a valid document link" until it is given words of its own here and in feedback.js.
-  assert.deepEqual(words.filter((word) => !codes.some(([code]) => code === word)), []);
-});
 
 test("each refusal reads as its reason, names the document and gives IT the code", async (t) => {
   const office = officeLinkFor("file://fs01/projects/Q3%20plan.docx");
