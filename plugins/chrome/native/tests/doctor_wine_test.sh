@@ -174,7 +174,7 @@ check "a listed server is accepted: $out" test "$(head -n 2 <<<"$out")" = \
 check "a listed server: exit 0: $out" test "$(tail -n 1 <<<"$out")" = "exit 0"
 out=$(link_verdict 'ms-word:ofe|u|file://attacker.example/share/a.docx')
 check "a server not listed is refused with the host's reason: $out" test "$out" = \
-  $'file server policy: only these file servers: files.corp.example SRV\nrefused\nreason: file-server-not-allowed\n'"$refused_line attacker.example"$'\nexit 1'
+  $'file server policy: only these file servers: files.corp.example SRV\nrefused\nreason: file-server-not-allowed\n'"$refused_line attacker.example"$'\nserver: attacker.example\nconsent: not asked (the file server policy decides)\nexit 1'
 out=$(link_verdict 'ms-word:ofe|u|file:///C:/Docs/a.docx')
 check "a local file is accepted under the policy: $out" test "$(sed -n 2p <<<"$out")" = accepted
 
@@ -182,7 +182,7 @@ set_file_policy REG_SZ 1 srv REG_DWORD 2 1
 why="value 2 of $file_policy is not a REG_SZ string"
 out=$(link_verdict "$srv_link")
 check "an unreadable policy refuses even a listed server: $out" test "$out" = \
-  "file server policy: set but unreadable, so links may name no file server: $why"$'\n'"log: Cannot read the file host policy, only local files are allowed: $why"$'\nrefused\nreason: file-server-policy-unreadable\n'"$refused_line srv"$'\nexit 1'
+  "file server policy: set but unreadable, so links may name no file server: $why"$'\n'"log: Cannot read the file host policy, only local files are allowed: $why"$'\nrefused\nreason: file-server-policy-unreadable\n'"$refused_line srv"$'\nserver: srv\nconsent: not asked (the file server policy decides)\nexit 1'
 expect "an unreadable policy" broken 1 file-host-policy-unreadable
 out=$(wine "$installer" doctor --browser chrome --extension-id "$id" 2>&1 | tr -d '\r')
 check "the report ends with the unreadable policy: $out" test "$(tail -n 1 <<<"$out")" = \

@@ -3,6 +3,7 @@
 #include "launcher.h"
 #include "log_text.h"
 #include "office_application.h"
+#include "server_standing.h"
 
 namespace docbridge::doctor {
 namespace {
@@ -12,7 +13,14 @@ std::string logLine(std::string_view text, const std::string& value) {
   return "log: " + std::string(text) + " " + loggedValue(value);
 }
 
-LinkVerdict explainLinkUnescaped(const std::string& link, const FileServerPolicySource& readPolicy) {
+std::string consentLine(const ServerStanding& standing) {
+  if (standing.policyInForce) return "consent: not asked (the file server policy decides)";
+  if (standing.needsConsent) return "consent: needed (not the intranet: the user is asked once for this server)";
+  return "consent: not needed (the intranet)";
+}
+
+LinkVerdict explainLinkUnescaped(const std::string& link, const FileServerPolicySource& readPolicy,
+                                 const ServerZoneSource& zoneOf) {
   const LinkPlan plan = planLink(link, readPolicy);
   LinkVerdict verdict;
   verdict.accepted = plan.open.has_value();
@@ -24,8 +32,12 @@ LinkVerdict explainLinkUnescaped(const std::string& link, const FileServerPolicy
     }
     verdict.lines.push_back(logLine(line.text, line.value));
   }
+  if (plan.open) verdict.lines.push_back("accepted");
+  if (const std::optional<ServerStanding> standing = serverStanding(plan, zoneOf)) {
+    verdict.lines.push_back("server: " + loggedValue(standing->server));
+    verdict.lines.push_back(consentLine(*standing));
+  }
   if (!plan.open) return verdict;
-  verdict.lines.push_back("accepted");
   verdict.lines.push_back("application: " + std::string(executableName(plan.open->officeApplication)));
   // The start runUrl would make: a missing PowerShell or Office is a start
   // failure, not a refusal.
@@ -41,8 +53,9 @@ LinkVerdict explainLinkUnescaped(const std::string& link, const FileServerPolicy
 
 }  // namespace
 
-LinkVerdict explainLink(const std::string& link, const FileServerPolicySource& readPolicy) {
-  LinkVerdict verdict = explainLinkUnescaped(link, readPolicy);
+LinkVerdict explainLink(const std::string& link, const FileServerPolicySource& readPolicy,
+                        const ServerZoneSource& zoneOf) {
+  LinkVerdict verdict = explainLinkUnescaped(link, readPolicy, zoneOf);
   // The lines quote the link and the registry: printed, they are escaped as
   // the host's log escapes them (the "log:" lines say what the log shows).
   for (std::string& line : verdict.lines) line = escapedText(line);

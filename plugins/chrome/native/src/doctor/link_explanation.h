@@ -8,16 +8,20 @@
 
 #include "file_server_policy_source.h"
 #include "link_plan.h"
+#include "server_zone_source.h"
 
 namespace docbridge::doctor {
 
 struct LinkVerdict {
   bool accepted = false;
-  // "file server policy: ...", the lines the host's log would show ("log:
-  // ..."), "accepted" or "refused" with "reason: <code>" (link_refusal.h),
-  // the application and the PowerShell command that would run.
+  // "file server policy: ...", for a server "server: ..." and "consent:
+  // ..." (what plan-link answers, server_standing.h), the lines the host's
+  // log would show ("log: ..."), "accepted" or "refused" with "reason:
+  // <code>" (link_refusal.h), the application and the PowerShell command
+  // that would run.
   std::vector<std::string> lines;
 };
-LinkVerdict explainLink(const std::string& link, const FileServerPolicySource& readPolicy = readFileServerPolicy);
+LinkVerdict explainLink(const std::string& link, const FileServerPolicySource& readPolicy = readFileServerPolicy,
+                        const ServerZoneSource& zoneOf = mapServerZone);
 
 }  // namespace docbridge::doctor

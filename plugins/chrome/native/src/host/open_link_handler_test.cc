@@ -13,6 +13,7 @@
 #include "link_explanation.h"
 #include "link_plan.h"
 #include "plan_link_handler.h"
+#include "server_standing.h"
 #include "support/fake_streams.h"
 #include "support/fixed_clock.h"
 #include "support/link_cases.h"
@@ -154,18 +155,43 @@ TEST_F(OpenLinkHandlerTest, PlanLinkAnswersThePlanWithoutActing) {
     const Handled planned = handle(c.link, c.policy, handlePlanLinkMsg, messageType::planLink);
     EXPECT_EQ(planned.logLines, std::vector<std::string>{"Received plan-link message"});
     EXPECT_EQ(planned.reply.Type, "link-plan");
-    const nlohmann::json payload = nlohmann::json::parse(planned.reply.Payload);
+    nlohmann::json payload = nlohmann::json::parse(planned.reply.Payload);
+    const LinkPlan plan = planLink(c.link, [&] { return c.policy; });
+    // The policy and the server, once the link's file URL was read.
+    EXPECT_EQ(payload.contains("policy"), plan.policy.has_value());
+    if (plan.policy) {
+      EXPECT_EQ(payload.at("policy"), c.policy.state != FileServerPolicy::State::absent);
+    }
+    EXPECT_EQ(payload.contains("server"), plan.server.has_value());
+    if (plan.server) {
+      EXPECT_EQ(payload.at("server"), *plan.server);
+      // No zones on this system: a server is the intranet by its name alone.
+      const bool policy = c.policy.state != FileServerPolicy::State::absent;
+      EXPECT_EQ(payload.at("needsConsent"), !policy && !isSingleLabelName(*plan.server));
+    }
+    for (const char* member : {"policy", "server", "intranet", "needsConsent"}) payload.erase(member);
     if (c.code) {
       EXPECT_EQ(payload, (nlohmann::json{{"verdict", "refused"}, {"code", linkRefusalWord(*c.code)}}));
     } else {
-      const LinkPlan plan = planLink(c.link, [&] { return c.policy; });
       ASSERT_TRUE(plan.open.has_value());
       EXPECT_EQ(payload,
                 (nlohmann::json{{"verdict", "open"}, {"application", applicationName(plan.open->officeApplication)}}));
     }
   }
-  EXPECT_EQ(handle("ms-word:ofe|u|file:///C:/a.docx?v=1", {}, handlePlanLinkMsg, messageType::planLink).reply.Payload,
-            R"({"verdict":"refused","code":"query-not-allowed"})");
+  // The wire form, member for member.
+  const auto payloadOf = [](const std::string& link, const FileServerPolicy& policy) {
+    return handle(link, policy, handlePlanLinkMsg, messageType::planLink).reply.Payload;
+  };
+  EXPECT_EQ(payloadOf("ms-word:ofe|u|file:///C:/a.docx?v=1", {}), R"({"verdict":"refused","code":"query-not-allowed"})");
+  EXPECT_EQ(payloadOf("ms-word:ofe|u|file:///C:/a.docx", {}), R"({"verdict":"open","application":"word","policy":false})");
+  EXPECT_EQ(payloadOf("ms-excel:ofe|u|file://fs01/s/a.xlsx", {}),
+            R"({"verdict":"open","application":"excel","policy":false,"server":"fs01","intranet":true,"needsConsent":false})");
+  EXPECT_EQ(payloadOf("ms-word:ofe|u|file://attacker.example/s/a.docx", {}),
+            R"({"verdict":"open","application":"word","policy":false,"server":"attacker.example","intranet":false,)"
+            R"("needsConsent":true})");
+  EXPECT_EQ(payloadOf("ms-word:ofe|u|file://attacker.example/s/a.docx", {FileServerPolicy::State::listed, {"fs01"}, ""}),
+            R"({"verdict":"refused","code":"file-server-not-allowed","policy":true,"server":"attacker.example",)"
+            R"("needsConsent":false})");
 }
 
 }  // namespace

@@ -5,17 +5,31 @@
 
 namespace docbridge {
 
-std::string linkPlanPayload(const LinkPlan& plan) {
+std::string linkPlanPayload(const LinkPlan& plan, const std::optional<ServerStanding>& standing) {
+  const auto member = [](std::string_view name, std::string_view jsonValue) {
+    return "," + jsonString(name) + ":" + std::string(jsonValue);
+  };
+  const auto flag = [](bool on) { return on ? "true" : "false"; };
+  std::string text = R"({"verdict":)";
   if (plan.open) {
-    return R"({"verdict":"open","application":)" + jsonString(applicationName(plan.open->officeApplication)) + "}";
+    text += R"("open")" + member("application", jsonString(applicationName(plan.open->officeApplication)));
+  } else {
+    const LinkRefusal code = plan.refusal ? plan.refusal->code : LinkRefusal::emptyLink;
+    text += R"("refused")" + member("code", jsonString(linkRefusalWord(code)));
   }
-  const LinkRefusal code = plan.refusal ? plan.refusal->code : LinkRefusal::emptyLink;
-  return R"({"verdict":"refused","code":)" + jsonString(linkRefusalWord(code)) + "}";
+  if (plan.policy) text += member("policy", flag(plan.policy->state != FileServerPolicy::State::absent));
+  if (standing) {
+    text += member("server", jsonString(standing->server));
+    if (!standing->policyInForce) text += member("intranet", flag(standing->intranet));
+    text += member("needsConsent", flag(standing->needsConsent));
+  }
+  return text + "}";
 }
 
 void handlePlanLinkMsg(Session& session, const Message& msg) {
   session.logger.log("Received plan-link message");
-  Send(session, Message{std::string(messageType::linkPlan), linkPlanPayload(planLink(msg.Payload, session.fileServerPolicy))});
+  const LinkPlan plan = planLink(msg.Payload, session.fileServerPolicy);
+  Send(session, Message{std::string(messageType::linkPlan), linkPlanPayload(plan, serverStanding(plan, session.serverZone))});
 }
 
 }  // namespace docbridge

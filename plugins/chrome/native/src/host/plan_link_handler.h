@@ -3,9 +3,11 @@
 // answer is the open-link handler's own plan.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "link_plan.h"
+#include "server_standing.h"
 #include "message.h"
 #include "session.h"
 
@@ -16,9 +18,12 @@ namespace docbridge {
 // request the extension asks about already logged it.
 void handlePlanLinkMsg(Session& session, const Message& msg);
 
-// The plan as a JSON object in text: {"verdict":"open","application":"word"}
-// or {"verdict":"refused","code":"query-not-allowed"} (link_refusal.h's
-// words). Readers ignore members they do not know, so more may follow.
-std::string linkPlanPayload(const LinkPlan& plan);
+// The plan as a JSON object in text: "verdict" ("open" or "refused"), then
+// "application" ("word", "excel", "powerpoint") or "code" (link_refusal.h's
+// words); for a link whose file URL was read, "policy" (whether a file-server
+// policy is in force); for one that names a server, "server" (as written)
+// and "needsConsent", and without a policy "intranet" (server_standing.h).
+// Readers ignore members they do not know, so more may follow.
+std::string linkPlanPayload(const LinkPlan& plan, const std::optional<ServerStanding>& standing);
 
 }  // namespace docbridge

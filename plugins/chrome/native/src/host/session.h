@@ -7,6 +7,7 @@
 #include "link_plan.h"
 #include "logger.h"
 #include "message.h"
+#include "server_zone_source.h"
 
 namespace docbridge {
 
@@ -19,6 +20,8 @@ struct Session {
   // The machine's policy on file servers, read for each valid link;
   // tests give their own.
   FileServerPolicySource fileServerPolicy = readFileServerPolicy;
+  // The zone the system puts a file server in; tests give their own.
+  ServerZoneSource serverZone = mapServerZone;
 };
 
 // Sends a reply through framing's Send; when that fails, logs why and ends

@@ -18,6 +18,7 @@ LinkPlan planLink(std::string_view link, const FileServerPolicySource& readPolic
     plan.refusal = planRefusal(valid.error());
     return plan;
   }
+  if (const std::optional<std::string_view> server = fileUrlServer(valid->fileUrl)) plan.server = std::string(*server);
   plan.policy = readPolicy();
   if (FileServerVerdict verdict = checkFileServerPolicy(*plan.policy, valid->fileUrl); !verdict.allowed) {
     plan.refusal = planRefusal(verdict.allowed.error());

@@ -36,6 +36,9 @@ struct LinkPlan {
   // The file-server policy read for a valid link; nothing for a link refused
   // before the policy was asked.
   std::optional<FileServerPolicy> policy;
+  // The server a valid link's file URL names (fileUrlServer), as written;
+  // nothing for a local file or a link refused before.
+  std::optional<std::string> server;
 };
 
 // Validates the link (validateMsLink); for a valid one reads the policy from
