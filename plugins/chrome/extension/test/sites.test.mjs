@@ -43,10 +43,10 @@ test("the managed policy: defaults, values checked as Firefox does not", async (
     [{ sites: ["https://a.example", "not a site", 3] }, ["https://a.example"], true, true, ["sites"], 2],
     [{ sites: "https://a.example" }, [], true, true, ["sites"], 1],
     [{ allowUserSites: false, showContextMenu: false }, [], false, false, ["allowUserSites", "showContextMenu"], 0],
-    [{ allowUserSites: "false" }, [], true, true, ["allowUserSites"], 1],
-    [{ showContextMenu: 0 }, [], true, true, ["showContextMenu"], 1],
-    [["https://a.example"], [], true, true, [], 1],
-    ["sites", [], true, true, [], 1],
+    [{ allowUserSites: "false" }, [], false, true, ["allowUserSites"], 1],
+    [{ allowUserSites: 1, showContextMenu: 0 }, [], true, false, ["allowUserSites", "showContextMenu"], 0],
+    [["https://a.example"], [], false, false, ["allowUserSites", "showContextMenu"], 1],
+    ["sites", [], false, false, ["allowUserSites", "showContextMenu"], 1],
   ];
   for (const [raw, sites, allowUserSites, showContextMenu, managed, problems] of cases) {
     await t.test(JSON.stringify(raw) ?? "undefined", () => {
@@ -57,6 +57,26 @@ test("the managed policy: defaults, values checked as Firefox does not", async (
       assert.deepEqual(policy.managed, managed);
       assert.equal(policy.problems.length, problems, policy.problems.join("; "));
     });
+  }
+});
+
+test("a switch is true, false or a registry 1 or 0; anything else is reported and turns it off", async (t) => {
+  // [the value Firefox passes on, what the switch becomes; null: reported and off]
+  const cases = [
+    [true, true], [false, false], [1, true], [0, false],
+    ["true", null], ["false", null], ["1", null], ["0", null], ["", null],
+    [2, null], [-1, null], [0.5, null], [Number.NaN, null], [null, null], [[], null], [{}, null], [[true], null],
+  ];
+  for (const name of ["allowUserSites", "showContextMenu"]) {
+    for (const [value, expected] of cases) {
+      await t.test(`${name}: ${typeof value} ${JSON.stringify(value)}`, () => {
+        const policy = readPolicy({ [name]: value });
+        assert.equal(policy[name], expected ?? false);
+        assert.deepEqual(policy.managed, [name]);
+        assert.equal(policy.problems.length, expected === null ? 1 : 0, policy.problems.join("; "));
+        if (expected === null) assert.match(policy.problems[0], new RegExp(`^${name}: .*taken as false$`));
+      });
+    }
   }
 });
 
