@@ -4,7 +4,7 @@
 // (https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/API/storage/managed),
 // so every value is checked here, and one that is wrong is reported and
 // never guessed at: a site is left out, a switch takes its restrictive value.
-import { parseSite, uniqueSites } from "./sites.js";
+import { isPublicSuffix, parseSite, uniqueSites } from "./sites.js";
 
 // Each switch and the value it takes when the administrator set something
 // that is not true or false.
@@ -34,8 +34,10 @@ export function readPolicy(raw) {
       const sites = [];
       for (const entry of raw.sites) {
         const site = parseSite(entry);
-        if (site) sites.push(site);
-        else policy.problems.push(`sites: not a site: ${JSON.stringify(entry)}`);
+        if (!site) policy.problems.push(`sites: not a site: ${JSON.stringify(entry)}`);
+        else if (isPublicSuffix(site)) {
+          policy.problems.push(`sites: ${JSON.stringify(entry)} is a public suffix, shared by sites of many owners: left out`);
+        } else sites.push(site);
       }
       policy.sites = uniqueSites(sites);
     }

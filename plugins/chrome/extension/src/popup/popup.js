@@ -44,6 +44,7 @@ function render() {
   if (current.on && !access) showNote("popupSiteNeedsAccess", true);
   else if (current.reason === "admin") showNote("popupSiteByAdmin");
   else if (current.reason === "user-sites-off") showNote("popupSiteAdminDecides");
+  else if (current.reason === "public-suffix") showNote("popupSitePublicSuffix");
   else showNote(null);
 }
 
