@@ -5,8 +5,9 @@ import "./link.js";
 import { api } from "./api.js";
 import { feedbackFor, renderFeedback } from "./feedback.js";
 import { askHelper, openMessage } from "./native.js";
-import { enabledSites, sitePattern } from "./sites.js";
-import { addRecent, hasAccess, readManagedPolicy, readUserSites, userSitesKey } from "./state.js";
+import { fromExtensionPage, userSiteMessage, userSitesChanged } from "./sender.js";
+import { enabledSites, sitePattern, userSitesFrom } from "./sites.js";
+import { addRecent, changeUserSite, hasAccess, readManagedPolicy, readUserSites } from "./state.js";
 
 const { linkTarget, officeLinkFor } = globalThis.docbridgeLink;
 
@@ -73,7 +74,30 @@ api.runtime.onStartup.addListener(sync);
 api.permissions.onAdded.addListener(sync);
 api.permissions.onRemoved.addListener(sync);
 api.storage.onChanged.addListener((changes, area) => {
-  if (area === "managed" || (area === "local" && userSitesKey in changes)) sync();
+  if (area === "managed") sync();
+});
+
+// The user's list changes here alone, at the request of the popup or the
+// options page, one change at a time; then the content script follows and
+// the extension's open pages are told.
+let changing = Promise.resolve();
+function changeSite(text, on) {
+  const [site] = userSitesFrom([text]);
+  if (!site) return Promise.resolve(false);
+  const change = changing.then(() => changeUserSite(site, on));
+  changing = change.catch(() => {});
+  return change.then(async () => {
+    await sync();
+    api.runtime.sendMessage({ type: userSitesChanged }).catch(() => {});
+    return true;
+  });
+}
+
+api.runtime.onMessage.addListener((message, sender, sendResponse) => {
+  if (message?.type !== userSiteMessage || typeof message.site !== "string" || typeof message.on !== "boolean") return false;
+  if (!fromExtensionPage(sender, api.runtime.id, api.runtime.getURL(""))) return false;
+  changeSite(message.site, message.on).then(sendResponse, (error) => sendResponse({ failed: String(error) }));
+  return true;
 });
 
 // --- Links --------------------------------------------------------------

@@ -72,7 +72,7 @@ export function siteCovers(listed, site) {
   return listed.host === site.host;
 }
 
-// The user's own list, as kept under storage.local's "sites" key: valid
+// The user's own list, as kept in the site store (site-store.js): valid
 // entries only, each once, in order.
 export function userSitesFrom(stored) {
   if (!Array.isArray(stored)) return [];
@@ -127,7 +127,7 @@ export function switchFor(pageUrl, policy, userSites) {
 }
 
 // The user's list after the switch was turned on or off for `site`, as
-// written to storage.local.
+// written to the site store.
 export function toggledUserSites(userSites, site, on) {
   const text = siteText(site);
   const others = userSites.map(siteText).filter((entry) => entry !== text);

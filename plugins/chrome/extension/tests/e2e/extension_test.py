@@ -29,7 +29,7 @@ import os
 import sys
 import time
 
-from harness import (ENABLED_HOST, IDS, OTHER_HOST, Site, build_extension, enable_site_in_worker, manage_sites,
+from harness import (ENABLED_HOST, IDS, OTHER_HOST, Site, build_extension, enable_user_site, manage_sites,
                      message, quit_browser, register_host, start_browser, unregister_host)
 from end_to_end import Checks, Scratch, command_text, processes_running, wait_until
 
@@ -137,7 +137,7 @@ def main():
                 check_nothing_starts(check, page, host, stand_in, "a site not yet enabled",
                                      lambda: page.click("#share"))
                 check("the user enables the site",
-                      enable_site_in_worker(page, worker, "http://" + ENABLED_HOST))
+                      enable_user_site(page, worker, "http://" + ENABLED_HOST))
 
             # The first click on an enabled page: a link the helper refuses.
             stand_in.prepare()

@@ -7,6 +7,7 @@ The browsers are started by the helpers of the host's end-to-end tests
 (plugins/chrome/native/tests/browser), and everything started runs in the
 scratch folder of end_to_end.Scratch, which ends it whatever happens.
 """
+import contextlib
 import functools
 import http.server
 import json
@@ -194,13 +195,29 @@ class RecordedPage:
 
 
 class ChromiumPage(RecordedPage):
-    """The one tab of a Chromium started by start_chromium, over DevTools."""
+    """A tab of a Chromium started by start_chromium, over DevTools: its
+    first one, or the tab `target_id`."""
 
-    def __init__(self, devtools):
+    def __init__(self, devtools, target_id=None):
         self.devtools = devtools
-        page = next(t for t in devtools.call("Target.getTargets")["targetInfos"] if t["type"] == "page")
-        self.session = devtools.call("Target.attachToTarget", {"targetId": page["targetId"],
+        self.target_id = target_id or next(
+            t for t in devtools.call("Target.getTargets")["targetInfos"] if t["type"] == "page")["targetId"]
+        self.session = devtools.call("Target.attachToTarget", {"targetId": self.target_id,
                                                                "flatten": True})["sessionId"]
+
+    @contextlib.contextmanager
+    def extension_page(self, path):
+        """One of the extension's own pages (`path` inside it) in a tab of
+        its own beside this one, closed afterwards."""
+        url = "chrome-extension://%s/%s" % (IDS["chromium"], path)
+        tab = ChromiumPage(self.devtools, self.devtools.call("Target.createTarget", {"url": url})["targetId"])
+        try:
+            if not wait_until(lambda: tab.evaluate("location.href === %s && document.readyState === 'complete'"
+                                                   % json.dumps(url)), 30):
+                raise TimeoutError("the page did not load: " + url)
+            yield tab
+        finally:
+            self.devtools.call("Target.closeTarget", {"targetId": tab.target_id})
 
     def evaluate(self, expression, timeout=30):
         return self.devtools.evaluate(self.session, expression, timeout=timeout)
@@ -285,19 +302,40 @@ def start_browser(browser, program, scratch, extension):
     return FirefoxPage(marionette), None
 
 
-def enable_site_in_worker(page, worker, site):
-    """Chromium: the user's list of sites (storage.local) holds `site`, and
-    the background has registered its content script for it."""
-    devtools = page.devtools
-    # The worker may be found before the extension's API is in it.
-    if not wait_until(lambda: devtools.evaluate(worker, "typeof chrome === 'object' && !!chrome.storage"), 20):
-        return False
-    devtools.evaluate(worker, "chrome.storage.local.set({%s: [%s]})" % (json.dumps(IDS["userSitesKey"]),
-                                                                        json.dumps(site)))
-    pattern = site + "/*"
-    return wait_until(lambda: devtools.evaluate(
+def registered(page, worker, site):
+    """Chromium: whether the background has the content script registered
+    for `site`, as seen in its worker."""
+    return page.devtools.evaluate(
         worker, "chrome.scripting.getRegisteredContentScripts({ids: [%s]}).then((s) => s.some((r) => "
-        "r.matches.includes(%s)))" % (json.dumps(IDS["contentScriptId"]), json.dumps(pattern))), 20)
+        "r.matches.includes(%s)))" % (json.dumps(IDS["contentScriptId"]), json.dumps(site + "/*")))
+
+
+def enable_user_site(page, worker, site):
+    """Chromium: `site` is turned on as the popup's switch does it, by a
+    message from one of the extension's pages to the background, which
+    writes the user's list and registers the content script for it."""
+    # The worker may be found before the extension's API is in it.
+    if not wait_until(lambda: page.devtools.evaluate(worker, "typeof chrome === 'object' && !!chrome.scripting"), 20):
+        return False
+    with page.extension_page("options/options.html") as options:
+        if options.evaluate("chrome.runtime.sendMessage({type: %s, site: %s, on: true})"
+                            % (json.dumps(IDS["userSiteMessage"]), json.dumps(site))) is not True:
+            return False
+    return wait_until(lambda: registered(page, worker, site), 20)
+
+
+def remove_user_site(page, worker, site):
+    """Chromium: `site` is taken off with its Remove button on the options
+    page, opened in another tab; true once its content script is gone."""
+    with page.extension_page("options/options.html") as options:
+        button = "[...document.querySelectorAll('#user-sites li')].find((item) => item.firstChild.textContent " \
+                 "=== %s)?.querySelector('button')" % json.dumps(site)
+        if not wait_until(lambda: options.evaluate("!!%s" % button), 10):
+            return False
+        options.evaluate("%s.click()" % button)
+        if not wait_until(lambda: not options.evaluate("!!%s" % button), 10):
+            return False
+    return wait_until(lambda: not registered(page, worker, site), 20)
 
 
 def quit_browser(browser, page):
