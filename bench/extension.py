@@ -152,7 +152,7 @@ def run_browser(browser, program, options):
             if browser == "firefox":
                 manage_sites(scratch, ["http://" + ENABLED_HOST])
             page, worker = start_browser(browser, program, scratch, extension)
-            if worker is not None and not enable_user_site(page, worker, "http://" + ENABLED_HOST):
+            if worker is not None and not enable_user_site(page, "http://" + ENABLED_HOST):
                 raise RuntimeError("the site could not be enabled")
             if page.click_when_active(site.url("links.html"), "#refused") is None:
                 raise RuntimeError("the extension does not take clicks on the enabled site")

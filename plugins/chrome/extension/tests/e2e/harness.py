@@ -1,7 +1,8 @@
 """What the extension's end-to-end test and its benchmark share: building
-the extension, the test site on 127.0.0.1 (and 127.0.0.2, a second site),
-registering the host with our installer, and one page of a real browser,
-driven the same way in Chromium (DevTools) and Firefox (Marionette).
+the extension, the test site on 127.0.0.1 (and 127.0.0.2 and 127.0.0.3,
+more sites), registering the host with our installer, one page of a real
+browser and the extension's own pages beside it, driven the same way in
+Chromium (DevTools) and Firefox (Marionette).
 
 The browsers are started by the helpers of the host's end-to-end tests
 (plugins/chrome/native/tests/browser), and everything started runs in the
@@ -31,10 +32,13 @@ with open(os.path.join(EXTENSION, "dev-ids.json")) as f:
 with open(os.path.join(EXTENSION, "src", "_locales", "en", "messages.json")) as f:
     MESSAGES = json.load(f)
 
-# The site the tests enable, and a second one with the same host access that
-# is never enabled. Every address under 127/8 is the loopback on Linux.
+# The site the tests enable, a second one with the same host access that
+# is never enabled, and a third that a test turns on and off as the user.
+# Every address under 127/8 is the loopback on Linux.
 ENABLED_HOST = "127.0.0.1"
 OTHER_HOST = "127.0.0.2"
+SWITCHED_HOST = "127.0.0.3"
+HOSTS = (ENABLED_HOST, OTHER_HOST, SWITCHED_HOST)
 
 
 def message(key, *substitutions):
@@ -50,11 +54,11 @@ def message(key, *substitutions):
 
 
 def build_extension(node, target, out):
-    """An unpacked test build: the development id, and host access to both
+    """An unpacked test build: the development id, and host access to the
     test sites, so that no permission prompt is needed."""
+    sites = [option for host in HOSTS for option in ("--test-site", "http://" + host)]
     subprocess.run([node, os.path.join(EXTENSION, "tools", "build.mjs"), "--target", target, "--out", out, "--dev",
-                    "--test-site", "http://" + ENABLED_HOST, "--test-site", "http://" + OTHER_HOST],
-                   check=True, capture_output=True, text=True)
+                    *sites], check=True, capture_output=True, text=True)
     return out
 
 
@@ -139,23 +143,36 @@ def manage_sites(scratch, sites):
                    "data": {"sites": sites}}, f)
 
 
-# Finds an element in the page or in one of its frames (same origin), and
-# gives the centre of its box in the top page's viewport.
+# Finds an element in the page or in one of its frames, and gives the centre
+# of its box in the top page's viewport. A frame of another origin cannot be
+# looked into: its record.js told where its links are.
 CENTRE = """(() => {
   let doc = document, left = 0, top = 0;
-  const frame = %s;
+  const frame = %s, selector = %s;
   if (frame) {
     const element = document.querySelector(frame);
     const box = element.getBoundingClientRect();
     left = box.left + element.clientLeft;
     top = box.top + element.clientTop;
     doc = element.contentDocument;
+    if (!doc) {
+      const centre = (recorded.frames[element.id]?.links ?? {})[selector.replace(/^#/, "")];
+      return centre ? { x: left + centre.x, y: top + centre.y } : null;
+    }
   }
-  const element = doc.querySelector(%s);
+  const element = doc.querySelector(selector);
   if (!element) return null;
   const box = element.getBoundingClientRect();
   return { x: left + box.left + box.width / 2, y: top + box.top + box.height / 2 };
 })()"""
+
+# Whether the background has its content script registered for a site, and
+# how the options page lists the user's sites: evaluated in the extension's
+# own pages.
+REGISTERED = ("chrome.scripting.getRegisteredContentScripts({ids: [%s]})" % json.dumps(IDS["contentScriptId"])
+              + ".then((scripts) => scripts.some((script) => script.matches.includes(%s)))")
+REMOVE_BUTTON = ("[...document.querySelectorAll('#user-sites li')]"
+                 ".find((item) => item.firstChild.textContent === %s)?.querySelector('button')")
 
 
 class RecordedPage:
@@ -163,8 +180,11 @@ class RecordedPage:
     clicks, and each state of the extension's notice."""
 
     def recorded(self, frame=None):
-        where = "document.querySelector(%s).contentWindow" % json.dumps(frame) if frame else "window"
-        return self.evaluate("JSON.parse(JSON.stringify(%s.recorded))" % where)
+        """What the page recorded, or what its frame `frame` (a selector of
+        its iframe) posted to it."""
+        where = ("recorded.frames[document.querySelector(%s).id] ?? {clicks: [], notices: []}" % json.dumps(frame)
+                 if frame else "recorded")
+        return self.evaluate("JSON.parse(JSON.stringify(%s))" % where)
 
     def notices(self, frame=None):
         return self.recorded(frame)["notices"]
@@ -253,6 +273,33 @@ class FirefoxPage(RecordedPage):
     def __init__(self, marionette):
         self.marionette = marionette
 
+    @contextlib.contextmanager
+    def extension_page(self, path):
+        """One of the extension's own pages (`path` inside it) in a tab of
+        its own beside this one, which Marionette drives until it is closed.
+        Marionette does not navigate to moz-extension: addresses, so the
+        tab is opened from the browser's chrome (start_browser gives it the
+        access)."""
+        own = self.marionette.call("WebDriver:GetWindowHandle", {})["value"]
+        self.marionette.call("Marionette:SetContext", {"value": "chrome"})
+        try:
+            url = self.marionette.call("WebDriver:ExecuteScript", {"script": """
+              const url = WebExtensionPolicy.getByID(arguments[0]).getURL(arguments[1]);
+              gBrowser.addTab(url, { triggeringPrincipal: Services.scriptSecurityManager.getSystemPrincipal() });
+              return url;""", "args": [IDS["firefox"], path]})["value"]
+        finally:
+            self.marionette.call("Marionette:SetContext", {"value": "content"})
+        tab = next(h for h in self.marionette.call("WebDriver:GetWindowHandles", {}) if h != own)
+        self.marionette.call("WebDriver:SwitchToWindow", {"handle": tab})
+        try:
+            if not wait_until(lambda: self.evaluate("location.href === %s && document.readyState === 'complete'"
+                                                    % json.dumps(url)), 30):
+                raise TimeoutError("the page did not load: " + url)
+            yield self
+        finally:
+            self.marionette.call("WebDriver:CloseWindow", {})
+            self.marionette.call("WebDriver:SwitchToWindow", {"handle": own})
+
     def evaluate(self, expression, timeout=30):
         return self.marionette.call("WebDriver:ExecuteScript",
                                     {"script": "return %s;" % expression, "args": []}).get("value")
@@ -291,9 +338,14 @@ def start_browser(browser, program, scratch, extension):
         # manifests (see browser_test.py).
         user_data = os.path.join(scratch.home, ".config", "chromium")
         _, devtools = start_chromium(program, scratch, user_data, [extension] if extension else [],
-                                     ["--lang=en-US", "--window-size=1000,800"], reachable=(ENABLED_HOST, OTHER_HOST))
+                                     ["--lang=en-US", "--window-size=1000,800"], reachable=HOSTS)
         worker = attach_to_worker(devtools, IDS["chromium"]) if extension else None
         return ChromiumPage(devtools), worker
+    # Marionette's chrome context, where FirefoxPage.extension_page opens the
+    # extension's pages, needs system access: Firefox's remote agent gives it
+    # when this variable is set.
+    environment = scratch.stand_in.environment
+    scratch.stand_in.environment = lambda: {**environment(), "MOZ_REMOTE_ALLOW_SYSTEM_ACCESS": "1"}
     _, marionette = start_firefox(program, scratch, {"intl.locale.requested": "en-US"})
     if extension:
         installed = marionette.call("Addon:Install", {"path": extension, "temporary": True})
@@ -302,40 +354,26 @@ def start_browser(browser, program, scratch, extension):
     return FirefoxPage(marionette), None
 
 
-def registered(page, worker, site):
-    """Chromium: whether the background has the content script registered
-    for `site`, as seen in its worker."""
-    return page.devtools.evaluate(
-        worker, "chrome.scripting.getRegisteredContentScripts({ids: [%s]}).then((s) => s.some((r) => "
-        "r.matches.includes(%s)))" % (json.dumps(IDS["contentScriptId"]), json.dumps(site + "/*")))
-
-
-def enable_user_site(page, worker, site):
-    """Chromium: `site` is turned on as the popup's switch does it, by a
-    message from one of the extension's pages to the background, which
-    writes the user's list and registers the content script for it."""
-    # The worker may be found before the extension's API is in it.
-    if not wait_until(lambda: page.devtools.evaluate(worker, "typeof chrome === 'object' && !!chrome.scripting"), 20):
-        return False
+def enable_user_site(page, site):
+    """`site` is turned on as the popup's switch does it: one of the
+    extension's pages asks the background, which writes the user's list and
+    registers the content script for the site. True once it is registered."""
     with page.extension_page("options/options.html") as options:
         if options.evaluate("chrome.runtime.sendMessage({type: %s, site: %s, on: true})"
                             % (json.dumps(IDS["userSiteMessage"]), json.dumps(site))) is not True:
             return False
-    return wait_until(lambda: registered(page, worker, site), 20)
+        return wait_until(lambda: options.evaluate(REGISTERED % json.dumps(site + "/*")), 20)
 
 
-def remove_user_site(page, worker, site):
-    """Chromium: `site` is taken off with its Remove button on the options
-    page, opened in another tab; true once its content script is gone."""
+def remove_user_site(page, site):
+    """`site` is taken off with its Remove button on the options page, in a
+    tab beside the page's. True once its content script is unregistered."""
     with page.extension_page("options/options.html") as options:
-        button = "[...document.querySelectorAll('#user-sites li')].find((item) => item.firstChild.textContent " \
-                 "=== %s)?.querySelector('button')" % json.dumps(site)
+        button = REMOVE_BUTTON % json.dumps(site)
         if not wait_until(lambda: options.evaluate("!!%s" % button), 10):
             return False
         options.evaluate("%s.click()" % button)
-        if not wait_until(lambda: not options.evaluate("!!%s" % button), 10):
-            return False
-    return wait_until(lambda: not registered(page, worker, site), 20)
+        return wait_until(lambda: not options.evaluate(REGISTERED % json.dumps(site + "/*")), 20)
 
 
 def quit_browser(browser, page):
