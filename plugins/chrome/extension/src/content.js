@@ -33,7 +33,7 @@
   // the page cannot change them: how many frames up the top-level page is,
   // and their origins, parent first, where the browser lists them
   // (https://developer.mozilla.org/en-US/docs/Web/API/Location/ancestorOrigins;
-  // Firefox does not: null).
+  // older Firefox releases do not: null).
   function frames() {
     let depth = 0;
     for (let frame = window; frame !== frame.parent; frame = frame.parent) depth += 1;

@@ -45,8 +45,9 @@ function standing(address, sites) {
 //                    many frames up the top-level page is, and `ancestors`,
 //                    location.ancestorOrigins (parent first, top last:
 //                    https://developer.mozilla.org/en-US/docs/Web/API/Location/ancestorOrigins),
-//                    or null in Firefox, which has no such list: there only
-//                    a frame whose parent is the top-level page is known.
+//                    or null where the browser has no such list (older
+//                    Firefox releases): there only a frame whose parent is
+//                    the top-level page is known.
 // The reasons: another-extension, frame-unknown, frame-off, top-unknown,
 // top-off, frames-unknown, frame-between-off.
 export function clickRefusal({ sender, extensionId, frames, sites }) {
