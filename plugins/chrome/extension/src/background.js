@@ -139,7 +139,7 @@ async function openClicked(message, sender) {
   const { sites } = await activeSites();
   const refusal = clickRefusal({ sender, extensionId: api.runtime.id, frames: message.frames, sites });
   if (refusal) {
-    console.info(`DocBridge: a click was not taken (${refusal}); frame ${sender.origin}, page ${sender.tab?.url}`);
+    console.info(`DocBridge: a click in ${sender.origin} was not taken: ${refusal}`);
     return { refused: refusal };
   }
   return (await openLink(linkTarget(message.href, sender.url))) ?? { refused: "not-office" };

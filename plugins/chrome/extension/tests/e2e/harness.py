@@ -179,6 +179,11 @@ class RecordedPage:
     """What pages/record.js saw in the page (or in one of its frames): the
     clicks, and each state of the extension's notice."""
 
+    def wait_loaded(self, url):
+        if not wait_until(lambda: self.evaluate("location.href === %s && document.readyState === 'complete'"
+                                                % json.dumps(url)), 30):
+            raise TimeoutError("the page did not load: " + url)
+
     def recorded(self, frame=None):
         """What the page recorded, or what its frame `frame` (a selector of
         its iframe) posted to it."""
@@ -232,9 +237,7 @@ class ChromiumPage(RecordedPage):
         url = "chrome-extension://%s/%s" % (IDS["chromium"], path)
         tab = ChromiumPage(self.devtools, self.devtools.call("Target.createTarget", {"url": url})["targetId"])
         try:
-            if not wait_until(lambda: tab.evaluate("location.href === %s && document.readyState === 'complete'"
-                                                   % json.dumps(url)), 30):
-                raise TimeoutError("the page did not load: " + url)
+            tab.wait_loaded(url)
             yield tab
         finally:
             self.devtools.call("Target.closeTarget", {"targetId": tab.target_id})
@@ -244,9 +247,7 @@ class ChromiumPage(RecordedPage):
 
     def open(self, url):
         self.devtools.call("Page.navigate", {"url": url}, session=self.session)
-        if not wait_until(lambda: self.evaluate("location.href === %s && document.readyState === 'complete'"
-                                                % json.dumps(url)), 30):
-            raise TimeoutError("the page did not load: " + url)
+        self.wait_loaded(url)
 
     def click(self, selector, frame=None):
         """A real click: the mouse pressed and released over the element
@@ -292,9 +293,7 @@ class FirefoxPage(RecordedPage):
         tab = next(h for h in self.marionette.call("WebDriver:GetWindowHandles", {}) if h != own)
         self.marionette.call("WebDriver:SwitchToWindow", {"handle": tab})
         try:
-            if not wait_until(lambda: self.evaluate("location.href === %s && document.readyState === 'complete'"
-                                                    % json.dumps(url)), 30):
-                raise TimeoutError("the page did not load: " + url)
+            self.wait_loaded(url)
             yield self
         finally:
             self.marionette.call("WebDriver:CloseWindow", {})
