@@ -58,7 +58,7 @@ async function syncSites() {
 }
 
 // The menu is offered on the enabled sites alone (documentUrlPatterns:
-// https://developer.chrome.com/docs/extensions/reference/api/contextMenus#property-createProperties-documentUrlPatterns,
+// https://developer.chrome.com/docs/extensions/reference/api/contextMenus,
 // https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/API/menus/create);
 // its click goes through the frame's content script and is checked as a
 // click on the page is.
