@@ -38,7 +38,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "plugins", "chrome", "extension",
                                 "tests", "e2e"))
 
-from harness import (ENABLED_HOST, OTHER_HOST, Site, build_extension, enable_site_in_worker, manage_sites,  # noqa: E402
+from harness import (ENABLED_HOST, OTHER_HOST, Site, build_extension, enable_user_site, manage_sites,  # noqa: E402
                      quit_browser, register_host, start_browser)
 from end_to_end import Scratch, process_ids, stat_fields, wait_until  # noqa: E402
 
@@ -152,7 +152,7 @@ def run_browser(browser, program, options):
             if browser == "firefox":
                 manage_sites(scratch, ["http://" + ENABLED_HOST])
             page, worker = start_browser(browser, program, scratch, extension)
-            if worker is not None and not enable_site_in_worker(page, worker, "http://" + ENABLED_HOST):
+            if worker is not None and not enable_user_site(page, "http://" + ENABLED_HOST):
                 raise RuntimeError("the site could not be enabled")
             if page.click_when_active(site.url("links.html"), "#refused") is None:
                 raise RuntimeError("the extension does not take clicks on the enabled site")

@@ -6,8 +6,9 @@ import "./link.js";
 import { api } from "./api.js";
 import { feedbackFor, outcomeOf, renderFeedback } from "./feedback.js";
 import { askHelper, askPlan, openMessage } from "./native.js";
-import { enabledSites, sitePattern } from "./sites.js";
-import { addRecent, hasAccess, readManagedPolicy, readUserSites, userSitesKey } from "./state.js";
+import { clickRefusal, fromExtensionPage, userSiteMessage, userSitesChanged } from "./sender.js";
+import { enabledSites, sitePattern, userSitesFrom } from "./sites.js";
+import { addRecent, changeUserSite, hasAccess, readManagedPolicy, readUserSites } from "./state.js";
 
 const { linkTarget, officeLinkFor } = globalThis.docbridgeLink;
 
@@ -19,6 +20,15 @@ const getMessage = (key, substitutions) => api.i18n.getMessage(key, substitution
 
 // --- Sites --------------------------------------------------------------
 
+// The sites the extension acts on now: enabled, and with host access; and
+// the policy they come from.
+async function activeSites() {
+  const [policy, userSites] = await Promise.all([readManagedPolicy(), readUserSites()]);
+  const sites = enabledSites(policy, userSites);
+  const access = await Promise.all(sites.map(hasAccess));
+  return { policy, sites: sites.filter((_, index) => access[index]) };
+}
+
 // Registers the content script for exactly the enabled sites this
 // extension has host access to, in every frame, or unregisters it when
 // there are none, and shows the context menu unless the policy hides it.
@@ -29,12 +39,10 @@ const getMessage = (key, substitutions) => api.i18n.getMessage(key, substitution
 // https://developer.chrome.com/docs/extensions/reference/api/scripting#type-RegisteredContentScript),
 // so this runs when something changed, not at every start of the worker.
 async function syncSites() {
-  const [policy, userSites] = await Promise.all([readManagedPolicy(), readUserSites()]);
-  const sites = enabledSites(policy, userSites);
-  const access = await Promise.all(sites.map(hasAccess));
-  const matches = [...new Set(sites.filter((_, index) => access[index]).map(sitePattern))].sort();
+  const { policy, sites } = await activeSites();
+  const matches = [...new Set(sites.map(sitePattern))].sort();
 
-  await syncMenu(policy);
+  await syncMenu(policy, matches);
   const registered = await api.scripting.getRegisteredContentScripts({ ids: [contentScriptId] });
   const current = registered[0];
   if (current && JSON.stringify([...current.matches].sort()) === JSON.stringify(matches)) return;
@@ -50,13 +58,18 @@ async function syncSites() {
   }
 }
 
-async function syncMenu(policy) {
+// The menu is offered on the enabled sites alone (documentUrlPatterns:
+// https://developer.chrome.com/docs/extensions/reference/api/contextMenus,
+// https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/API/menus/create);
+// its click goes through the frame's content script and is checked as a
+// click on the page is.
+async function syncMenu(policy, matches) {
   await api.contextMenus.removeAll();
-  if (!policy.showContextMenu) return;
+  if (!policy.showContextMenu || !matches.length) return;
   // No targetUrlPatterns: they are match patterns, which cannot name the
   // ms-word:, ms-excel: and ms-powerpoint: schemes; a link that is not an
   // Office document gets a notice saying so.
-  api.contextMenus.create({ id: menuId, title: getMessage("menuOpen"), contexts: ["link"] });
+  api.contextMenus.create({ id: menuId, title: getMessage("menuOpen"), contexts: ["link"], documentUrlPatterns: matches });
 }
 
 // One update at a time, each reading the state afresh.
@@ -74,7 +87,30 @@ api.runtime.onStartup.addListener(sync);
 api.permissions.onAdded.addListener(sync);
 api.permissions.onRemoved.addListener(sync);
 api.storage.onChanged.addListener((changes, area) => {
-  if (area === "managed" || (area === "local" && userSitesKey in changes)) sync();
+  if (area === "managed") sync();
+});
+
+// The user's list changes here alone, at the request of the popup or the
+// options page, one change at a time; then the content script follows and
+// the extension's open pages are told.
+let changing = Promise.resolve();
+function changeSite(text, on) {
+  const [site] = userSitesFrom([text]);
+  if (!site) return Promise.resolve(false);
+  const change = changing.then(() => changeUserSite(site, on));
+  changing = change.catch(() => {});
+  return change.then(async () => {
+    await sync();
+    api.runtime.sendMessage({ type: userSitesChanged }).catch(() => {});
+    return true;
+  });
+}
+
+api.runtime.onMessage.addListener((message, sender, sendResponse) => {
+  if (message?.type !== userSiteMessage || typeof message.site !== "string" || typeof message.on !== "boolean") return false;
+  if (!fromExtensionPage(sender, api.runtime.id, api.runtime.getURL(""))) return false;
+  changeSite(message.site, message.on).then(sendResponse, (error) => sendResponse({ failed: String(error) }));
+  return true;
 });
 
 // --- Links --------------------------------------------------------------
@@ -97,58 +133,39 @@ async function openLink(url) {
   return feedback;
 }
 
+// A click the content script took: opened only when the frame, the tab's
+// page and the frames between are on sites enabled at this moment
+// (sender.js). The link is the page's href attribute, resolved against the
+// frame's own address: a <base href="file://..."> that markup slipped into
+// an http(s) page turns no relative link into a file link.
+async function openClicked(message, sender) {
+  const { sites } = await activeSites();
+  const refusal = clickRefusal({ sender, extensionId: api.runtime.id, frames: message.frames, sites });
+  if (refusal) {
+    console.info(`DocBridge: a click in ${sender.origin} was not taken: ${refusal}`);
+    return { refused: refusal };
+  }
+  return (await openLink(linkTarget(message.href, sender.url))) ?? { refused: "not-office" };
+}
+
 api.runtime.onMessage.addListener((message, sender, sendResponse) => {
-  // Only this extension's own content script and pages talk to it.
-  if (sender.id !== api.runtime.id || message?.type !== "open-link" || typeof message.url !== "string") return false;
-  openLink(message.url).then(sendResponse, (error) => sendResponse({ failed: String(error) }));
+  if (message?.type !== "open-link" || typeof message.href !== "string") return false;
+  openClicked(message, sender).then(sendResponse, (error) => sendResponse({ failed: String(error) }));
   return true;
 });
 
-// Firefox names the element the menu was opened on (targetElementId), and
-// the menu's click grants activeTab, so the link's own attribute can be read
-// even where the content script does not run
-// (https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/API/menus/getTargetElement,
-// https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/activeTab_permission).
-async function contextLinkTarget(info, tab) {
-  if (info.targetElementId === undefined || tab?.id === undefined || tab.id < 0) return null;
-  try {
-    const [injection] = await api.scripting.executeScript({
-      target: { tabId: tab.id, frameIds: [info.frameId ?? 0] },
-      func: (id) => {
-        const link = browser.menus.getTargetElement(id)?.closest("a[href], area[href]");
-        return link ? [link.getAttribute("href"), document.baseURI] : null;
-      },
-      args: [info.targetElementId],
-    });
-    return injection?.result ? linkTarget(injection.result[0], injection.result[1]) : null;
-  } catch {
-    return null;
-  }
-}
-
+// The content script of the frame takes the menu's click as it takes one on
+// the page, and the same check follows. Where it does not run, the page was
+// loaded before its site was enabled: the toolbar button says to reload it.
 api.contextMenus.onClicked.addListener(async (info, tab) => {
-  if (info.menuItemId !== menuId) return;
-  // Where the content script runs (an enabled site) it opens the link and
-  // shows the notice, with the link as the page wrote it; Firefox's linkUrl
-  // loses the server of a file:// link.
-  if (tab?.id !== undefined && tab.id >= 0) {
-    try {
-      const handled = await api.tabs.sendMessage(tab.id, { type: "open-context-link", linkUrl: info.linkUrl },
-        { frameId: info.frameId ?? 0 });
-      if (handled) return;
-    } catch {
-      // No content script in that frame: the site is not enabled.
-    }
+  if (info.menuItemId !== menuId || tab?.id === undefined || tab.id < 0) return;
+  try {
+    const handled = await api.tabs.sendMessage(tab.id, { type: "open-context-link", linkUrl: info.linkUrl },
+      { frameId: info.frameId ?? 0 });
+    if (handled) return;
+  } catch {
+    // No content script in that frame.
   }
-  const url = await contextLinkTarget(info, tab) ?? linkTarget(info.linkUrl ?? "", undefined);
-  const feedback = officeLinkFor(url) ? await openLink(url) : null;
-  if (tab?.id !== undefined && tab.id >= 0) {
-    // Without a page to show a notice in, the toolbar button tells.
-    const text = !feedback ? "?" : feedback.tone === "error" ? "!" : "";
-    await api.action.setBadgeText({ tabId: tab.id, text });
-    await api.action.setTitle({
-      tabId: tab.id,
-      title: feedback ? `${feedback.title}\n${feedback.detail}` : getMessage("menuNotOffice"),
-    });
-  }
+  await api.action.setBadgeText({ tabId: tab.id, text: "?" });
+  await api.action.setTitle({ tabId: tab.id, title: getMessage("menuReload") });
 });

@@ -1,8 +1,11 @@
 // Runs in every frame of an enabled site (registered by the background after
 // link.js and notice.js). One listener on the window, in the capture phase,
 // sees every click: no work per link, and links added later work as well.
-// A click that is ours is handed to the background, which asks the desktop
-// helper; the notice tells the user at once and then what happened.
+// A click that is ours is handed to the background, which decides whether
+// this frame and the page around it may open links, and asks the desktop
+// helper; the notice tells the user at once and then what happened. Nothing
+// is decided here that a page could take advantage of: the page can hide or
+// imitate the notice, which only reports.
 "use strict";
 (() => {
   if (globalThis.docbridgeContent) return;
@@ -20,14 +23,33 @@
     return null;
   }
 
-  // The URL the page wrote: the attribute, resolved against the document's
-  // base URL (Firefox's href property drops the server of file://server/...).
-  const targetOf = (link) => linkTarget(link.getAttribute("href"), document.baseURI);
+  // The URL the page wrote: the attribute (Firefox's href property drops the
+  // server of file://server/...), resolved against the page's own address
+  // as the background resolves it: a <base href="file://..."> that markup
+  // put into the page turns no relative link into a file link.
+  const officeLinkOf = (href) => officeLinkFor(linkTarget(href, location.href));
 
-  function open(office, url) {
+  // The frames around this one, for the background's check, read here where
+  // the page cannot change them: how many frames up the top-level page is,
+  // and their origins, parent first, where the browser lists them
+  // (https://developer.mozilla.org/en-US/docs/Web/API/Location/ancestorOrigins;
+  // older Firefox releases do not: null).
+  function frames() {
+    let depth = 0;
+    for (let frame = window; frame !== frame.parent; frame = frame.parent) depth += 1;
+    const listed = location.ancestorOrigins;
+    return { depth, ancestors: listed ? Array.from(listed) : null };
+  }
+
+  function open(office, href) {
     notice.show({ tone: "pending", title: api.i18n.getMessage("opening", [api.i18n.getMessage(`app_${office.application}`)]), detail: office.fileName });
-    api.runtime.sendMessage({ type: "open-link", url }).then(
-      (feedback) => notice.show(feedback && !feedback.failed ? feedback : failure()),
+    api.runtime.sendMessage({ type: "open-link", href, frames: frames() }).then(
+      (feedback) => {
+        // Refused (the site was switched off, or the page around this frame
+        // is not enabled): nothing happened, and nothing stays on the page.
+        if (feedback?.refused) notice.hide();
+        else notice.show(feedback && !feedback.failed ? feedback : failure());
+      },
       () => notice.show(failure()));
   }
 
@@ -46,11 +68,11 @@
     if (event.ctrlKey || event.shiftKey || event.altKey || event.metaKey) return;
     const link = linkOf(event);
     if (!link) return;
-    const url = targetOf(link);
-    const office = officeLinkFor(url);
+    const href = link.getAttribute("href");
+    const office = officeLinkOf(href);
     if (!office) return;
     event.preventDefault();
-    open(office, url);
+    open(office, href);
   }, true);
 
   // The context menu's click arrives in the background with the browser's
@@ -62,9 +84,9 @@
 
   api.runtime.onMessage.addListener((message, sender, sendResponse) => {
     if (sender.id !== api.runtime.id || message?.type !== "open-context-link") return false;
-    const url = contextLink ? targetOf(contextLink) : linkTarget(message.linkUrl, document.baseURI);
-    const office = officeLinkFor(url);
-    if (office) open(office, url);
+    const href = contextLink ? contextLink.getAttribute("href") : message.linkUrl;
+    const office = officeLinkOf(href);
+    if (office) open(office, href);
     else notice.show({ outcome: "not-office", tone: "error", title: api.i18n.getMessage("menuNotOffice"), detail: "" });
     sendResponse(true);
     return false;

@@ -5,6 +5,7 @@
 // https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/Match_patterns).
 // An administrator may also list "*.intranet.example" (the domain and every
 // subdomain) and leave out the scheme (http and https).
+import { parse } from "./vendor/tldts.js";
 
 const hostPattern = /^(?:\*\.)?(?:[a-z0-9](?:[a-z0-9-]*[a-z0-9])?)(?:\.[a-z0-9](?:[a-z0-9-]*[a-z0-9])?)*$/;
 const ipv6Pattern = /^\[[0-9a-f:.]+\]$/;
@@ -43,6 +44,24 @@ export function siteOfUrl(url) {
   return { scheme: parsed.protocol.slice(0, -1), host: parsed.hostname };
 }
 
+// Whether a name is a public suffix that the Public Suffix List names
+// (https://publicsuffix.org/list/), its private section ("github.io") included.
+function listedSuffix(name) {
+  const { publicSuffix, isIcann, isPrivate } = parse(name, { allowPrivateDomains: true });
+  return publicSuffix === name && Boolean(isIcann || isPrivate);
+}
+
+// Whether a site is a public suffix, whose pages belong to many owners:
+// "*.com", "*.co.uk", "*.github.io", and "https://github.io" or
+// "http://co.uk" as an address of their own. A name without a dot
+// ("http://wiki") is an intranet host found through the DNS search list,
+// also where a top-level domain has that name; "*.wiki" is the domain.
+export function isPublicSuffix(site) {
+  const wildcard = site.host.startsWith("*.");
+  const domain = wildcard ? site.host.slice(2) : site.host;
+  return (wildcard || domain.includes(".")) && listedSuffix(domain);
+}
+
 // Whether a listed site covers a page's site.
 export function siteCovers(listed, site) {
   if (listed.scheme !== "*" && listed.scheme !== site.scheme) return false;
@@ -53,12 +72,14 @@ export function siteCovers(listed, site) {
   return listed.host === site.host;
 }
 
-// The user's own list, as kept under storage.local's "sites" key: valid
+// The user's own list, as kept in the site store (site-store.js): valid
 // entries only, each once, in order.
 export function userSitesFrom(stored) {
   if (!Array.isArray(stored)) return [];
-  // A user enables the site of a page: always one scheme, one host.
-  const own = stored.map(parseSite).filter((site) => site && site.scheme !== "*" && !site.host.startsWith("*."));
+  // A user enables the site of a page: always one scheme, one host, and
+  // never a public suffix.
+  const own = stored.map(parseSite)
+    .filter((site) => site && site.scheme !== "*" && !site.host.startsWith("*.") && !isPublicSuffix(site));
   return uniqueSites(own);
 }
 
@@ -89,10 +110,12 @@ export function enabledSites(policy, userSites) {
 //   available: false             the page is not a website
 //   on, locked, reason           reason: "admin" (listed by the administrator),
 //                                "user-sites-off" (the administrator decides alone),
+//                                "public-suffix" (a site nobody may enable),
 //                                "user" (the user's own choice)
 export function switchFor(pageUrl, policy, userSites) {
   const site = siteOfUrl(pageUrl);
   if (!site) return { available: false };
+  if (isPublicSuffix(site)) return { available: true, site, on: false, locked: true, reason: "public-suffix" };
   if (policy.sites.some((listed) => siteCovers(listed, site))) {
     return { available: true, site, on: true, locked: true, reason: "admin" };
   }
@@ -104,7 +127,7 @@ export function switchFor(pageUrl, policy, userSites) {
 }
 
 // The user's list after the switch was turned on or off for `site`, as
-// written to storage.local.
+// written to the site store.
 export function toggledUserSites(userSites, site, on) {
   const text = siteText(site);
   const others = userSites.map(siteText).filter((entry) => entry !== text);

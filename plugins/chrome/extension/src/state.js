@@ -2,11 +2,14 @@
 // administrator's policy, the user's own list and the host access granted.
 import { api } from "./api.js";
 import { readPolicy } from "./policy.js";
-import { sitePattern, userSitesFrom } from "./sites.js";
+import { userSiteMessage } from "./sender.js";
+import { openUserSiteStore } from "./site-store.js";
+import { sitePattern, siteText, toggledUserSites, userSitesFrom } from "./sites.js";
 
-// storage.local key of the user's enabled sites: a list of origins such as
-// "http://127.0.0.1" (a port is ignored). A test may write it directly.
-export const userSitesKey = "sites";
+// The user's enabled sites: a list of origins such as "http://127.0.0.1"
+// (a port is ignored).
+let userSiteStore = null;
+const userSites = () => (userSiteStore ??= openUserSiteStore());
 
 // storage.session key of the last few results (gone when the browser ends).
 export const recentKey = "recent";
@@ -26,8 +29,18 @@ export async function readManagedPolicy() {
 }
 
 export async function readUserSites() {
-  const stored = await api.storage.local.get(userSitesKey);
-  return userSitesFrom(stored[userSitesKey]);
+  return userSitesFrom(await userSites().read());
+}
+
+// The background's part: the list after `site` was turned on or off.
+export async function changeUserSite(site, on) {
+  const written = await userSites().change((stored) => toggledUserSites(userSitesFrom(stored), site, on));
+  return userSitesFrom(written);
+}
+
+// The pages' part: asks the background to turn `site` on or off.
+export function askToChangeUserSite(site, on) {
+  return api.runtime.sendMessage({ type: userSiteMessage, site: siteText(site), on });
 }
 
 export function hasAccess(site) {

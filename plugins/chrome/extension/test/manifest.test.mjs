@@ -85,3 +85,10 @@ test("the managed schema declares what the code reads", () => {
   assert.equal(schema.properties.allowUserSites.type, "boolean");
   assert.equal(schema.properties.showContextMenu.type, "boolean");
 });
+
+test("dev-ids.json names what the code names", async () => {
+  const { userSiteMessage } = await import("../src/sender.js");
+  assert.equal(devIds.userSiteMessage, userSiteMessage);
+  const background = readFileSync(new URL("../src/background.js", import.meta.url), "utf8");
+  assert.match(background, new RegExp(`const contentScriptId = "${devIds.contentScriptId}";`));
+});

@@ -4,8 +4,9 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 
 import { readPolicy } from "../src/policy.js";
-import { enabledSites, parseSite, siteOfUrl, sitePattern, siteText, switchFor, toggledUserSites, userSitesFrom }
-  from "../src/sites.js";
+import {
+  enabledSites, isPublicSuffix, parseSite, siteOfUrl, sitePattern, siteText, switchFor, toggledUserSites, userSitesFrom,
+} from "../src/sites.js";
 
 test("sites as users and administrators write them", async (t) => {
   // [written, its normal form or null, match pattern]
@@ -43,10 +44,10 @@ test("the managed policy: defaults, values checked as Firefox does not", async (
     [{ sites: ["https://a.example", "not a site", 3] }, ["https://a.example"], true, true, ["sites"], 2],
     [{ sites: "https://a.example" }, [], true, true, ["sites"], 1],
     [{ allowUserSites: false, showContextMenu: false }, [], false, false, ["allowUserSites", "showContextMenu"], 0],
-    [{ allowUserSites: "false" }, [], true, true, ["allowUserSites"], 1],
-    [{ showContextMenu: 0 }, [], true, true, ["showContextMenu"], 1],
-    [["https://a.example"], [], true, true, [], 1],
-    ["sites", [], true, true, [], 1],
+    [{ allowUserSites: "false" }, [], false, true, ["allowUserSites"], 1],
+    [{ allowUserSites: 1, showContextMenu: 0 }, [], true, false, ["allowUserSites", "showContextMenu"], 0],
+    [["https://a.example"], [], false, false, ["allowUserSites", "showContextMenu"], 1],
+    ["sites", [], false, false, ["allowUserSites", "showContextMenu"], 1],
   ];
   for (const [raw, sites, allowUserSites, showContextMenu, managed, problems] of cases) {
     await t.test(JSON.stringify(raw) ?? "undefined", () => {
@@ -56,6 +57,59 @@ test("the managed policy: defaults, values checked as Firefox does not", async (
       assert.equal(policy.showContextMenu, showContextMenu);
       assert.deepEqual(policy.managed, managed);
       assert.equal(policy.problems.length, problems, policy.problems.join("; "));
+    });
+  }
+});
+
+test("a switch is true, false or a registry 1 or 0; anything else is reported and turns it off", async (t) => {
+  // [the value Firefox passes on, what the switch becomes; null: reported and off]
+  const cases = [
+    [true, true], [false, false], [1, true], [0, false],
+    ["true", null], ["false", null], ["1", null], ["0", null], ["", null],
+    [2, null], [-1, null], [0.5, null], [Number.NaN, null], [null, null], [[], null], [{}, null], [[true], null],
+  ];
+  for (const name of ["allowUserSites", "showContextMenu"]) {
+    for (const [value, expected] of cases) {
+      await t.test(`${name}: ${typeof value} ${JSON.stringify(value)}`, () => {
+        const policy = readPolicy({ [name]: value });
+        assert.equal(policy[name], expected ?? false);
+        assert.deepEqual(policy.managed, [name]);
+        assert.equal(policy.problems.length, expected === null ? 1 : 0, policy.problems.join("; "));
+        if (expected === null) assert.match(policy.problems[0], new RegExp(`^${name}: .*taken as false$`));
+      });
+    }
+  }
+});
+
+test("a public suffix is refused to administrators and users alike", async (t) => {
+  // [site as written, a public suffix of the Public Suffix List (ICANN or private section)]
+  const cases = [
+    ["*.com", true], ["https://*.co.uk", true], ["*.github.io", true], ["*.blogspot.com", true],
+    ["*.kawasaki.jp", true], ["*.wiki", true], ["https://github.io", true], ["http://co.uk", true],
+    ["https://kawasaki.jp", true],
+    ["*.corp.example", false], ["*.foo.github.io", false], ["https://foo.github.io", false],
+    ["https://city.kawasaki.jp", false], ["http://intranet.example", false], ["*.intranet", false],
+    // A name without a dot is an intranet host, whatever top-level domain it shares its name with.
+    ["http://wiki", false], ["http://intranet", false],
+    ["http://127.0.0.1", false], ["http://[::1]", false],
+  ];
+  for (const [written, refused] of cases) {
+    await t.test(written, () => {
+      const site = parseSite(written);
+      assert.equal(isPublicSuffix(site), refused);
+
+      const policy = readPolicy({ sites: [written, "https://kept.example"] });
+      assert.deepEqual(policy.sites.map(siteText), refused ? ["https://kept.example"] : [siteText(site), "https://kept.example"]);
+      assert.deepEqual(policy.problems, refused
+        ? [`sites: ${JSON.stringify(written)} is a public suffix, shared by sites of many owners: left out`] : []);
+
+      // A user enables the site of a page, never a wildcard.
+      if (site.scheme === "*" || site.host.startsWith("*.")) return;
+      assert.deepEqual(userSitesFrom([written]).map(siteText), refused ? [] : [siteText(site)]);
+      const page = `${siteText(site)}/docs/`;
+      const state = switchFor(page, readPolicy(undefined), userSitesFrom([written]));
+      assert.deepEqual({ on: state.on, locked: state.locked, reason: state.reason },
+        refused ? { on: false, locked: true, reason: "public-suffix" } : { on: true, locked: false, reason: "user" });
     });
   }
 });

@@ -1,7 +1,9 @@
 #!/usr/bin/env node
 // Writes an unpacked build of the extension: the source tree (src/) with a
 // manifest.json made for one browser family (tools/manifest.mjs says why
-// each key is there), and with --pack an archive of it.
+// each key is there) and the Public Suffix List library tldts (pinned in
+// package-lock.json; scripts/install-dependencies installs it), and with
+// --pack an archive of it.
 //
 // usage: node tools/build.mjs --target chromium|firefox --out DIR [--version X.Y.Z]
 //                             [--variant store|managed] [--dev] [--test-site ORIGIN]...
@@ -24,6 +26,7 @@ import { parseArgs } from "node:util";
 import { keyFromPem, manifestFor } from "./manifest.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
+const tldts = join(root, "node_modules", "tldts");
 
 function usage(problem) {
   if (problem) console.error(`build: ${problem}`);
@@ -56,6 +59,10 @@ try {
 if (args.help) usage();
 if (!args.target) usage("--target is needed");
 if (!args.out) usage("--out is needed");
+if (!existsSync(join(tldts, "package.json"))) {
+  console.error(`build: tldts is not installed (${tldts}): run scripts/install-dependencies package`);
+  process.exit(1);
+}
 
 const version = args.version ?? JSON.parse(readFileSync(join(root, "package.json"), "utf8")).version;
 let manifest;
@@ -79,6 +86,22 @@ rmSync(out, { recursive: true, force: true });
 mkdirSync(out, { recursive: true });
 cpSync(join(root, "src"), out, { recursive: true });
 writeFileSync(join(out, "manifest.json"), JSON.stringify(manifest, null, 2) + "\n");
+writeVendored(join(out, "vendor"));
+
+// src/vendor/tldts.js passes on the installed library to the unit tests; a
+// build carries the library's own ES module build in its place, with its
+// licence and where the list it holds comes from.
+function writeVendored(folder) {
+  const { version, license, homepage } = JSON.parse(readFileSync(join(tldts, "package.json"), "utf8"));
+  cpSync(join(tldts, "dist", "index.esm.min.js"), join(folder, "tldts.js"));
+  cpSync(join(tldts, "LICENSE"), join(folder, "tldts-LICENSE.txt"));
+  writeFileSync(join(folder, "README.txt"), [
+    `tldts.js is tldts ${version} (${homepage}), ${license} licence: tldts-LICENSE.txt.`,
+    "It holds the Public Suffix List (https://publicsuffix.org/list/), published under the",
+    "Mozilla Public License 2.0 (https://mozilla.org/MPL/2.0/); its source is at that address.",
+    "",
+  ].join("\n"));
+}
 
 if (args.pack) {
   const archive = resolve(args.pack);

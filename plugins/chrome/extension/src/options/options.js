@@ -3,8 +3,9 @@
 import { api } from "../api.js";
 import { doctorCommand } from "../feedback.js";
 import { checkHelper, getMessage, localize, showResult } from "../pages.js";
-import { sitePattern, siteText, toggledUserSites } from "../sites.js";
-import { hasAccess, readManagedPolicy, readUserSites, userSitesKey } from "../state.js";
+import { fromExtensionPage, userSitesChanged } from "../sender.js";
+import { sitePattern, siteText } from "../sites.js";
+import { askToChangeUserSite, hasAccess, readManagedPolicy, readUserSites } from "../state.js";
 
 localize(document);
 
@@ -26,7 +27,7 @@ function item(text) {
   return li;
 }
 
-async function siteItem(site, removable, userSites) {
+async function siteItem(site, removable) {
   const li = item(siteText(site));
   if (site.scheme !== "*" && !site.host.startsWith("*.") && !(await hasAccess(site))) {
     li.append(" ", getMessage("optionsNoAccess"));
@@ -37,7 +38,7 @@ async function siteItem(site, removable, userSites) {
     remove.textContent = getMessage("optionsRemove");
     remove.setAttribute("aria-label", `${getMessage("optionsRemove")} ${siteText(site)}`);
     remove.addEventListener("click", () => {
-      api.storage.local.set({ [userSitesKey]: toggledUserSites(userSites, site, false) });
+      askToChangeUserSite(site, false);
       api.permissions.remove({ origins: [sitePattern(site)] }).catch(() => {});
     });
     li.append(" ", remove);
@@ -51,11 +52,11 @@ async function render() {
   const own = document.getElementById("user-sites");
   document.getElementById("user-sites-off").hidden = policy.allowUserSites;
   own.replaceChildren(...(userSites.length
-    ? await Promise.all(userSites.map((site) => siteItem(site, true, userSites)))
+    ? await Promise.all(userSites.map((site) => siteItem(site, true)))
     : [item(getMessage("optionsNone"))]));
   const listed = document.getElementById("admin-sites");
   listed.replaceChildren(...(policy.sites.length
-    ? await Promise.all(policy.sites.map((site) => siteItem(site, false, userSites)))
+    ? await Promise.all(policy.sites.map((site) => siteItem(site, false)))
     : [item(getMessage("optionsNone"))]));
 
   const yesNo = (value) => getMessage(value ? "optionsYes" : "optionsNo");
@@ -69,7 +70,11 @@ async function render() {
 }
 
 api.storage.onChanged.addListener((changes, area) => {
-  if (area === "managed" || (area === "local" && userSitesKey in changes)) render();
+  if (area === "managed") render();
+});
+api.runtime.onMessage.addListener((message, sender) => {
+  if (message?.type === userSitesChanged && fromExtensionPage(sender, api.runtime.id, api.runtime.getURL(""))) render();
+  return false;
 });
 api.permissions.onAdded.addListener(render);
 api.permissions.onRemoved.addListener(render);

@@ -2,8 +2,8 @@
 // current site, and the last few results.
 import { api } from "../api.js";
 import { checkHelper, getMessage, localize, showResult } from "../pages.js";
-import { sitePattern, siteText, switchFor, toggledUserSites } from "../sites.js";
-import { hasAccess, readManagedPolicy, readRecent, readUserSites, userSitesKey } from "../state.js";
+import { sitePattern, siteText, switchFor } from "../sites.js";
+import { askToChangeUserSite, hasAccess, readManagedPolicy, readRecent, readUserSites } from "../state.js";
 
 localize(document);
 checkHelper().then((result) => showResult(document.getElementById("helper"), result));
@@ -44,6 +44,7 @@ function render() {
   if (current.on && !access) showNote("popupSiteNeedsAccess", true);
   else if (current.reason === "admin") showNote("popupSiteByAdmin");
   else if (current.reason === "user-sites-off") showNote("popupSiteAdminDecides");
+  else if (current.reason === "public-suffix") showNote("popupSitePublicSuffix");
   else showNote(null);
 }
 
@@ -51,8 +52,8 @@ function render() {
 // both browsers want the user's gesture, and Firefox refuses a request made
 // after anything was awaited
 // (https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/API/permissions/request).
-// Firefox may close the popup while it asks, so the user's choice is written
-// at once; the background registers the site only once access is granted.
+// Firefox may close the popup while it asks, so the user's choice goes to
+// the background at once; it registers the site only once access is granted.
 function requestAccess(site) {
   const request = api.permissions.request({ origins: [sitePattern(site)] });
   return request.then((granted) => {
@@ -70,19 +71,17 @@ toggle.addEventListener("change", () => {
   const { site } = state.switch;
   if (toggle.checked) {
     const granted = requestAccess(site);
-    const sites = toggledUserSites(state.userSites, site, true);
-    api.storage.local.set({ [userSitesKey]: sites });
+    askToChangeUserSite(site, true);
     state.switch = { ...state.switch, on: true };
     granted.then((ok) => {
       if (ok) return;
       // Refused: the site goes off again.
       toggle.checked = false;
       state.switch = { ...state.switch, on: false };
-      api.storage.local.set({ [userSitesKey]: toggledUserSites(state.userSites, site, false) });
+      askToChangeUserSite(site, false);
     });
   } else {
-    const sites = toggledUserSites(state.userSites, site, false);
-    api.storage.local.set({ [userSitesKey]: sites });
+    askToChangeUserSite(site, false);
     state.switch = { ...state.switch, on: false };
     // Access the extension no longer uses goes back; a build that holds it
     // for every site (the managed build) cannot give it back, which is fine.
@@ -96,7 +95,7 @@ async function load() {
   const [policy, userSites] = await Promise.all([readManagedPolicy(), readUserSites()]);
   const current = switchFor(tab?.url ?? "", policy, userSites);
   const access = current.available ? await hasAccess(current.site) : false;
-  state = { switch: current, access, userSites };
+  state = { switch: current, access };
   render();
 }
 

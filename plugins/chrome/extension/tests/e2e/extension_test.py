@@ -6,12 +6,12 @@ document links of every kind: on a file server, on a local drive, an
 ms-excel: link, one added after load, one in a frame; and a link that is not
 an Office document, one the desktop helper refuses, and one a page script
 clicks. The extension's test build (development id, host access to
-127.0.0.1 and 127.0.0.2, so no prompt) is loaded, and 127.0.0.1 is enabled:
-in Chromium the way a user's switch does it, through storage.local (written in
-the extension's worker over DevTools); in Firefox by the administrator, in the
-per-user managed-storage manifest under the scratch HOME. Our installer
-registers the host in the browser's default per-user folder, and the
-stand-in PowerShell records what it is asked to start.
+127.0.0.1, 127.0.0.2 and 127.0.0.3, so no prompt) is loaded, and 127.0.0.1
+is enabled: in Chromium the way a user's switch does it, by a message from
+one of the extension's pages to its background; in Firefox by the
+administrator, in the per-user managed-storage manifest under the scratch
+HOME. Our installer registers the host in the browser's default per-user
+folder, and the stand-in PowerShell records what it is asked to start.
 
 Real clicks (Chromium: DevTools input events; Firefox: Marionette's element
 click) must open exactly the clicked document, once, with the right
@@ -19,7 +19,10 @@ application and file URL, and the page must show "Opening in ..." and then
 the outcome. A link the host refuses is told with the host's reason, and a
 link with text a shell would run (in a query) is told without any command
 that holds it. The page script's click(), the other link, a site that is not
-enabled and (Chromium) the site before it is enabled start nothing; a helper
+enabled and (Chromium) the site before it is enabled start nothing; so do
+the enabled site's page framed by a site that is not enabled, a relative
+link on a page whose <base> names a file share, and a click in a tab of a
+site the user switched off (127.0.0.3) after the tab was opened. A helper
 older than plan-link (older_host.py, registered in the host's place) gives
 the notice without a reason, and its port is closed; with the host
 unregistered the page says so. Every process started here is ended,
@@ -33,9 +36,11 @@ import json
 import os
 import sys
 import time
+import urllib.parse
 
-from harness import (ENABLED_HOST, IDS, OTHER_HOST, Site, build_extension, enable_site_in_worker, manage_sites,
-                     message, quit_browser, register_host, start_browser, unregister_host)
+from harness import (ENABLED_HOST, IDS, OTHER_HOST, SWITCHED_HOST, Site, build_extension, enable_user_site,
+                     manage_sites, message, quit_browser, register_host, remove_user_site, start_browser,
+                     unregister_host)
 from end_to_end import Checks, Scratch, command_text, end_by_id, is_running, processes_running, wait_until
 
 APPLICATIONS = {"word": ("Word", "winword"), "excel": ("Excel", "excel"), "powerpoint": ("PowerPoint", "powerpnt")}
@@ -166,14 +171,31 @@ def check_opens(check, page, host, stand_in, what, selector, frame, application,
           clicks and clicks[-1]["trusted"] and clicks[-1]["prevented"], clicks)
 
 
-def check_nothing_starts(check, page, host, stand_in, what, act, frame=None):
+def check_quiet(check, host, stand_in, what, act):
     stand_in.prepare()
     before = host.requests()
     act()
     time.sleep(QUIET_SECONDS)
     check("%s: nothing starts" % what, host.requests() == before and stand_in.args() is None,
           (host.requests() - before, stand_in.args()))
+
+
+def check_nothing_starts(check, page, host, stand_in, what, act, frame=None):
+    check_quiet(check, host, stand_in, what, act)
     check("%s: no notice" % what, page.notices(frame) == [], page.notices(frame))
+
+
+def check_refused(check, page, host, stand_in, what, selector, frame=None):
+    """A real click on a document link that the content script takes and the
+    background refuses: nothing starts, and the notice shown at once is gone."""
+    seen = len(page.notices(frame))
+    check_quiet(check, host, stand_in, what, lambda: page.click(selector, frame))
+    clicks = page.clicks(frame)
+    check("%s: the click reached the link and the extension took it" % what,
+          clicks and clicks[-1]["target"] == selector.lstrip("#") and clicks[-1]["trusted"] and clicks[-1]["prevented"],
+          clicks)
+    notices = page.notices(frame)[seen:]
+    check("%s: no notice stays" % what, not notices or notices[-1]["state"] is None, notices)
 
 
 def main():
@@ -192,7 +214,7 @@ def main():
     older = OlderHost(scratch)
 
     try:
-        with Site(ENABLED_HOST) as site, Site(OTHER_HOST) as other:
+        with Site(ENABLED_HOST) as site, Site(OTHER_HOST) as other, Site(SWITCHED_HOST) as switched:
             installed = register_host(options.installer, scratch, browser)
             check("the installer registers the host", installed.returncode == 0, installed.stdout + installed.stderr)
             extension = build_extension(options.node, browser, os.path.join(scratch.root, "extension"))
@@ -207,8 +229,7 @@ def main():
                 page.open(links)
                 check_nothing_starts(check, page, host, stand_in, "a site not yet enabled",
                                      lambda: page.click("#share"))
-                check("the user enables the site",
-                      enable_site_in_worker(page, worker, "http://" + ENABLED_HOST))
+                check("the user enables the site", enable_user_site(page, "http://" + ENABLED_HOST))
 
             # The first click on an enabled page: a link the helper refuses.
             stand_in.prepare()
@@ -231,6 +252,37 @@ def main():
             for case in OPENED:
                 check_opens(check, page, host, stand_in, *case)
             check("no host stays running", wait_until(lambda: not host.running(), 5), host.running())
+
+            # A site that is not enabled frames a page of the enabled one and
+            # puts its document link under the visitor's pointer.
+            frame = urllib.parse.quote(site.url("frame.html"), safe="")
+            page.open(other.url("framing.html?frame=" + frame))
+            check("the other site's page shows the enabled site's page in a frame",
+                  wait_until(lambda: "framed" in page.recorded("#frame").get("links", {}), 10))
+            check_refused(check, page, host, stand_in, "a link of an enabled page framed by a site not enabled",
+                          "#framed", "#frame")
+
+            # Markup alone, no script: <base href="file://attacker.example/share/">.
+            page.open(site.url("based.html"))
+            check_nothing_starts(check, page, host, stand_in, "a relative link under a file: base",
+                                 lambda: page.click("#relative"))
+            clicks = page.clicks()
+            check("and the extension left that click to the browser",
+                  clicks and clicks[-1]["target"] == "relative" and clicks[-1]["trusted"]
+                  and not clicks[-1]["prevented"], clicks)
+            page.click("#refused")
+            notice = page.final_notice()
+            check("while it takes that page's absolute links", notice is not None and notice["outcome"] == "refused",
+                  notice)
+
+            # The user turns a site on, opens a page of it, and turns it off
+            # again in another tab: that open page's links stop at once.
+            check("the user turns on another site", enable_user_site(page, "http://" + SWITCHED_HOST))
+            page.open(switched.url("links.html"))
+            check_opens(check, page, host, stand_in, "a link on that site", *OPENED[0][1:])
+            check("the user turns that site off on the options page, in another tab",
+                  remove_user_site(page, "http://" + SWITCHED_HOST))
+            check_refused(check, page, host, stand_in, "a click in the tab opened before", "#share")
 
             page.open(links)
             check_nothing_starts(check, page, host, stand_in, "a link that is not an Office document",

@@ -1,12 +1,14 @@
 """What the extension's end-to-end test and its benchmark share: building
-the extension, the test site on 127.0.0.1 (and 127.0.0.2, a second site),
-registering the host with our installer, and one page of a real browser,
-driven the same way in Chromium (DevTools) and Firefox (Marionette).
+the extension, the test site on 127.0.0.1 (and 127.0.0.2 and 127.0.0.3,
+more sites), registering the host with our installer, one page of a real
+browser and the extension's own pages beside it, driven the same way in
+Chromium (DevTools) and Firefox (Marionette).
 
 The browsers are started by the helpers of the host's end-to-end tests
 (plugins/chrome/native/tests/browser), and everything started runs in the
 scratch folder of end_to_end.Scratch, which ends it whatever happens.
 """
+import contextlib
 import functools
 import http.server
 import json
@@ -30,10 +32,13 @@ with open(os.path.join(EXTENSION, "dev-ids.json")) as f:
 with open(os.path.join(EXTENSION, "src", "_locales", "en", "messages.json")) as f:
     MESSAGES = json.load(f)
 
-# The site the tests enable, and a second one with the same host access that
-# is never enabled. Every address under 127/8 is the loopback on Linux.
+# The site the tests enable, a second one with the same host access that
+# is never enabled, and a third that a test turns on and off as the user.
+# Every address under 127/8 is the loopback on Linux.
 ENABLED_HOST = "127.0.0.1"
 OTHER_HOST = "127.0.0.2"
+SWITCHED_HOST = "127.0.0.3"
+HOSTS = (ENABLED_HOST, OTHER_HOST, SWITCHED_HOST)
 
 
 def message(key, *substitutions):
@@ -49,11 +54,11 @@ def message(key, *substitutions):
 
 
 def build_extension(node, target, out):
-    """An unpacked test build: the development id, and host access to both
+    """An unpacked test build: the development id, and host access to the
     test sites, so that no permission prompt is needed."""
+    sites = [option for host in HOSTS for option in ("--test-site", "http://" + host)]
     subprocess.run([node, os.path.join(EXTENSION, "tools", "build.mjs"), "--target", target, "--out", out, "--dev",
-                    "--test-site", "http://" + ENABLED_HOST, "--test-site", "http://" + OTHER_HOST],
-                   check=True, capture_output=True, text=True)
+                    *sites], check=True, capture_output=True, text=True)
     return out
 
 
@@ -138,32 +143,53 @@ def manage_sites(scratch, sites):
                    "data": {"sites": sites}}, f)
 
 
-# Finds an element in the page or in one of its frames (same origin), and
-# gives the centre of its box in the top page's viewport.
+# Finds an element in the page or in one of its frames, and gives the centre
+# of its box in the top page's viewport. A frame of another origin cannot be
+# looked into: its record.js told where its links are.
 CENTRE = """(() => {
   let doc = document, left = 0, top = 0;
-  const frame = %s;
+  const frame = %s, selector = %s;
   if (frame) {
     const element = document.querySelector(frame);
     const box = element.getBoundingClientRect();
     left = box.left + element.clientLeft;
     top = box.top + element.clientTop;
     doc = element.contentDocument;
+    if (!doc) {
+      const centre = (recorded.frames[element.id]?.links ?? {})[selector.replace(/^#/, "")];
+      return centre ? { x: left + centre.x, y: top + centre.y } : null;
+    }
   }
-  const element = doc.querySelector(%s);
+  const element = doc.querySelector(selector);
   if (!element) return null;
   const box = element.getBoundingClientRect();
   return { x: left + box.left + box.width / 2, y: top + box.top + box.height / 2 };
 })()"""
+
+# Whether the background has its content script registered for a site, and
+# how the options page lists the user's sites: evaluated in the extension's
+# own pages.
+REGISTERED = ("chrome.scripting.getRegisteredContentScripts({ids: [%s]})" % json.dumps(IDS["contentScriptId"])
+              + ".then((scripts) => scripts.some((script) => script.matches.includes(%s)))")
+REMOVE_BUTTON = ("[...document.querySelectorAll('#user-sites li')]"
+                 ".find((item) => item.firstChild.textContent === %s)?.querySelector('button')")
 
 
 class RecordedPage:
     """What pages/record.js saw in the page (or in one of its frames): the
     clicks, and each state of the extension's notice."""
 
+    def wait_loaded(self, url):
+        if not wait_until(lambda: self.evaluate("location.href === %s && document.readyState === 'complete'"
+                                                % json.dumps(url)), 30):
+            raise TimeoutError("the page did not load: " + url)
+
     def recorded(self, frame=None):
-        where = "document.querySelector(%s).contentWindow" % json.dumps(frame) if frame else "window"
-        return self.evaluate("JSON.parse(JSON.stringify(%s.recorded))" % where)
+        """What the page recorded, or what its frame `frame` (a selector of
+        its iframe) posted to it."""
+        where = ("recorded.frames[document.querySelector(%s).id] ?? {clicks: [], notices: []}" % json.dumps(frame)
+                 if frame else "recorded")
+        return self.evaluate("JSON.parse(JSON.stringify(%s))" % where)
 
     def notices(self, frame=None):
         return self.recorded(frame)["notices"]
@@ -194,22 +220,34 @@ class RecordedPage:
 
 
 class ChromiumPage(RecordedPage):
-    """The one tab of a Chromium started by start_chromium, over DevTools."""
+    """A tab of a Chromium started by start_chromium, over DevTools: its
+    first one, or the tab `target_id`."""
 
-    def __init__(self, devtools):
+    def __init__(self, devtools, target_id=None):
         self.devtools = devtools
-        page = next(t for t in devtools.call("Target.getTargets")["targetInfos"] if t["type"] == "page")
-        self.session = devtools.call("Target.attachToTarget", {"targetId": page["targetId"],
+        self.target_id = target_id or next(
+            t for t in devtools.call("Target.getTargets")["targetInfos"] if t["type"] == "page")["targetId"]
+        self.session = devtools.call("Target.attachToTarget", {"targetId": self.target_id,
                                                                "flatten": True})["sessionId"]
+
+    @contextlib.contextmanager
+    def extension_page(self, path):
+        """One of the extension's own pages (`path` inside it) in a tab of
+        its own beside this one, closed afterwards."""
+        url = "chrome-extension://%s/%s" % (IDS["chromium"], path)
+        tab = ChromiumPage(self.devtools, self.devtools.call("Target.createTarget", {"url": url})["targetId"])
+        try:
+            tab.wait_loaded(url)
+            yield tab
+        finally:
+            self.devtools.call("Target.closeTarget", {"targetId": tab.target_id})
 
     def evaluate(self, expression, timeout=30):
         return self.devtools.evaluate(self.session, expression, timeout=timeout)
 
     def open(self, url):
         self.devtools.call("Page.navigate", {"url": url}, session=self.session)
-        if not wait_until(lambda: self.evaluate("location.href === %s && document.readyState === 'complete'"
-                                                % json.dumps(url)), 30):
-            raise TimeoutError("the page did not load: " + url)
+        self.wait_loaded(url)
 
     def click(self, selector, frame=None):
         """A real click: the mouse pressed and released over the element
@@ -235,6 +273,31 @@ class FirefoxPage(RecordedPage):
 
     def __init__(self, marionette):
         self.marionette = marionette
+
+    @contextlib.contextmanager
+    def extension_page(self, path):
+        """One of the extension's own pages (`path` inside it) in a tab of
+        its own beside this one, which Marionette drives until it is closed.
+        Marionette does not navigate to moz-extension: addresses, so the
+        tab is opened from the browser's chrome (start_browser gives it the
+        access)."""
+        own = self.marionette.call("WebDriver:GetWindowHandle", {})["value"]
+        self.marionette.call("Marionette:SetContext", {"value": "chrome"})
+        try:
+            url = self.marionette.call("WebDriver:ExecuteScript", {"script": """
+              const url = WebExtensionPolicy.getByID(arguments[0]).getURL(arguments[1]);
+              gBrowser.addTab(url, { triggeringPrincipal: Services.scriptSecurityManager.getSystemPrincipal() });
+              return url;""", "args": [IDS["firefox"], path]})["value"]
+        finally:
+            self.marionette.call("Marionette:SetContext", {"value": "content"})
+        tab = next(h for h in self.marionette.call("WebDriver:GetWindowHandles", {}) if h != own)
+        self.marionette.call("WebDriver:SwitchToWindow", {"handle": tab})
+        try:
+            self.wait_loaded(url)
+            yield self
+        finally:
+            self.marionette.call("WebDriver:CloseWindow", {})
+            self.marionette.call("WebDriver:SwitchToWindow", {"handle": own})
 
     def evaluate(self, expression, timeout=30):
         return self.marionette.call("WebDriver:ExecuteScript",
@@ -274,9 +337,14 @@ def start_browser(browser, program, scratch, extension):
         # manifests (see browser_test.py).
         user_data = os.path.join(scratch.home, ".config", "chromium")
         _, devtools = start_chromium(program, scratch, user_data, [extension] if extension else [],
-                                     ["--lang=en-US", "--window-size=1000,800"], reachable=(ENABLED_HOST, OTHER_HOST))
+                                     ["--lang=en-US", "--window-size=1000,800"], reachable=HOSTS)
         worker = attach_to_worker(devtools, IDS["chromium"]) if extension else None
         return ChromiumPage(devtools), worker
+    # Marionette's chrome context, where FirefoxPage.extension_page opens the
+    # extension's pages, needs system access: Firefox's remote agent gives it
+    # when this variable is set.
+    environment = scratch.stand_in.environment
+    scratch.stand_in.environment = lambda: {**environment(), "MOZ_REMOTE_ALLOW_SYSTEM_ACCESS": "1"}
     _, marionette = start_firefox(program, scratch, {"intl.locale.requested": "en-US"})
     if extension:
         installed = marionette.call("Addon:Install", {"path": extension, "temporary": True})
@@ -285,19 +353,26 @@ def start_browser(browser, program, scratch, extension):
     return FirefoxPage(marionette), None
 
 
-def enable_site_in_worker(page, worker, site):
-    """Chromium: the user's list of sites (storage.local) holds `site`, and
-    the background has registered its content script for it."""
-    devtools = page.devtools
-    # The worker may be found before the extension's API is in it.
-    if not wait_until(lambda: devtools.evaluate(worker, "typeof chrome === 'object' && !!chrome.storage"), 20):
-        return False
-    devtools.evaluate(worker, "chrome.storage.local.set({%s: [%s]})" % (json.dumps(IDS["userSitesKey"]),
-                                                                        json.dumps(site)))
-    pattern = site + "/*"
-    return wait_until(lambda: devtools.evaluate(
-        worker, "chrome.scripting.getRegisteredContentScripts({ids: [%s]}).then((s) => s.some((r) => "
-        "r.matches.includes(%s)))" % (json.dumps(IDS["contentScriptId"]), json.dumps(pattern))), 20)
+def enable_user_site(page, site):
+    """`site` is turned on as the popup's switch does it: one of the
+    extension's pages asks the background, which writes the user's list and
+    registers the content script for the site. True once it is registered."""
+    with page.extension_page("options/options.html") as options:
+        if options.evaluate("chrome.runtime.sendMessage({type: %s, site: %s, on: true})"
+                            % (json.dumps(IDS["userSiteMessage"]), json.dumps(site))) is not True:
+            return False
+        return wait_until(lambda: options.evaluate(REGISTERED % json.dumps(site + "/*")), 20)
+
+
+def remove_user_site(page, site):
+    """`site` is taken off with its Remove button on the options page, in a
+    tab beside the page's. True once its content script is unregistered."""
+    with page.extension_page("options/options.html") as options:
+        button = REMOVE_BUTTON % json.dumps(site)
+        if not wait_until(lambda: options.evaluate("!!%s" % button), 10):
+            return False
+        options.evaluate("%s.click()" % button)
+        return wait_until(lambda: not options.evaluate(REGISTERED % json.dumps(site + "/*")), 20)
 
 
 def quit_browser(browser, page):

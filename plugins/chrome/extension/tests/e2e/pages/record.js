@@ -5,8 +5,29 @@
 //   notices: { time, state (data-docbridge-notice, null once removed),
 //              outcome (data-outcome), status (whether it has role=status),
 //              text (what the status region says) }
+//   frames:  what each frame's record.js posted, by the id of its iframe:
+//            { clicks, notices, links: { id: centre of the link in the
+//            frame's viewport } }; a driver reads frames of other origins
+//            there, and clicks their links by where they are.
 "use strict";
-window.recorded = { clicks: [], notices: [] };
+window.recorded = { clicks: [], notices: [], frames: {} };
+
+// In a frame: posts what was recorded to the page around it.
+function report() {
+  if (window.parent === window) return;
+  const links = {};
+  for (const link of document.querySelectorAll("a[id]")) {
+    const box = link.getBoundingClientRect();
+    links[link.id] = { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+  }
+  window.parent.postMessage({ docbridgeRecorded: { clicks: recorded.clicks, notices: recorded.notices, links } }, "*");
+}
+addEventListener("load", report);
+addEventListener("message", (event) => {
+  const data = event.data && event.data.docbridgeRecorded;
+  const frame = [...document.querySelectorAll("iframe")].find((element) => element.contentWindow === event.source);
+  if (data && frame) recorded.frames[frame.id] = data;
+});
 
 // Bubbling to the window comes after the extension's capture listener, so
 // defaultPrevented tells whether the extension took the click.
@@ -15,6 +36,7 @@ addEventListener("click", (event) => {
   recorded.clicks.push({
     time: event.timeStamp, trusted: event.isTrusted, target: link ? link.id : null, prevented: event.defaultPrevented,
   });
+  report();
 });
 
 (() => {
@@ -36,6 +58,7 @@ addEventListener("click", (event) => {
     if (key === last || (!notice && last === "")) return;
     last = key;
     recorded.notices.push({ time: performance.now(), ...state });
+    report();
   }
 
   const inside = new MutationObserver(snapshot);

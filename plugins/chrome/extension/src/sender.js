@@ -1,0 +1,71 @@
+// Who sent a runtime message and whether the background does what it asks,
+// from what the browser says about the sender
+// (runtime.MessageSender:
+// https://developer.chrome.com/docs/extensions/reference/api/runtime#type-MessageSender,
+// https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/API/runtime/MessageSender).
+// Pure functions: the background passes in what they need.
+import { siteCovers, siteOfUrl } from "./sites.js";
+
+// The message an extension page sends the background, the one writer of
+// the user's list of sites, to turn a site on or off (dev-ids.json names it
+// for tests): { type, site: "http://127.0.0.1", on: true | false }.
+export const userSiteMessage = "set-user-site";
+// What the background tells the extension's pages after that list changed.
+export const userSitesChanged = "user-sites-changed";
+
+// Whether a message comes from one of this extension's own pages (the
+// popup, the options page, the background): its id, and a URL inside the
+// extension, which no content script has (theirs is the page's).
+export function fromExtensionPage(sender, extensionId, extensionUrl) {
+  return sender?.id === extensionId && typeof sender.url === "string" && sender.url.startsWith(extensionUrl);
+}
+
+// "on" when a URL or an origin is on one of `sites`, "off" when it is on
+// another http(s) site, "unknown" for an opaque origin ("null"), anything
+// else and nothing.
+function standing(address, sites) {
+  const site = typeof address === "string" ? siteOfUrl(address) : null;
+  if (!site) return "unknown";
+  return sites.some((listed) => siteCovers(listed, site)) ? "on" : "off";
+}
+
+// Why a click that a content script reports may not open its link, or null
+// when it may. The frame it came from, the tab's top-level page and every
+// frame between them must be on a site enabled now (`sites`, read afresh
+// for each click, so a site switched off stops at once in open tabs too);
+// whatever is unknown refuses.
+//   sender.origin    the frame's origin, which names what about:blank
+//                    frames inherit and is "null" for sandboxed ones;
+//   sender.tab.url   the top-level page, given only where the extension has
+//                    host access to it
+//                    (https://developer.chrome.com/docs/extensions/reference/api/tabs#type-Tab,
+//                    https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/API/tabs/Tab);
+//   frames           what the sending frame's content script read in its own
+//                    world, where the page cannot change it: `depth`, how
+//                    many frames up the top-level page is, and `ancestors`,
+//                    location.ancestorOrigins (parent first, top last:
+//                    https://developer.mozilla.org/en-US/docs/Web/API/Location/ancestorOrigins),
+//                    or null where the browser has no such list (older
+//                    Firefox releases): there only a frame whose parent is
+//                    the top-level page is known.
+// The reasons: another-extension, frame-unknown, frame-off, top-unknown,
+// top-off, frames-unknown, frame-between-off.
+export function clickRefusal({ sender, extensionId, frames, sites }) {
+  if (sender?.id !== extensionId) return "another-extension";
+  const frame = standing(sender.origin, sites);
+  if (frame !== "on") return `frame-${frame}`;
+  const top = sender.tab?.url;
+  const page = standing(top, sites);
+  if (page !== "on") return `top-${page}`;
+
+  const depth = frames?.depth;
+  if (!Number.isInteger(sender.frameId) || !Number.isInteger(depth) || (sender.frameId === 0) !== (depth === 0)) {
+    return "frames-unknown";
+  }
+  const ancestors = frames.ancestors;
+  if (ancestors === null) return depth <= 1 ? null : "frames-unknown";
+  if (!Array.isArray(ancestors) || ancestors.length !== depth) return "frames-unknown";
+  // The list ends at the page the tab shows now.
+  if (depth > 0 && ancestors.at(-1) !== new URL(top).origin) return "frames-unknown";
+  return ancestors.every((origin) => standing(origin, sites) === "on") ? null : "frame-between-off";
+}

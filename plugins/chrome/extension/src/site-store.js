@@ -1,0 +1,109 @@
+// Where the user's own list of sites is kept: the extension origin's
+// IndexedDB. The background and the extension's pages share it; a content
+// script that opens IndexedDB reaches the page's storage instead
+// (https://developer.chrome.com/docs/extensions/develop/concepts/storage-and-cookies),
+// so no page can add a site. storage.local, where older versions kept the
+// list, is open to content scripts in both browsers, and
+// storage.setAccessLevel closes storage.session only
+// (https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/API/storage/StorageArea/setAccessLevel).
+import { api } from "./api.js";
+
+// The storage.local key of older versions' list, moved here once.
+export const legacyKey = "sites";
+
+// The store of the background and the extension's pages.
+export const openUserSiteStore = () => siteStore(indexedDbRecords(globalThis.indexedDB), api.storage.local);
+
+const recordKey = "sites";
+
+// The list over a store of records and the old storage.local area, given
+// by the caller (tests give their own):
+//   records.read(key)          -> Promise of the value, or undefined
+//   records.change(key, next)  -> Promise of next(current value), written in one transaction
+//   legacy                     -> a storage area: get(key), remove(key)
+// A list exists in the records once it was moved, even an empty one, and
+// the old key is read no more: what a page writes there later stays unread.
+export function siteStore(records, legacy) {
+  let moving = null;
+
+  function moveOnce() {
+    moving ??= (async () => {
+      if (await records.read(recordKey) !== undefined) return;
+      const old = (await legacy.get(legacyKey))[legacyKey];
+      // Another page of the extension may have moved it meanwhile.
+      await records.change(recordKey, (current) => current ?? (Array.isArray(old) ? old : []));
+      await legacy.remove(legacyKey);
+    })().catch((error) => {
+      moving = null;
+      throw error;
+    });
+    return moving;
+  }
+
+  return {
+    // The list as stored: entries the caller still has to check.
+    async read() {
+      await moveOnce();
+      return (await records.read(recordKey)) ?? [];
+    },
+    // Writes next(the current list); returns what was written.
+    async change(next) {
+      await moveOnce();
+      return records.change(recordKey, (current) => next(current ?? []));
+    },
+  };
+}
+
+// The records in this origin's IndexedDB: one object store of values by key.
+export function indexedDbRecords(indexedDB, name = "docbridge") {
+  const storeName = "settings";
+  let opened = null;
+
+  const done = (request) => new Promise((resolve, reject) => {
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => reject(request.error);
+  });
+
+  function database() {
+    opened ??= new Promise((resolve, reject) => {
+      const request = indexedDB.open(name, 1);
+      request.onupgradeneeded = () => request.result.createObjectStore(storeName);
+      request.onsuccess = () => {
+        // Another context of the extension opening a newer version (or
+        // deleting the database) waits until every older connection closes.
+        request.result.onversionchange = () => {
+          request.result.close();
+          opened = null;
+        };
+        resolve(request.result);
+      };
+      request.onerror = () => reject(request.error);
+    }).catch((error) => {
+      opened = null;
+      throw error;
+    });
+    return opened;
+  }
+
+  return {
+    async read(key) {
+      const db = await database();
+      return done(db.transaction(storeName).objectStore(storeName).get(key));
+    },
+    async change(key, next) {
+      const db = await database();
+      const transaction = db.transaction(storeName, "readwrite");
+      const committed = new Promise((resolve, reject) => {
+        transaction.oncomplete = resolve;
+        transaction.onerror = () => reject(transaction.error);
+        transaction.onabort = () => reject(transaction.error);
+      });
+      const store = transaction.objectStore(storeName);
+      // Read and write in the one transaction: no other change comes between.
+      const value = next(await done(store.get(key)));
+      store.put(value, key);
+      await committed;
+      return value;
+    },
+  };
+}

@@ -1,0 +1,88 @@
+// Which senders the background listens to: a click only from a frame, a
+// top-level page and frames between them that are all on sites enabled at
+// that moment; a change of the user's sites only from the extension's pages.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+
+import { clickRefusal, fromExtensionPage } from "../src/sender.js";
+import { parseSite } from "../src/sites.js";
+
+const id = "djogijmdkdodkdchhboegljhhkdjihbe";
+const enabled = ["http://intranet.example", "*.corp.example"].map(parseSite);
+
+const top = "http://intranet.example/projects/";
+const intranet = "http://intranet.example";
+const docs = "https://docs.corp.example";
+const evil = "https://evil.example";
+
+// A message's sender as the browser describes it: the frame's origin and
+// id, the tab's page (null: no tab).
+const from = (origin, frameId, tabUrl = top) => ({
+  id, origin, frameId, url: origin === "null" ? `${intranet}/sandboxed.html` : `${origin}/page.html`,
+  ...(tabUrl === null ? {} : { tab: { id: 7, url: tabUrl } }),
+});
+// What the frame's content script read: the browser's list of the frames'
+// origins, or none (older Firefox releases), only how deep the frame is.
+const listed = (...ancestors) => ({ depth: ancestors.length, ancestors });
+const unlisted = (depth) => ({ depth, ancestors: null });
+
+test("a click counts only from enabled frames in an enabled page, every frame between them too", async (t) => {
+  // [what, sender, frames, sites enabled now, why refused (null: opens)]
+  const cases = [
+    ["the top-level page", from(intranet, 0), listed(), enabled, null],
+    ["the top-level page, no list", from(intranet, 0), unlisted(0), enabled, null],
+    ["a frame of the page", from(intranet, 3), listed(intranet), enabled, null],
+    ["a frame of the page, no list", from(intranet, 3), unlisted(1), enabled, null],
+    ["a frame on another enabled site, on its own port", from(`${docs}:8443`, 3), listed(intranet), enabled, null],
+    ["a middle frame on an enabled site", from(intranet, 5), listed(docs, intranet), enabled, null],
+    // The site switched off since the page was loaded: the same click as the first.
+    ["a site switched off", from(intranet, 0), listed(), [parseSite("*.corp.example")], "frame-off"],
+    ["nothing enabled", from(intranet, 0), listed(), [], "frame-off"],
+    // A page that is not enabled frames an enabled one.
+    ["an enabled frame in a page not enabled", from(intranet, 3, `${evil}/`), listed(evil), enabled, "top-off"],
+    ["a frame not enabled in an enabled page", from(evil, 3), listed(intranet), enabled, "frame-off"],
+    ["a middle frame not enabled", from(intranet, 5), listed(evil, intranet), enabled, "frame-between-off"],
+    ["a middle frame not enabled, no list", from(intranet, 5), unlisted(2), enabled, "frames-unknown"],
+    ["a middle frame that is sandboxed", from(intranet, 5), listed("null", intranet), enabled, "frame-between-off"],
+    // about:blank takes the origin of the document that made it.
+    ["about:blank made by the enabled page", { ...from(intranet, 4), url: "about:blank" }, listed(intranet), enabled, null],
+    ["about:blank made by a page not enabled", { ...from(evil, 4), url: "about:blank" }, listed(intranet), enabled, "frame-off"],
+    ["a sandboxed frame (an opaque origin)", from("null", 3), listed(intranet), enabled, "frame-unknown"],
+    ["https where http is enabled", from("https://intranet.example", 0, "https://intranet.example/"), listed(), enabled, "frame-off"],
+    ["a file: page", from(intranet, 0, "file:///C:/Docs/links.html"), listed(), enabled, "top-unknown"],
+    // What the browser or the content script did not say.
+    ["no origin", { ...from(intranet, 0), origin: undefined }, listed(), enabled, "frame-unknown"],
+    ["no tab (no access to the top-level page)", from(intranet, 3, null), listed(intranet), enabled, "top-unknown"],
+    ["a tab without its address", { ...from(intranet, 3), tab: { id: 7 } }, listed(intranet), enabled, "top-unknown"],
+    ["no frame id", { ...from(intranet, 0), frameId: undefined }, listed(), enabled, "frames-unknown"],
+    ["no report of the frames", from(intranet, 3), undefined, enabled, "frames-unknown"],
+    ["no depth", from(intranet, 3), { ancestors: [intranet] }, enabled, "frames-unknown"],
+    ["no ancestor list, not even null", from(intranet, 3), { depth: 1 }, enabled, "frames-unknown"],
+    ["a frame that says it is the top", from(intranet, 3), listed(), enabled, "frames-unknown"],
+    ["the top that says it is a frame", from(intranet, 0), listed(intranet), enabled, "frames-unknown"],
+    ["a list shorter than the depth", from(intranet, 5), { depth: 2, ancestors: [intranet] }, enabled, "frames-unknown"],
+    ["a list that ends elsewhere than the tab's page", from(intranet, 3), listed(docs), enabled, "frames-unknown"],
+    ["another extension", { ...from(intranet, 0), id: "abcdefghijklmnopabcdefghijklmnop" }, listed(), enabled,
+      "another-extension"],
+  ];
+  for (const [what, sender, frames, sites, refusal] of cases) {
+    await t.test(what, () => assert.equal(clickRefusal({ sender, extensionId: id, frames, sites }), refusal));
+  }
+});
+
+test("the user's sites change only at the request of the extension's own pages", async (t) => {
+  const base = `chrome-extension://${id}/`;
+  // [what, sender, accepted]
+  const cases = [
+    ["the popup", { id, url: `${base}popup/popup.html`, origin: base.slice(0, -1) }, true],
+    ["the options page in a tab", { id, url: `${base}options/options.html`, tab: { id: 3 }, frameId: 0 }, true],
+    ["a content script", { id, url: "http://intranet.example/", origin: "http://intranet.example", tab: { id: 3 } }, false],
+    ["a content script on a page that names the extension", { id, url: `http://intranet.example/${base}` }, false],
+    ["another extension's page", { id: "abcdefghijklmnopabcdefghijklmnop", url: `${base}options/options.html` }, false],
+    ["no URL", { id }, false],
+    ["no sender", undefined, false],
+  ];
+  for (const [what, sender, accepted] of cases) {
+    await t.test(what, () => assert.equal(fromExtensionPage(sender, id, base), accepted));
+  }
+});
