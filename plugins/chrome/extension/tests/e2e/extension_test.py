@@ -185,7 +185,7 @@ def check_nothing_starts(check, page, host, stand_in, what, act, frame=None):
     check("%s: no notice" % what, page.notices(frame) == [], page.notices(frame))
 
 
-def check_refused(check, page, host, stand_in, what, selector, frame=None):
+def check_not_taken(check, page, host, stand_in, what, selector, frame=None):
     """A real click on a document link that the content script takes and the
     background refuses: nothing starts, and the notice shown at once is gone."""
     seen = len(page.notices(frame))
@@ -259,7 +259,7 @@ def main():
             page.open(other.url("framing.html?frame=" + frame))
             check("the other site's page shows the enabled site's page in a frame",
                   wait_until(lambda: "framed" in page.recorded("#frame").get("links", {}), 10))
-            check_refused(check, page, host, stand_in, "a link of an enabled page framed by a site not enabled",
+            check_not_taken(check, page, host, stand_in, "a link of an enabled page framed by a site not enabled",
                           "#framed", "#frame")
 
             # Markup alone, no script: <base href="file://attacker.example/share/">.
@@ -282,7 +282,7 @@ def main():
             check_opens(check, page, host, stand_in, "a link on that site", *OPENED[0][1:])
             check("the user turns that site off on the options page, in another tab",
                   remove_user_site(page, "http://" + SWITCHED_HOST))
-            check_refused(check, page, host, stand_in, "a click in the tab opened before", "#share")
+            check_not_taken(check, page, host, stand_in, "a click in the tab opened before", "#share")
 
             page.open(links)
             check_nothing_starts(check, page, host, stand_in, "a link that is not an Office document",
