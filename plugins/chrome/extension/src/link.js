@@ -70,6 +70,10 @@
   function linkTarget(hrefAttribute, baseUrl) {
     if (typeof hrefAttribute !== "string") return null;
     const text = cleanUrlText(hrefAttribute);
+    // Paths pasted as they are: a share (\\fs01\share\plan.docx) or a
+    // drive (S:\Projects\plan.docx; a one-letter "scheme" is none).
+    if (/^\\\\[^\\/]/.test(text)) return "file:" + text;
+    if (/^[A-Za-z]:[\\/]/.test(text)) return "file:///" + text;
     const scheme = schemePattern.exec(text);
     if (scheme) return scheme[1].toLowerCase() + text.slice(scheme[1].length);
     if (typeof baseUrl === "string" && /^file:/i.test(baseUrl)) return resolveAgainstFileBase(text, baseUrl);
@@ -88,11 +92,18 @@
   // A file: URL written as the browser's parser would write it: backslashes
   // as slashes, "file:C:/x" as "file:///C:/x", unsafe characters encoded.
   // Nothing else changes: the desktop helper checks what it gets.
+  // Four slashes or more (file:////fs01/..., file://\\fs01\...) name a
+  // share as file://fs01/... does; the host takes only that plain form
+  // while an administrator's file-server policy is in force.
   function normalizeFileUrl(url) {
     const end = url.search(/[?#]/);
     const cut = end === -1 ? url.length : end;
     let rest = url.slice("file:".length, cut).replace(/\\/g, "/") + url.slice(cut);
-    if (!rest.startsWith("//")) rest = "//" + (rest.startsWith("/") ? "" : "/") + rest;
+    const slashes = /^\/*/.exec(rest)[0].length;
+    const afterSlashes = rest.slice(slashes);
+    if (/^[A-Za-z]:(\/|$)/.test(afterSlashes)) rest = "///" + afterSlashes;
+    else if (slashes >= 4) rest = "//" + afterSlashes;
+    else if (!rest.startsWith("//")) rest = "//" + (rest.startsWith("/") ? "" : "/") + rest;
     return "file:" + percentEncodeLikeAParser(rest);
   }
 

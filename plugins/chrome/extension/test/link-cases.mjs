@@ -17,7 +17,21 @@ export const cases = [
   ["file://fs01/pro\tjects/pl\nan.docx", share, "ms-word:ofe|u|file://fs01/projects/plan.docx", "word"],
   ["FILE://fs01/projects/plan.docx", share, "ms-word:ofe|u|file://fs01/projects/plan.docx", "word"],
   ["file:\\\\fs01\\projects\\plan.docx", share, "ms-word:ofe|u|file://fs01/projects/plan.docx", "word"],
-  ["file://\\\\fs01\\projects\\plan.docx", share, "ms-word:ofe|u|file:////fs01/projects/plan.docx", "word"],
+  ["file://\\\\fs01\\projects\\plan.docx", share, "ms-word:ofe|u|file://fs01/projects/plan.docx", "word"],
+  // Any number of slashes names the share in its one plain form; a drive stays a drive.
+  ["file:////fs01/projects/plan.docx", share, "ms-word:ofe|u|file://fs01/projects/plan.docx", "word"],
+  ["file://///fs01/projects/plan.docx", share, "ms-word:ofe|u|file://fs01/projects/plan.docx", "word"],
+  ["file:///\\\\fs01\\projects\\plan.docx", share, "ms-word:ofe|u|file://fs01/projects/plan.docx", "word"],
+  ["file:////C:/Docs/budget.xlsx", share, "ms-excel:ofe|u|file:///C:/Docs/budget.xlsx", "excel"],
+  ["file:C:\\Docs\\budget.xlsx", share, "ms-excel:ofe|u|file:///C:/Docs/budget.xlsx", "excel"],
+  // Paths pasted as an href: a share, a drive.
+  ["\\\\fs01\\share\\plan.docx", share, "ms-word:ofe|u|file://fs01/share/plan.docx", "word"],
+  ["\\\\fs01\\Team Share\\Prüfung Q3.xlsx", share,
+    "ms-excel:ofe|u|file://fs01/Team%20Share/Pr%C3%BCfung%20Q3.xlsx", "excel"],
+  ["S:\\Projects\\plan.docx", share, "ms-word:ofe|u|file:///S:/Projects/plan.docx", "word"],
+  ["s:/Projects/deck.pptx", share, "ms-powerpoint:ofe|u|file:///s:/Projects/deck.pptx", "powerpoint"],
+  // A "#" in a name is written %23; a literal one ends the path, as in every URL.
+  ["file://fs01/share/Plan%23Q3.docx", share, "ms-word:ofe|u|file://fs01/share/Plan%23Q3.docx", "word"],
   ["file:C:/Docs/budget.xlsx", share, "ms-excel:ofe|u|file:///C:/Docs/budget.xlsx", "excel"],
   ["file:/C:/Docs/budget.xlsx", share, "ms-excel:ofe|u|file:///C:/Docs/budget.xlsx", "excel"],
   // Encodings: kept as written, or encoded as a browser encodes them.
@@ -53,6 +67,8 @@ export const cases = [
   ["file://fs01/share/", share, null],
   ["file://fs01/share/docx", share, null],
   ["file://fs01/share.docx/readme", share, null],
+  ["//fs01/share/plan.docx", share, null],
+  ["\\\\", share, null],
   ["file://fs01/share/plan.docx.lnk", share, null],
   ["file://fs01/share/constructor", share, null],
   ["file://fs01/share/a.__proto__", share, null],
