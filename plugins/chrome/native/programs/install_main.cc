@@ -17,6 +17,7 @@
 #include "file_server_policy_source.h"
 #include "flags.h"
 #include "installer.h"
+#include "log_text.h"
 #include "package_actions.h"
 #include "platform.h"
 #include "registry.h"
@@ -97,8 +98,10 @@ std::string absolute(const std::string& path) {
   return ec ? path : utf8FromPath(full);
 }
 
+// `text` may quote an argument, such as an id pasted from a web page: it is
+// escaped as doctor escapes what it prints.
 int usageError(const std::string& text) {
-  std::fprintf(stderr, "zelvora-docbridge-install: %s\n%s", text.c_str(), usage);
+  std::fprintf(stderr, "zelvora-docbridge-install: %s\n%s", escapedText(text).c_str(), usage);
   return 2;
 }
 

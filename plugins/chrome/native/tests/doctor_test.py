@@ -165,14 +165,17 @@ finally:
 
 # Whatever doctor prints from outside (a manifest's "path", the log's last
 # lines) reaches the terminal with every control character escaped: C0, DEL,
-# C1, U+2028 and U+2029, and bytes that are not UTF-8.
+# C1, U+2028 and U+2029, the bidirectional controls and marks, and bytes that
+# are not UTF-8.
+LAYOUT = "\u2028\u2029\u061c\u200e\u200f" + "".join(map(chr, [*range(0x202A, 0x202F), *range(0x2066, 0x206A)]))
 scratch = tempfile.mkdtemp()
 try:
     host_folder = scratch + "/hosts"
     os.makedirs(host_folder)
     with open(host_folder + "/zelvora-docbridge.log", "wb") as f:
-        f.write(b"[1]2024/01/01 00:00:00 \x1b]2;owned\x07 \xc2\x9b31m \xe2\x80\xa8 \x7f \xff\xfe\n")
-    hostile = host_folder + "/\x1b[2J\x07\u009b1m\u2029\x7f-host"
+        f.write(b"[1]2024/01/01 00:00:00 \x1b]2;owned\x07 \xc2\x9b31m \xe2\x80\xa8 \x7f \xff\xfe"
+                b" \xe2\x80\xae\xe2\x81\xa6\xe2\x80\x8f\n")
+    hostile = host_folder + "/\x1b[2J\x07\u009b1m\u2029\x7f\u202e\u2067\u061c-host"
     with open(user_folder(scratch) + "/" + name + ".json", "wb") as f:
         f.write(manifest(path=hostile))
     for form in ((), ("--json",)):
@@ -181,16 +184,25 @@ try:
         if done is None:
             continue
         text = done.stdout.decode("utf-8")  # well-formed UTF-8, or this fails the test
-        raw = [c for c in text if c != "\n" and (ord(c) < 0x20 or 0x7f <= ord(c) <= 0x9f or c in "\u2028\u2029")]
+        raw = [c for c in text if c != "\n" and (ord(c) < 0x20 or 0x7f <= ord(c) <= 0x9f or c in LAYOUT)]
         if raw:
             failures.append("%s: printed raw %r\n%s" % (title, raw, text))
         if form:
             printed = json.loads(text)["browsers"][0]["findings"]
             message = next((f["message"] for f in printed if f["code"] == "host-missing"), "")
-            if "/\\x1B[2J\\x07\\u009B1m\\u2029\\x7F-host" not in message:
+            if "/\\x1B[2J\\x07\\u009B1m\\u2029\\x7F\\u202E\\u2067\\u061C-host" not in message:
                 failures.append("%s: the path is not escaped as the log escapes it: %s" % (title, message))
-        elif "\\x1B]2;owned\\x07 \\u009B31m \\u2028 \\x7F \\xFF\\xFE" not in text:
+        elif "\\x1B]2;owned\\x07 \\u009B31m \\u2028 \\x7F \\xFF\\xFE \\u202E\\u2066\\u200F" not in text:
             failures.append("%s: the log's last line is not escaped: %s" % (title, text))
+    # An id on the command line, which may have been pasted from a page, is
+    # quoted in the usage error the same way.
+    done = run_doctor("controls in an id", doctor_env(scratch), "--extension-id", "abc\u202e\x1b[2Jxyz")
+    if done is not None:
+        errors = done.stderr.decode("utf-8")
+        escaped = 'extension id "abc\\u202E\\x1B[2Jxyz"' in errors and not any(c in errors for c in "\u202e\x1b")
+        if done.returncode != 2 or not escaped:
+            failures.append("controls in an id: exit %d, not escaped as the log escapes them:\n%s"
+                            % (done.returncode, errors))
 finally:
     shutil.rmtree(scratch)
 

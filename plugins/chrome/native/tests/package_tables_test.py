@@ -7,6 +7,9 @@ SYSTEM, and who may change the ids.
   command line: Windows Installer puts property values there without any
   escaping. WriteManifests runs "write-manifests" and nothing more, after
   the registry values are written.
+- No immediate custom action claims to run without impersonation: Windows
+  Installer ignores that bit unless the action is deferred (ICE68), so the
+  table would say an action runs as SYSTEM that runs as the installing user.
 - MSIUSEREALADMINDETECTION is 1, so AdminUser means an administrator.
 - The actions that put the ids given on the command line into EXTENSION_IDS
   and FIREFOX_IDS run on a first install whoever installs, and during
@@ -28,6 +31,7 @@ import tempfile
 
 failures = []
 IN_SCRIPT = 0x400  # msidbCustomActionTypeInScript: deferred, rollback or commit
+NO_IMPERSONATE = 0x800  # msidbCustomActionTypeNoImpersonate: as SYSTEM, honoured only with IN_SCRIPT
 SET_PROPERTY = 51  # the low six bits of a type-51 action
 ID_PROPERTIES = ("EXTENSION_IDS", "FIREFOX_IDS")
 
@@ -78,7 +82,12 @@ def main(msi):
     check("WriteManifests runs write-manifests and nothing more",
           actions.get("WriteManifests", {}).get("Target") == "write-manifests")
     check("WriteManifests runs as SYSTEM (deferred, no impersonation)",
-          "WriteManifests" in deferred and int(actions["WriteManifests"]["Type"]) & 0x800)
+          "WriteManifests" in deferred and int(actions["WriteManifests"]["Type"]) & NO_IMPERSONATE)
+    immediate = {name: row for name, row in actions.items() if name not in deferred}
+    check(f"there are immediate actions ({sorted(immediate)})", bool(immediate))
+    for name, row in sorted(immediate.items()):
+        check(f"{name} (immediate, type {row['Type']}) is not marked to run without impersonation",
+              not int(row["Type"]) & NO_IMPERSONATE)
 
     check("MSIUSEREALADMINDETECTION is 1", properties.get("MSIUSEREALADMINDETECTION") == "1")
     secure = properties.get("SecureCustomProperties", "").split(";")

@@ -65,7 +65,7 @@ spied() { PATH="$spy:$PATH" SPY_LOG="$work/spy.log" "$@"; }
 # 1.0.0 unsigned, 1.0.1 signed, 1.0.2 signed with a PFX without a password.
 package 1.0.0 "$work/1.0.0" "${ids[@]}"
 check "1.0.0 builds unsigned: $(cat "$work/make-package.log")" grep -q "NOT signed" "$work/make-package.log"
-check "the built tables: no property reaches what SYSTEM runs, and only an administrator changes kept ids: $(
+check "the built tables: no property reaches what SYSTEM runs, only deferred actions are marked to run as SYSTEM, and only an administrator changes kept ids: $(
   python3 "$(dirname "$0")/package_tables_test.py" "$work/1.0.0/zelvora-docbridge-1.0.0-x64.msi" | grep -v '^ok')" \
   quiet python3 "$(dirname "$0")/package_tables_test.py" "$work/1.0.0/zelvora-docbridge-1.0.0-x64.msi"
 check "the administrative template is beside it" \

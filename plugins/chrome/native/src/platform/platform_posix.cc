@@ -79,6 +79,16 @@ Result<File> openFile(const std::string& path, OpenFlags flags) {
   return file;
 }
 
+Status narrowToOwner(NativeHandle handle) {
+  struct stat st;
+  if (::fstat(fd(handle), &st) != 0) return fail("fstat: " + systemText(errno));
+  if (!S_ISREG(st.st_mode) || (st.st_mode & (S_IRWXG | S_IRWXO)) == 0) return {};
+  if (st.st_uid != ::geteuid()) return fail("owned by another user (uid " + std::to_string(st.st_uid) + ")");
+  // The set-id bits go too: S_IRWXU alone is left.
+  if (::fchmod(fd(handle), st.st_mode & S_IRWXU) != 0) return fail("fchmod: " + systemText(errno));
+  return {};
+}
+
 Result<OpenFileFacts> openFileFacts(NativeHandle handle) {
   struct stat st;
   if (::fstat(fd(handle), &st) != 0) return fail("fstat: " + systemText(errno));

@@ -79,6 +79,8 @@ Result<File> openFile(const std::string& path, OpenFlags flags) {
   return file;
 }
 
+Status narrowToOwner(NativeHandle) { return {}; }
+
 Result<OpenFileFacts> openFileFacts(NativeHandle handle) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!::GetFileInformationByHandle(asHandle(handle), &info)) {

@@ -13,12 +13,16 @@ namespace docbridge {
 // Values longer than this many bytes are cut.
 inline constexpr std::size_t loggedValueLimit = 1024;
 
-// `text` with every character that can steer a terminal or break a line
-// written as an escape, and everything else (backslashes too) as it is:
+// `text` with every character that can steer a terminal, break a line or
+// reorder it on screen written as an escape, and everything else
+// (backslashes too) as it is:
 // - C0 controls and DEL become \n, \r, \t or \xHH;
-// - C1 controls (U+0080..U+009F) and the line breaks of Unicode that some
-//   viewers honour, U+2028 and U+2029, become \u0080..\u009F, \u2028 and
-//   \u2029;
+// - C1 controls (U+0080..U+009F), the line breaks of Unicode that some
+//   viewers honour (U+2028, U+2029) and the characters that make a viewer
+//   show text in another order than it has (the bidirectional controls
+//   U+202A..U+202E and U+2066..U+2069, and the marks U+200E, U+200F and
+//   U+061C) become \u and the code point's four hex digits (\u0085,
+//   \u2028, \u202E, \u200F);
 // - a byte that is not part of well-formed UTF-8 becomes \xHH.
 // The result is well-formed UTF-8 and escaping it again changes nothing.
 // Every text from outside that doctor prints goes through this too.

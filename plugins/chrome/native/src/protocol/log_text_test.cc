@@ -20,7 +20,7 @@ void expectLogged(const std::vector<Case>& cases) {
   }
 }
 
-TEST(LoggedValue, EscapesOnlyControlCharactersAndUnicodeLineBreaks) {
+TEST(LoggedValue, EscapesOnlyControlsLineBreaksAndWhatReordersText) {
   expectLogged({
       {"", ""},
       {"ms-word:ofe|u|file:///C:/a.docx", "ms-word:ofe|u|file:///C:/a.docx"},
@@ -35,8 +35,20 @@ TEST(LoggedValue, EscapesOnlyControlCharactersAndUnicodeLineBreaks) {
       {"a\xC2\x85" "b\xE2\x80\xA8" "c\xE2\x80\xA9" "d", "a\\u0085b\\u2028c\\u2029d"},
       // All of C1: U+009B is the one-character CSI of some terminals.
       {"\xC2\x80" "a\xC2\x84\xC2\x86\xC2\x9B[31m\xC2\x9F", "\\u0080a\\u0084\\u0086\\u009B[31m\\u009F"},
-      // Their neighbours are ordinary characters.
-      {"\xC2\xA0\xC2\xBF\xE2\x80\xA7\xE2\x80\xAA\xC5\x85", "\xC2\xA0\xC2\xBF\xE2\x80\xA7\xE2\x80\xAA\xC5\x85"},
+      // The bidirectional controls: embeddings and overrides, their end, the
+      // isolates and their end.
+      {"a\xE2\x80\xAA" "b\xE2\x80\xAB" "c\xE2\x80\xAC" "d\xE2\x80\xAD" "e\xE2\x80\xAE" "f",
+       "a\\u202Ab\\u202Bc\\u202Cd\\u202De\\u202Ef"},
+      {"\xE2\x81\xA6" "a\xE2\x81\xA7" "b\xE2\x81\xA8" "c\xE2\x81\xA9", "\\u2066a\\u2067b\\u2068c\\u2069"},
+      // A link that would show as ".../report-exe.docx".
+      {"ms-word:ofe|u|file:///C:/report-\xE2\x80\xAE" "xcod.exe", "ms-word:ofe|u|file:///C:/report-\\u202Excod.exe"},
+      // LRM, RLM and ALM reorder what is around them (after an RLM, "1 - 2"
+      // shows as "2 - 1").
+      {"\xE2\x80\x8E" "1 - 2\xE2\x80\x8F" "1 - 2\xD8\x9C" "1 - 2", "\\u200E1 - 2\\u200F1 - 2\\u061C1 - 2"},
+      // Their neighbours are ordinary characters, and so is U+1202E.
+      {"\xC2\xA0\xC2\xBF\xE2\x80\xA7\xE2\x80\xAF\xC5\x85", "\xC2\xA0\xC2\xBF\xE2\x80\xA7\xE2\x80\xAF\xC5\x85"},
+      {"\xE2\x80\x8D\xE2\x80\x90\xE2\x81\xA5\xE2\x81\xAA\xD8\x9B\xD8\x9D\xF0\x92\x80\xAE",
+       "\xE2\x80\x8D\xE2\x80\x90\xE2\x81\xA5\xE2\x81\xAA\xD8\x9B\xD8\x9D\xF0\x92\x80\xAE"},
   });
 }
 
@@ -50,9 +62,11 @@ TEST(LoggedValue, BytesThatAreNotUtf8AreWrittenAsByteEscapes) {
       // A sequence cut short is escaped byte by byte, and so is the control after it.
       {"\xE2\x80\n", "\\xE2\\x80\\n"},
       {"\xE2\x80", "\\xE2\\x80"},
-      // Overlong forms of C1 and U+2028 are not those characters (nor UTF-8).
+      // Overlong forms of C1, U+2028, U+202E and U+061C are not those characters
+      // (nor UTF-8).
       {"\xC1\x85\xC1\x9B", "\\xC1\\x85\\xC1\\x9B"},
       {"\xE0\x82\x85\xF0\x82\x80\xA8", "\\xE0\\x82\\x85\\xF0\\x82\\x80\\xA8"},
+      {"\xF0\x82\x80\xAE\xE0\x98\x9C", "\\xF0\\x82\\x80\\xAE\\xE0\\x98\\x9C"},
       // An encoded surrogate is not well formed either.
       {"\xED\xA0\x80", "\\xED\\xA0\\x80"},
   });
@@ -62,6 +76,7 @@ TEST(LoggedValue, BytesThatAreNotUtf8AreWrittenAsByteEscapes) {
 TEST(EscapedText, IsLoggedValueWithoutTheCutAndChangesNothingTwice) {
   const std::vector<std::string> texts = {
       "plain", "\x1B]0;title\x07", "\xC2\x9B" "2J", "\xFF\xC0\xAF", "a\xE2\x80\xA8" "b", std::string(3000, 'x') + "\n",
+      "a\xE2\x80\xAE" "b\xE2\x81\xA6" "c\xD8\x9C",
   };
   for (const std::string& text : texts) {
     SCOPED_TRACE(text.substr(0, 20));
@@ -101,6 +116,7 @@ TEST(LoggedValue, LongValuesAreCutAtACharacterBoundary) {
        }()},
       {std::string(limit - 3, 'a') + "\xE2\x80\xA8" + "b", std::string(limit - 3, 'a') + "\\u2028[...]"},
       {std::string(limit - 2, 'a') + "\xE2\x80\xA8", std::string(limit - 2, 'a') + "[...]"},
+      {std::string(limit - 2, 'a') + "\xD8\x9C" + "b", std::string(limit - 2, 'a') + "\\u061C[...]"},
   });
 }
 

@@ -9,6 +9,22 @@ using platform::joinPath;
 using platform::OpenFlags;
 using platform::PathState;
 
+namespace {
+
+// Opened at `path`, and made its owner's alone where that is needed.
+PlacedFile placedFile(platform::File file, std::string path) {
+  Status narrowed = platform::narrowToOwner(file.handle());
+  return PlacedFile{std::move(file), std::move(path), std::move(narrowed)};
+}
+
+void logNotNarrowed(Logger& logger, const PlacedFile& file) {
+  if (file.narrowed) return;
+  logger.log("Failed to make " + loggedValue(file.path) + " readable by its owner alone, others may read it: " +
+             loggedValue(file.narrowed.error().text()));
+}
+
+}  // namespace
+
 UserHome userHome() {
   auto nonEmpty = [](const char* name) {
     auto value = platform::environmentVariable(name);
@@ -23,7 +39,7 @@ Result<PlacedFile> placeWritableFile(Logger& logger, const std::string& filename
   // The host's files quote the links a user opened: a file it makes is for
   // that user alone.
   flag = flag | OpenFlags::ownerOnly;
-  if (auto file = platform::openFile(filename, flag)) return PlacedFile{std::move(*file), filename};
+  if (auto file = platform::openFile(filename, flag)) return placedFile(std::move(*file), filename);
 
   const UserHome home = userHome();
   if (!home.fromAppData) logger.log("APPDATA is not defined, trying to write log file to home folder");
@@ -50,12 +66,14 @@ Result<PlacedFile> placeWritableFile(Logger& logger, const std::string& filename
   auto file = platform::openFile(path, flag);
   // Only the open's text is taken over, not the error as a cause.
   if (!file) return fail("failed to open logging file: " + file.error().text());
-  return PlacedFile{std::move(*file), std::move(path)};
+  return placedFile(std::move(*file), std::move(path));
 }
 
 Result<platform::File> openWritableFile(Logger& logger, const std::string& filename, OpenFlags flag,
                                         const FolderOperations& folders) {
-  return TRY(placeWritableFile(logger, filename, flag, folders)).file;
+  PlacedFile file = TRY(placeWritableFile(logger, filename, flag, folders));
+  logNotNarrowed(logger, file);
+  return std::move(file.file);
 }
 
 void attachLogFile(Logger& logger) {
@@ -67,7 +85,9 @@ void attachLogFile(Logger& logger) {
     return;
   }
   platform::File file = rotateLargeLog(std::move(placed->file), placed->path, flags);
-  logger.attachFile(std::make_unique<LogFileSink>(std::move(file), std::move(placed->path), flags));
+  logger.attachFile(std::make_unique<LogFileSink>(std::move(file), placed->path, flags));
+  // Now the log file has the line too.
+  logNotNarrowed(logger, *placed);
 }
 
 }  // namespace docbridge

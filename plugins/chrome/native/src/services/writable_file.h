@@ -35,19 +35,25 @@ struct FolderOperations {
 struct PlacedFile {
   platform::File file;
   std::string path;  // where it was opened: `filename`, or it joined to a folder
+  // Why the file could not be made its owner's alone, if so; it is used
+  // all the same, and the caller logs this once its log can take the line.
+  Status narrowed;
 };
 
 // `filename` is a bare file name. A file it creates is its owner's alone
-// (OpenFlags::ownerOnly), whatever `flag` says.
+// (OpenFlags::ownerOnly), whatever `flag` says, and so is one it finds
+// that an older version left readable to others (platform::narrowToOwner).
 Result<PlacedFile> placeWritableFile(Logger& logger, const std::string& filename, platform::OpenFlags flag,
                                      const FolderOperations& folders = {});
-// The same, for a caller that needs only the file.
+// The same, for a caller that needs only the file; a file left readable to
+// others is logged.
 Result<platform::File> openWritableFile(Logger& logger, const std::string& filename, platform::OpenFlags flag,
                                         const FolderOperations& folders = {});
 
 // Opens the log file for appending, rotating it when it has grown too large
 // (log_rotation.h), and makes the logger write to it as well; without it the
-// host logs to standard error only.
+// host logs to standard error only. A log left readable to others is said
+// in the log itself.
 void attachLogFile(Logger& logger);
 
 }  // namespace docbridge

@@ -10,6 +10,11 @@
 #include "support/fixed_clock.h"
 #include "support/scratch_dir.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace docbridge {
 namespace {
 
@@ -223,6 +228,81 @@ TEST_F(WritableFileTest, CreatedFilesAreOrdinaryAndTheOwnersAlone) {
   logger_.log("fresh");
   ASSERT_TRUE(fs::exists(appData_ / "Zelvora" / "zelvora-docbridge.log.1"));
   EXPECT_EQ(fs::status(rotated).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// The host opens whatever log or command log is there, also one an older
+// version left readable to others: that one is narrowed to its owner first.
+// Nothing is widened, and what is not a regular file is left alone.
+TEST_F(WritableFileTest, ExistingFilesAreNarrowedToTheirOwner) {
+  struct Case {
+    const char* name;
+    unsigned before;
+    unsigned after;
+    bool fifo = false;
+  };
+  const Case cases[] = {
+      {"readable by all", 0644, 0600},
+      {"writable by all", 0666, 0600},
+      {"readable by its group", 0640, 0600},
+      {"readable by others alone", 0604, 0600},
+      {"already its owner's alone", 0600, 0600},
+      {"read-only for its owner", 0400, 0400},
+      {"set-user-id and executable", 04755, 0700},
+      {"a FIFO", 0644, 0644, true},
+  };
+  for (const Case& c : cases) {
+    for (const std::string name : {"zelvora-docbridge.log", "cmd.log"}) {
+      SCOPED_TRACE(name + ", " + c.name);
+      const fs::path path = cwd_ / name;
+      if (c.fifo) {
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+      } else {
+        std::ofstream(path) << "older\n";
+      }
+      fs::permissions(path, static_cast<fs::perms>(c.before));
+      err_.data.clear();
+      if (name == logFileName) {
+        attachLogFile(logger_);
+        logger_.attachFile(nullptr);
+      } else {
+        auto file = open(name);
+        ASSERT_TRUE(file.has_value()) << file.error().text();
+      }
+      EXPECT_EQ(fs::status(path).permissions(), static_cast<fs::perms>(c.after));
+      EXPECT_EQ(err_.data, "");
+      fs::remove(path);
+    }
+  }
+}
+
+// A host run as root may find a file of another user: that one is not its
+// to change. It is used as it is, and the log says so once, the log file
+// itself too.
+TEST_F(WritableFileTest, AnotherUsersFileIsUsedAndSaidOnce) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  constexpr uid_t nobody = 65534;
+  for (const std::string name : {"zelvora-docbridge.log", "cmd.log"}) {
+    SCOPED_TRACE(name);
+    const fs::path path = cwd_ / name;
+    std::ofstream(path) << "older\n";
+    fs::permissions(path, static_cast<fs::perms>(0644));
+    ASSERT_EQ(::chown(path.c_str(), nobody, nobody), 0);
+    err_.data.clear();
+    const std::string told = fixedStamp + "Failed to make " + name +
+                             " readable by its owner alone, others may read it: owned by another user (uid 65534)\n";
+    if (name == logFileName) {
+      attachLogFile(logger_);
+      logger_.log("on");
+      logger_.attachFile(nullptr);
+      EXPECT_EQ(test_support::readAll(path), "older\n" + told + fixedStamp + "on\n");
+      EXPECT_EQ(err_.data, told + fixedStamp + "on\n");
+    } else {
+      auto file = open(name);
+      ASSERT_TRUE(file.has_value()) << file.error().text();
+      EXPECT_EQ(err_.data, told);
+    }
+    EXPECT_EQ(fs::status(path).permissions(), static_cast<fs::perms>(0644));
+  }
 }
 #endif
 
