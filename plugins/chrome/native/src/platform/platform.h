@@ -97,10 +97,10 @@ Result<File> openFile(const std::string& path, OpenFlags flags);
 // the rule: on POSIX, a regular file of the running user's own loses
 // every right of its group and of others and keeps its owner's (0644 and
 // 0640 become 0600, 0400 stays), on the open file (fchmod), so no rename
-// in between can point it at another. Anything but a regular file (a link
-// to the null device) is left as it is; so is a file of another user,
-// which is an error. On Windows nothing is done: files there take their
-// folder's permissions (OpenFlags::ownerOnly).
+// in between can point it at another. Anything but a regular file (such
+// as a link to the null device) is left as it is; so is a file of another
+// user, which is an error. On Windows nothing is done: files there take
+// their folder's permissions (OpenFlags::ownerOnly).
 Status narrowToOwner(NativeHandle handle);
 
 enum class PathState { exists, notFound };
