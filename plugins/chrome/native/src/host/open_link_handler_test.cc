@@ -18,6 +18,7 @@
 #include "support/fixed_clock.h"
 #include "support/link_cases.h"
 #include "support/scratch_dir.h"
+#include "support/wine_stand_ins.h"
 
 namespace docbridge {
 namespace {
@@ -65,7 +66,15 @@ Handled handle(const std::string& link, const FileServerPolicy& policy,
 // accepted link starts anything.
 class OpenLinkHandlerTest : public ::testing::Test {
  protected:
-  void SetUp() override { test_support::setEnv("PATH", utf8FromPath(emptyFolder_)); }
+  void SetUp() override {
+    test_support::setEnv("PATH", utf8FromPath(emptyFolder_));
+#ifdef _WIN32
+    // The launcher starts the prefix's own PowerShell by its full path: the
+    // stand-in goes there first, under the tests' shared lock, so that no
+    // test copies over a PowerShell this one is running.
+    test_support::installStandIns();
+#endif
+  }
   void TearDown() override {
     std::error_code ignored;
     std::filesystem::remove_all(emptyFolder_, ignored);
