@@ -80,10 +80,11 @@ test("every file and text a manifest names exists", () => {
 test("the managed schema declares what the code reads", () => {
   const schema = JSON.parse(readFileSync(new URL("../src/managed_schema.json", import.meta.url), "utf8"));
   assert.equal(schema.type, "object");
-  assert.deepEqual(Object.keys(schema.properties).sort(), ["allowUserSites", "showContextMenu", "sites"]);
+  assert.deepEqual(Object.keys(schema.properties).sort(), ["allowUserServers", "allowUserSites", "showContextMenu", "sites"]);
   assert.equal(schema.properties.sites.type, "array");
   assert.equal(schema.properties.allowUserSites.type, "boolean");
   assert.equal(schema.properties.showContextMenu.type, "boolean");
+  assert.equal(schema.properties.allowUserServers.type, "boolean");
 });
 
 test("dev-ids.json names what the code names", async () => {
