@@ -39,8 +39,8 @@ import time
 import urllib.parse
 
 from harness import (AGREED_SERVERS, ENABLED_HOST, FORGET_BUTTON, IDS, OTHER_HOST, QUESTION, SWITCHED_HOST, Site,
-                     build_extension, enable_user_site, manage_sites, message, quit_browser, register_host,
-                     remove_user_site, start_browser, unregister_host)
+                     build_extension, chromium_with_policy, enable_user_site, manage_sites, message, quit_browser,
+                     register_host, remove_user_site, start_browser, unregister_host)
 from end_to_end import Checks, Scratch, command_text, end_by_id, is_running, processes_running, wait_until
 
 APPLICATIONS = {"word": ("Word", "winword"), "excel": ("Excel", "excel"), "powerpoint": ("PowerPoint", "powerpnt")}
@@ -447,17 +447,20 @@ def main():
             check("and nothing is started", stand_in.args() is None, stand_in.args())
             quit_browser(browser, page)
 
+            # The administrator decides alone which servers outside the
+            # intranet are allowed: the browser starts again with that
+            # setting (Firefox reads managed storage only when it starts).
+            check("the installer registers the host again",
+                  register_host(options.installer, scratch, browser).returncode == 0)
+            wait_until(lambda: scratch.browser.poll() is not None, 10)
+            program = options.program
             if browser == "firefox":
-                # The administrator decides alone which servers outside the
-                # intranet are allowed. Firefox reads managed storage when it
-                # starts.
-                check("the installer registers the host again",
-                      register_host(options.installer, scratch, browser).returncode == 0)
                 manage_sites(scratch, ["http://" + ENABLED_HOST], allowUserServers=False)
-                wait_until(lambda: scratch.browser.poll() is not None, 10)
-                page, _ = start_browser(browser, options.program, scratch, extension)
-                check_admin_decides(check, page, host, stand_in, links)
-                quit_browser(browser, page)
+            else:
+                program = chromium_with_policy(scratch, program, {"allowUserServers": False})
+            page, _ = start_browser(browser, program, scratch, extension)
+            check_admin_decides(check, page, host, stand_in, links)
+            quit_browser(browser, page)
     except Exception:  # a broken step is a failed check, and cleanup still runs
         check.broken_step()
     finally:
