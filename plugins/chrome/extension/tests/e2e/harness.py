@@ -57,11 +57,12 @@ def message(key, *substitutions):
     return text
 
 
-def build_extension(node, target, out):
-    """An unpacked test build: the development id, and host access to the
-    test sites, so that no permission prompt is needed."""
+def build_extension(node, target, out, source=EXTENSION):
+    """An unpacked test build of the extension in `source`: the development
+    id, and host access to the test sites, so that no permission prompt is
+    needed."""
     sites = [option for host in HOSTS for option in ("--test-site", "http://" + host)]
-    subprocess.run([node, os.path.join(EXTENSION, "tools", "build.mjs"), "--target", target, "--out", out, "--dev",
+    subprocess.run([node, os.path.join(source, "tools", "build.mjs"), "--target", target, "--out", out, "--dev",
                     *sites], check=True, capture_output=True, text=True)
     return out
 
