@@ -38,6 +38,9 @@ test("permissions: the same few everywhere; host access by variant", () => {
     assert.deepEqual(managed.permissions, store.permissions);
     assert.deepEqual(managed.host_permissions, ["http://*/*", "https://*/*"]);
     assert.equal(managed.optional_host_permissions, undefined);
+    // No page of the extension is open to web pages: not the question window.
+    assert.equal(store.web_accessible_resources, undefined);
+    assert.equal(managed.web_accessible_resources, undefined);
     // A test build differs from the store build by its one site only.
     const testBuild = build({ target, testSites: ["http://127.0.0.1:8123"] });
     assert.deepEqual(testBuild.host_permissions, ["http://127.0.0.1/*"]);
