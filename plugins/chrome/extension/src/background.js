@@ -173,7 +173,8 @@ function askUser(server, office) {
   questions.set(id, question);
   const keepAlive = setInterval(() => api.runtime.getPlatformInfo(), keepAliveMs);
   const expiry = setTimeout(() => question.answer(false), questionLimitMs);
-  api.windows.create({ url: api.runtime.getURL(`${questionPage}?id=${id}`), type: "popup", width: 500, height: 420 }).then(
+  const url = api.runtime.getURL(`${questionPage}?id=${id}`);
+  Promise.resolve().then(() => api.windows.create({ url, type: "popup", width: 500, height: 420 })).then(
     (window) => { question.windowId = window.id; },
     () => question.answer(false));
   return question.answered.finally(() => {
@@ -184,7 +185,9 @@ function askUser(server, office) {
   });
 }
 
-api.windows.onRemoved.addListener((windowId) => {
+// Firefox for Android has no windows: there the question cannot be asked,
+// and a link that needs it does not open.
+api.windows?.onRemoved.addListener((windowId) => {
   for (const question of questions.values()) if (question.windowId === windowId) question.answer(false);
 });
 
