@@ -212,7 +212,9 @@ QUESTION_PAGE = "consent/consent.html"
 # What it shows, once it has asked the background.
 QUESTION = """(() => {
   const shown = (id) => { const element = document.getElementById(id); return element.hidden ? null : element.textContent; };
-  return document.readyState === "complete" && !document.getElementById("question").hidden ? {
+  // A new window may still show about:blank before the page.
+  const question = document.getElementById("question");
+  return document.readyState === "complete" && question && !question.hidden ? {
     document: shown("document"), server: shown("server"), networkName: shown("network-name"),
     text: document.body.innerText, openDisabled: document.getElementById("open").disabled,
     focused: document.activeElement && document.activeElement.id,
@@ -311,7 +313,13 @@ class ChromiumPage(RecordedPage):
 
     @contextlib.contextmanager
     def driving(self, target_id):
-        yield ChromiumPage(self.devtools, target_id)
+        """The tab or window `target_id` until the block ends; then this tab
+        is in front again, as after the user clicked back into it
+        (https://chromedevtools.github.io/devtools-protocol/tot/Page/#method-bringToFront)."""
+        try:
+            yield ChromiumPage(self.devtools, target_id)
+        finally:
+            self.devtools.call("Page.bringToFront", session=self.session)
 
     def close(self):
         """Closes this tab or window, as the user would."""
