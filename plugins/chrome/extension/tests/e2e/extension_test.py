@@ -16,7 +16,12 @@ folder, and the stand-in PowerShell records what it is asked to start.
 Real clicks (Chromium: DevTools input events; Firefox: Marionette's element
 click) must open exactly the clicked document, once, with the right
 application and file URL, and the page must show "Opening in ..." and then
-the outcome. A link the host refuses is told with the host's reason, and a
+the outcome, naming the file server (fs01, the intranet: nobody is asked).
+A link to a server outside the intranet (attacker.example, 192.168.1.10)
+starts nothing until the user says Open in the extension's own window,
+found and driven as a page; once agreed, the server opens without a
+question until the agreement is taken back on the options page; Cancel
+and closing the window start nothing. A link the host refuses is told with the host's reason, and a
 link with text a shell would run (in a query) is told without any command
 that holds it. The page script's click(), the other link, a site that is not
 enabled and (Chromium) the site before it is enabled start nothing; so do
@@ -24,8 +29,11 @@ the enabled site's page framed by a site that is not enabled, a relative
 link on a page whose <base> names a file share, and a click in a tab of a
 site the user switched off (127.0.0.3) after the tab was opened. A helper
 older than plan-link (older_host.py, registered in the host's place) gives
-the notice without a reason, and its port is closed; with the host
-unregistered the page says so. Every process started here is ended,
+the notice without a reason, gets plan-link, test and the link on one
+port, which is closed, and is sent a foreign server's link without a
+question; with the host unregistered the page says so. Last, with the
+administrator's allowUserServers false (the browser started again), a
+foreign server is refused without a question. Every process started here is ended,
 the browser's whole process group included, whatever happens.
 
 usage: extension_test.py --browser chromium|firefox --program PATH --node PATH
