@@ -2,11 +2,13 @@
 """Times the browser extension in headless Chromium and Firefox ESR and
 prints one table, the two browsers side by side:
 
-- a real click on a file-server link (Chromium: DevTools input events;
-  Firefox: Marionette's element click) to the host's start and to the start
-  of the stand-in PowerShell, on CLOCK_MONOTONIC: the driver notes the time
-  just before the click, bench/stamp.c (in front of the host, and as
-  PowerShell) when each started;
+- a real click on a link to an intranet file server (fs01: the helper's
+  plan answers at once that nobody need be asked, and open-ms-link follows
+  on the same port; Chromium: DevTools input events; Firefox: Marionette's
+  element click) to the host's start and to the start of the stand-in
+  PowerShell, and from the one to the other, on CLOCK_MONOTONIC: the driver
+  notes the time just before the click, bench/stamp.c (in front of the
+  host, and as PowerShell) when each started;
 - the same click to the notice saying "Opening in ..." and to the notice
   showing the reply, on the page's clock (from the click event's own
   timeStamp; pages/record.js of the end-to-end test notes each change);
@@ -24,8 +26,12 @@ drivers; every browser and host started is ended whatever happens.
 
 usage: extension.py --host PATH --installer PATH --bin DIR --node PATH
                     [--chromium PATH] [--firefox PATH] [--clicks N] [--loads N] [--links N]
-  --bin: a folder with the stamping stand-in "powershell" and
-         "zelvora-docbridge-stamped" (bench/stamp.c)
+                    [--extension DIR]
+  --bin:       a folder with the stamping stand-in "powershell" and
+               "zelvora-docbridge-stamped" (bench/stamp.c)
+  --loads:     0 leaves the page loads out
+  --extension: the extension's source folder to build (default: this
+               repository's), to compare another version of it
 """
 import argparse
 import os
@@ -38,8 +44,8 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "plugins", "chrome", "extension",
                                 "tests", "e2e"))
 
-from harness import (ENABLED_HOST, OTHER_HOST, Site, build_extension, enable_user_site, manage_sites,  # noqa: E402
-                     quit_browser, register_host, start_browser)
+from harness import (ENABLED_HOST, EXTENSION, OTHER_HOST, Site, build_extension, enable_user_site,  # noqa: E402
+                     manage_sites, quit_browser, register_host, start_browser)
 from end_to_end import Scratch, process_ids, stat_fields, wait_until  # noqa: E402
 
 LOAD_TIMES = """(() => {
@@ -81,7 +87,8 @@ def stamped_scratch(options, name):
 
 def time_clicks(page, stamps, url, count):
     """Per click: (host started, PowerShell started, "Opening" shown, reply
-    shown), in ms after the click; None where it did not happen."""
+    shown), in ms after the click, and from the host's start to
+    PowerShell's; None where it did not happen."""
     rows = []
     page.open(url)
     for _ in range(count):
@@ -100,6 +107,7 @@ def time_clicks(page, stamps, url, count):
             (powershell - clicked) * 1000 if powershell else None,
             pending - at if pending is not None and at is not None else None,
             notice["time"] - at if notice is not None and at is not None else None,
+            (powershell - host) * 1000 if host and powershell else None,
         ))
         time.sleep(0.3)
     return rows
@@ -148,7 +156,8 @@ def run_browser(browser, program, options):
             installed = register_host(options.installer, scratch, browser, stamped_host)
             if installed.returncode != 0:
                 raise RuntimeError("the installer failed: " + installed.stderr)
-            extension = build_extension(options.node, browser, os.path.join(scratch.root, "extension"))
+            extension = build_extension(options.node, browser, os.path.join(scratch.root, "extension"),
+                                        options.extension)
             if browser == "firefox":
                 manage_sites(scratch, ["http://" + ENABLED_HOST])
             page, worker = start_browser(browser, program, scratch, extension)
@@ -158,6 +167,10 @@ def run_browser(browser, program, options):
                 raise RuntimeError("the extension does not take clicks on the enabled site")
             progress("== %s: clicks" % browser)
             figures = {"clicks": time_clicks(page, stamps, site.url("links.html"), options.clicks)}
+            if not options.loads:
+                quit_browser(browser, page)
+                quit_browser(browser, bare_page)
+                return figures
             progress("== %s: page loads" % browser)
             # Both instances load both sites in turn: a browser that swaps
             # processes when the site changes pays for that alike.
@@ -199,6 +212,7 @@ def main():
     parser.add_argument("--clicks", type=int, default=20)
     parser.add_argument("--loads", type=int, default=30)
     parser.add_argument("--links", type=int, default=10000)
+    parser.add_argument("--extension", default=EXTENSION)
     options = parser.parse_args()
     options.fake_bin = options.bin  # the stand-in PowerShell is the stamping one
 
@@ -216,16 +230,17 @@ def main():
             v[index] for v in figures[which]) / base)
 
     print()
-    print("The extension, %d clicks and %d loads of each page per browser (median, and the range):" % (
-        options.clicks, options.loads))
+    print("The extension (%s), %d clicks and %d loads of each page per browser (median, and the range):" % (
+        os.path.relpath(options.extension), options.clicks, options.loads))
     print()
     print("| figure | %s |" % " | ".join({"chromium": "Chromium", "firefox": "Firefox ESR"}[n] for n, _ in browsers))
     print("|---|" + "---|" * len(browsers))
-    row("real click → host started", lambda f: summary(c[0] for c in f["clicks"]))
-    row("real click → PowerShell started", lambda f: summary(c[1] for c in f["clicks"]))
+    row("real click → host started (intranet server)", lambda f: summary(c[0] for c in f["clicks"]))
+    row("real click → PowerShell started (intranet server)", lambda f: summary(c[1] for c in f["clicks"]))
+    row("host started → PowerShell started", lambda f: summary(c[4] for c in f["clicks"]))
     row("click event → notice \"Opening in Word…\" (page clock)", lambda f: summary(c[2] for c in f["clicks"]))
     row("click event → notice shows the reply (page clock)", lambda f: summary(c[3] for c in f["clicks"]))
-    for index, figure in ((0, "load event ended"), (1, "processor time of the browser")):
+    for index, figure in ((0, "load event ended"), (1, "processor time of the browser")) if options.loads else ():
         for which, label in (("without", "without the extension"), ("not enabled", "extension, site not enabled"),
                              ("enabled", "extension, site enabled")):
             row("%d links: %s, %s" % (options.links, figure, label),

@@ -1,14 +1,22 @@
 // The background: keeps the content script registered for the enabled sites
-// and the context menu as the policy wants it, and sends the desktop helper
-// one message per link. It only answers events; nothing runs while idle.
+// and the context menu as the policy wants it, and asks the desktop helper
+// about each link clicked, and the user about a file server outside the
+// intranet. It only answers events; nothing runs while idle.
 import "./office_extensions.js";
 import "./link.js";
 import { api } from "./api.js";
-import { feedbackFor, outcomeOf, renderFeedback } from "./feedback.js";
-import { askHelper, askPlan, openMessage } from "./native.js";
-import { clickRefusal, fromExtensionPage, userSiteMessage, userSitesChanged } from "./sender.js";
+import { feedbackFor, renderFeedback } from "./feedback.js";
+import { talkToHelper } from "./native.js";
+import { openLink } from "./opening.js";
+import {
+  answerMessage, clickRefusal, forgetServerMessage, fromExtensionPage, questionMessage, userServersChanged, userSiteMessage,
+  userSitesChanged,
+} from "./sender.js";
+import { serverLabel, serverNames } from "./servers.js";
 import { enabledSites, sitePattern, userSitesFrom } from "./sites.js";
-import { addRecent, changeUserSite, hasAccess, readManagedPolicy, readUserSites } from "./state.js";
+import {
+  addRecent, changeUserServer, changeUserSite, hasAccess, readManagedPolicy, readUserServers, readUserSites,
+} from "./state.js";
 
 const { linkTarget, officeLinkFor } = globalThis.docbridgeLink;
 
@@ -113,19 +121,114 @@ api.runtime.onMessage.addListener((message, sender, sendResponse) => {
   return true;
 });
 
+// --- File servers --------------------------------------------------------
+
+// The user's agreements change here alone: given in the question window,
+// taken back from the options page; then the extension's open pages are told.
+let agreeing = Promise.resolve();
+function changeServer(server, on) {
+  const change = agreeing.then(() => changeUserServer(server, on));
+  agreeing = change.catch(() => {});
+  return change.then(() => {
+    api.runtime.sendMessage({ type: userServersChanged }).catch(() => {});
+    return true;
+  });
+}
+
+api.runtime.onMessage.addListener((message, sender, sendResponse) => {
+  if (message?.type !== forgetServerMessage || typeof message.server !== "string") return false;
+  if (!fromExtensionPage(sender, api.runtime.id, api.runtime.getURL(""))) return false;
+  changeServer(message.server, false).then(sendResponse, (error) => sendResponse({ failed: String(error) }));
+  return true;
+});
+
+// The question to the user: a window of the extension's own
+// (consent/consent.html, which no web page can load or reach: it is not a
+// web-accessible resource), one per server at a time. Closing it is Cancel.
+const questionPage = "consent/consent.html";
+// A question left open this long is Cancel: Chromium ends a service worker
+// whose single event takes over 5 minutes, and one idle for 30 s unless an
+// extension API is called, which the question does every 25 s
+// (https://developer.chrome.com/docs/extensions/develop/concepts/service-workers/lifecycle,
+// https://developer.chrome.com/docs/extensions/develop/migrate/to-service-workers#keep_a_service_worker_alive_until_a_long-running_operation_is_finished).
+// Firefox keeps an event page while a view of the extension is open
+// (https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/Background_scripts).
+const questionLimitMs = 4 * 60 * 1000;
+const keepAliveMs = 25 * 1000;
+const questions = new Map();
+
+function askUser(server, office) {
+  const open = [...questions.values()].find((question) => question.server === server);
+  if (open) {
+    if (open.windowId !== null) api.windows.update(open.windowId, { focused: true }).catch(() => {});
+    return open.answered;
+  }
+  const id = crypto.randomUUID();
+  let answer = null;
+  const question = {
+    server, fileName: office.fileName, application: office.application, windowId: null,
+    answered: new Promise((resolve) => { answer = resolve; }),
+  };
+  question.answer = (open) => answer(open === true);
+  questions.set(id, question);
+  const keepAlive = setInterval(() => api.runtime.getPlatformInfo(), keepAliveMs);
+  const expiry = setTimeout(() => question.answer(false), questionLimitMs);
+  const url = api.runtime.getURL(`${questionPage}?id=${id}`);
+  Promise.resolve().then(() => api.windows.create({ url, type: "popup", width: 500, height: 420 })).then(
+    (window) => { question.windowId = window.id; },
+    () => question.answer(false));
+  return question.answered.finally(() => {
+    clearInterval(keepAlive);
+    clearTimeout(expiry);
+    questions.delete(id);
+    if (question.windowId !== null) api.windows.remove(question.windowId).catch(() => {});
+  });
+}
+
+// Firefox for Android has no windows: there the question cannot be asked,
+// and a link that needs it does not open.
+api.windows?.onRemoved.addListener((windowId) => {
+  for (const question of questions.values()) if (question.windowId === windowId) question.answer(false);
+});
+
+// The question window's own messages: only from this extension's question page.
+const fromQuestionPage = (sender) => fromExtensionPage(sender, api.runtime.id, api.runtime.getURL(questionPage));
+
+api.runtime.onMessage.addListener((message, sender, sendResponse) => {
+  if (message?.type !== questionMessage || !fromQuestionPage(sender)) return false;
+  const question = questions.get(message.id);
+  sendResponse(question ? { ...serverNames(question.server), fileName: question.fileName } : null);
+  return false;
+});
+
+api.runtime.onMessage.addListener((message, sender) => {
+  if (message?.type !== answerMessage || !fromQuestionPage(sender)) return false;
+  questions.get(message.id)?.answer(message.open);
+  return false;
+});
+
 // --- Links --------------------------------------------------------------
 
 let recording = Promise.resolve();
 
-// Sends one link to the helper and tells what came of it; for a link it
-// refused, its plan for the link says why.
-async function openLink(url) {
+// What the link opening needs from the extension's state.
+const openingDeps = (office) => ({
+  talk: talkToHelper,
+  allowUserServers: async () => (await readManagedPolicy()).allowUserServers,
+  agreedServers: readUserServers,
+  ask: (server) => askUser(server, office),
+  agree: (server) => changeServer(server, true),
+});
+
+// Asks the helper about one link and opens it when the helper's plan, and
+// for a server outside the intranet the user, allow it; tells what came of it.
+async function openClickedLink(url) {
   const office = officeLinkFor(url);
   if (!office) return null;
-  const result = await askHelper(openMessage(office.link));
-  const plan = outcomeOf("open", result) === "refused" ? await askPlan(office.link) : null;
+  const { result, plan, server } = await openLink(office.link, openingDeps(office));
   const feedback = renderFeedback(feedbackFor("open", result, {
-    application: office.application, fileName: office.fileName, plan, extensionId: api.runtime.id,
+    application: office.application, fileName: office.fileName, plan, server: server && serverLabel(server),
+    extensionId: api.runtime.id,
   }), getMessage);
   recording = recording.then(() => addRecent({
     time: Date.now(), fileName: office.fileName, application: office.application, ...feedback,
@@ -145,7 +248,7 @@ async function openClicked(message, sender) {
     console.info(`DocBridge: a click in ${sender.origin} was not taken: ${refusal}`);
     return { refused: refusal };
   }
-  return (await openLink(linkTarget(message.href, sender.url))) ?? { refused: "not-office" };
+  return (await openClickedLink(linkTarget(message.href, sender.url))) ?? { refused: "not-office" };
 }
 
 api.runtime.onMessage.addListener((message, sender, sendResponse) => {

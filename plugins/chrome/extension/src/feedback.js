@@ -14,12 +14,21 @@ const channelErrors = [
   { outcome: "forbidden", matches: (text) => text === "Access to the specified native messaging host is forbidden." },
   { outcome: "exited", matches: (text) => text === "Native host has exited." },
   { outcome: "no-such-application", matches: (text) => text.startsWith("No such native application") },
+  // A port that closed without a word from the browser: the helper ended.
+  { outcome: "exited", matches: (text) => text === "" },
 ];
 
 // What a reply or an error means, as one word:
 //   success, answers (a test answered), timeout, refused, start-failed,
-//   unexpected-reply, not-found, forbidden, exited, no-such-application, channel-error.
+//   unexpected-reply, not-found, forbidden, exited, no-such-application, channel-error;
+//   and for a link (opening.js): declined (the user did not agree to its
+//   server), server-by-admin (a server only the administrator may allow),
+//   no-answer (the helper said nothing in time, so nothing was opened).
 export function outcomeOf(request, result) {
+  if (result.declined) return "declined";
+  if (result.adminDecides) return "server-by-admin";
+  if (result.unanswered) return "no-answer";
+  if (result.noAnswer) return "timeout";
   if ("error" in result) {
     const text = String(result.error ?? "").trim();
     return channelErrors.find((entry) => entry.matches(text))?.outcome ?? "channel-error";
@@ -70,30 +79,40 @@ export const refusalReasonKey = (code) =>
   Object.prototype.hasOwnProperty.call(refusalReasons, code) ? refusalReasons[code] : "refusedInvalid";
 
 const tones = {
-  success: "success", answers: "success", timeout: "pending",
+  success: "success", answers: "success", timeout: "pending", declined: "info",
 };
 
 // A message of _locales/*/messages.json with its substitutions.
 const message = (key, ...args) => ({ key, args });
+
+// The title for a document the user is told about: by its name where it has one.
+const documentTitle = (fileName, named, nameless) => (fileName ? message(named, fileName) : message(nameless));
 
 // A refused link: which document, why in the user's words and, for IT, the
 // helper's code. plan: what the helper's plan-link said (native.js
 // linkPlanOf); without a refusal in it (an older helper) the reason is not
 // known here.
 function refusedTexts(fileName, plan, doctor) {
-  const title = fileName ? message("outcomeRefusedFile", fileName) : message("outcomeRefused");
+  const title = documentTitle(fileName, "outcomeRefusedFile", "outcomeRefused");
   if (plan?.verdict !== "refused") return [title, message("refusedNoReason"), message("refusedNoReasonForIt", doctor)];
   return [title, message(refusalReasonKey(plan.code)), message("refusedForIt", plan.code, doctorRefusedCommand)];
 }
 
-// request: "open" (context: application, fileName, plan) or "test";
+// request: "open" (context: application, fileName, plan, server: the name
+// of the file server the link names, as shown to the user) or "test";
 // context.extensionId: this extension's id.
 export function feedbackFor(request, result, context) {
   const outcome = outcomeOf(request, result);
   const app = context.application ? message(`app_${context.application}`) : null;
   const doctor = doctorCommand(context.extensionId);
+  const server = context.server ?? "";
   const texts = {
-    success: [message("outcomeSuccess", app), message("outcomeSuccessDetail", context.fileName ?? "")],
+    success: [server ? message("outcomeSuccessFrom", app, server) : message("outcomeSuccess", app),
+      message("outcomeSuccessDetail", context.fileName ?? "")],
+    declined: [documentTitle(context.fileName, "outcomeDeclinedFile", "outcomeDeclined"), message("outcomeDeclinedDetail", server)],
+    "server-by-admin": [documentTitle(context.fileName, "outcomeRefusedFile", "outcomeRefused"),
+      message("refusedServerByAdmin", server), message("refusedServerByAdminForIt", server)],
+    "no-answer": [message("channelNoAnswer"), message("channelNoAnswerDetail", doctor)],
     answers: [message("helperAnswers", result.reply?.payload ?? ""), message("helperAnswersDetail")],
     timeout: [message("outcomeTimeout", app), message("outcomeTimeoutDetail", app)],
     refused: refusedTexts(context.fileName, context.plan, doctor),

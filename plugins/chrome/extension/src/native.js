@@ -1,11 +1,12 @@
-// The roads to the desktop helper. open-ms-link and test go with one
-// runtime.sendNativeMessage each, so no helper stays running after it
-// answered
+// The roads to the desktop helper. test goes with one
+// runtime.sendNativeMessage, so no helper stays running after it answered
 // (https://developer.chrome.com/docs/extensions/develop/concepts/native-messaging,
 // https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/API/runtime/sendNativeMessage).
-// Newer types go over a port of their own, within a time limit: a helper
-// that does not know a type ignores it and waits for the next message, so
-// sendNativeMessage would wait for ever and keep it running.
+// A link goes over a port (runtime.connectNative): plan-link first, and
+// open-ms-link on the same port once the plan allows it, so one helper
+// starts per click. A helper that does not know a type ignores it and waits
+// for the next message, so sendNativeMessage would wait for ever on a type
+// an older helper does not know, and keep it running.
 import { api } from "./api.js";
 
 // The name the installer registers the helper under.
@@ -24,63 +25,107 @@ export const openMessage = (link) => ({ type: "open-ms-link", payload: link });
 export const testMessage = () => ({ type: "test" });
 export const planMessage = (link) => ({ type: "plan-link", payload: link });
 
-// How long a helper has to answer a message sent over a port. It decides
-// without starting anything (the link's checks and one read of the file
-// server policy) and has just answered the same link, so a start and an
-// answer take a small part of this; doctor gives a test message the same 2 s.
-// An older helper never answers, and the user waits this long for the notice.
+// How long a helper has for its first answer on a port. It decides without
+// starting anything (the link's checks, one read of the file-server policy
+// and, on Windows, the server's zone), so a start and an answer take a small
+// part of this; doctor gives a test message the same 2 s.
 export const answerLimitMs = 2000;
+// How long it has to answer open-ms-link: it waits up to 2 s for the
+// launch itself (openLinkWaitLimit) and then answers "timeout".
+export const openLimitMs = 10000;
 
-// Sends `message` on the port `connect()` opens and resolves with { reply }
-// (the first message back) or { noAnswer: true } when `limitMs` passes, the
-// port is disconnected or cannot be used. The port is always disconnected
-// afterwards: the helper's input closes and it ends
-// (https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/API/runtime/connectNative).
+// A conversation with one helper over a port of its own: messages go out in
+// order, and the helper answers each type it knows, in the same order.
+//   send(message)
+//   next(limitMs) -> the next reply: { reply }, { noAnswer: true } when
+//                    limitMs passed first, or { error: the browser's text,
+//                    "" when it gave none } once the port closed
+//   close()       -> disconnects: the helper's input closes and it ends
+//                    (https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/API/runtime/connectNative)
+// `connect` opens the port; `lastError` reads why a port closed: Chromium
+// sets runtime.lastError in onDisconnect, Firefox the port's error
+// (https://developer.chrome.com/docs/extensions/reference/api/runtime#type-Port,
+// https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/API/runtime/Port).
 // A port's own disconnect() fires no onDisconnect on it, and disconnecting
-// twice does nothing
-// (https://developer.chrome.com/docs/extensions/reference/api/runtime#type-Port).
-export function firstReply(connect, message, limitMs) {
-  return new Promise((resolve) => {
-    let port = null;
-    let timer = 0;
-    let done = false;
-    const finish = (result) => {
-      if (done) return;
-      done = true;
-      clearTimeout(timer);
+// twice does nothing.
+export function conversation(connect, lastError = () => api?.runtime?.lastError) {
+  const replies = [];
+  let waiting = null;
+  let closedWith = null;
+  let port = null;
+
+  const settle = () => {
+    if (!waiting) return;
+    const result = replies.length ? { reply: replies.shift() } : closedWith !== null ? { error: closedWith } : null;
+    if (!result) return;
+    const { resolve, timer } = waiting;
+    waiting = null;
+    clearTimeout(timer);
+    resolve(result);
+  };
+  const closed = (text) => {
+    closedWith ??= String(text ?? "");
+    settle();
+  };
+
+  try {
+    port = connect();
+    port.onMessage.addListener((reply) => {
+      replies.push(reply);
+      settle();
+    });
+    port.onDisconnect.addListener((gone) => closed(gone?.error?.message ?? lastError()?.message));
+  } catch (error) {
+    closed(error?.message ?? error);
+  }
+
+  return {
+    send(message) {
+      if (closedWith !== null) return;
+      try {
+        port.postMessage(message);
+      } catch (error) {
+        closed(error?.message ?? error);
+      }
+    },
+    next(limitMs) {
+      return new Promise((resolve) => {
+        const timer = setTimeout(() => {
+          waiting = null;
+          resolve({ noAnswer: true });
+        }, limitMs);
+        waiting = { resolve, timer };
+        settle();
+      });
+    },
+    close() {
+      if (closedWith === null) closedWith = "";
       try {
         port?.disconnect();
       } catch {
         // Already gone.
       }
-      resolve(result);
-    };
-    try {
-      port = connect();
-      port.onMessage.addListener((reply) => finish({ reply }));
-      port.onDisconnect.addListener(() => finish({ noAnswer: true }));
-      timer = setTimeout(() => finish({ noAnswer: true }), limitMs);
-      port.postMessage(message);
-    } catch {
-      finish({ noAnswer: true });
-    }
-  });
+    },
+  };
 }
 
-// One message to the helper over a port of its own (runtime.connectNative).
-export function askHelperOnce(message) {
-  return firstReply(() => api.runtime.connectNative(nativeHostName), message, answerLimitMs);
-}
+// A conversation with the helper itself.
+export const talkToHelper = () => conversation(() => api.runtime.connectNative(nativeHostName));
 
 const applications = new Set(["word", "excel", "powerpoint"]);
 // A code word of the helper's table of refusals: lower-case words joined by
 // "-", nothing a page could have put there.
 const codeWord = /^[a-z0-9]+(?:-[a-z0-9]+)*$/;
+// The longest server name kept from a plan; a longer one is no plan.
+const serverLimit = 1024;
 
 // What the helper's answer to plan-link says, or null when it gave none this
 // extension can read: a helper older than plan-link does not answer it at
 // all. Members added later are ignored.
 //   { verdict: "open", application } | { verdict: "refused", code }
+// and, as the helper gave them: policy (a file-server policy is in force),
+// server (the server the link names, exactly as written), intranet and
+// needsConsent.
 export function linkPlanOf(result) {
   const reply = result?.reply;
   if (!reply || typeof reply !== "object" || reply.type !== "link-plan" || typeof reply.payload !== "string") return null;
@@ -91,14 +136,32 @@ export function linkPlanOf(result) {
     return null;
   }
   if (!plan || typeof plan !== "object" || Array.isArray(plan)) return null;
-  if (plan.verdict === "open" && applications.has(plan.application)) return { verdict: "open", application: plan.application };
+  let read = null;
+  if (plan.verdict === "open" && applications.has(plan.application)) read = { verdict: "open", application: plan.application };
   if (plan.verdict === "refused" && typeof plan.code === "string" && plan.code.length <= 64 && codeWord.test(plan.code)) {
-    return { verdict: "refused", code: plan.code };
+    read = { verdict: "refused", code: plan.code };
   }
-  return null;
+  if (!read) return null;
+  if (plan.server !== undefined && (typeof plan.server !== "string" || !plan.server || plan.server.length > serverLimit)) return null;
+  for (const flag of ["policy", "intranet", "needsConsent"]) {
+    if (plan[flag] !== undefined && typeof plan[flag] !== "boolean") return null;
+  }
+  for (const member of ["policy", "server", "intranet", "needsConsent"]) {
+    if (plan[member] !== undefined) read[member] = plan[member];
+  }
+  return read;
 }
 
-// The helper's plan for a link it refused, or null (see linkPlanOf).
-export async function askPlan(link) {
-  return linkPlanOf(await askHelperOnce(planMessage(link)));
+// What the first answer on a port that carried plan-link and then test
+// says about the helper:
+//   { plan }         it answered plan-link (linkPlanOf; null: unreadable)
+//   { olderHelper }  it answered test first: it does not know plan-link
+//   { unexpected }   anything else it said first
+//   the result itself when it said nothing (noAnswer) or the port closed (error)
+export function firstAnswerOf(result) {
+  if (!("reply" in result)) return result;
+  const type = result.reply && typeof result.reply === "object" ? result.reply.type : undefined;
+  if (type === "link-plan") return { plan: linkPlanOf(result) };
+  if (type === "success" && typeof result.reply.payload === "string") return { olderHelper: true };
+  return { unexpected: result.reply };
 }

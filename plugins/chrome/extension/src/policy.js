@@ -8,7 +8,7 @@ import { isPublicSuffix, parseSite, uniqueSites } from "./sites.js";
 
 // Each switch and the value it takes when the administrator set something
 // that is not true or false.
-const restrictive = { allowUserSites: false, showContextMenu: false };
+const restrictive = { allowUserSites: false, showContextMenu: false, allowUserServers: false };
 
 // true and false, and the 1 and 0 of a REG_DWORD, which Firefox passes on
 // from the registry as numbers; undefined for anything else.
@@ -18,9 +18,13 @@ function switchValue(value) {
   return undefined;
 }
 
-// { sites, allowUserSites, showContextMenu, managed: [names set], problems: [text] }
+// { sites, allowUserSites, showContextMenu, allowUserServers, managed: [names set], problems: [text] }
+//   allowUserServers: whether users may agree themselves to open documents
+//   from a file server that is not the intranet; false: only the
+//   administrator allows such servers (the helper's AllowedFileHosts, or
+//   Windows' zones).
 export function readPolicy(raw) {
-  const policy = { sites: [], allowUserSites: true, showContextMenu: true, managed: [], problems: [] };
+  const policy = { sites: [], allowUserSites: true, showContextMenu: true, allowUserServers: true, managed: [], problems: [] };
   if (raw === undefined || raw === null) return policy;
   if (typeof raw !== "object" || Array.isArray(raw)) {
     policy.problems.push("the managed settings are not an object: every switch is off");

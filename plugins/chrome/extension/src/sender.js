@@ -12,6 +12,15 @@ import { siteCovers, siteOfUrl } from "./sites.js";
 export const userSiteMessage = "set-user-site";
 // What the background tells the extension's pages after that list changed.
 export const userSitesChanged = "user-sites-changed";
+// The options page asks the background to take back the user's agreement to
+// a file server: { type, server }; and is told when that list changed. An
+// agreement is given only in the question window (consent/).
+export const forgetServerMessage = "forget-server";
+export const userServersChanged = "user-servers-changed";
+// The question window asks what to show ({ type, id }) and gives the
+// user's answer ({ type, id, open: true | false }).
+export const questionMessage = "consent-question";
+export const answerMessage = "consent-answer";
 
 // Whether a message comes from one of this extension's own pages (the
 // popup, the options page, the background): its id, and a URL inside the

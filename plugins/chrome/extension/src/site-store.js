@@ -1,8 +1,8 @@
-// Where the user's own list of sites is kept: the extension origin's
-// IndexedDB. The background and the extension's pages share it; a content
+// Where the user's own choices are kept, the sites they enabled and the file
+// servers they agreed to: the extension origin's IndexedDB. The background and the extension's pages share it; a content
 // script that opens IndexedDB reaches the page's storage instead
 // (https://developer.chrome.com/docs/extensions/develop/concepts/storage-and-cookies),
-// so no page can add a site. storage.local, where older versions kept the
+// so no page can add a site or a server. storage.local, where older versions kept the
 // list, is open to content scripts in both browsers, and
 // storage.setAccessLevel closes storage.session only
 // (https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/API/storage/StorageArea/setAccessLevel).
@@ -11,10 +11,22 @@ import { api } from "./api.js";
 // The storage.local key of older versions' list, moved here once.
 export const legacyKey = "sites";
 
-// The store of the background and the extension's pages.
-export const openUserSiteStore = () => siteStore(indexedDbRecords(globalThis.indexedDB), api.storage.local);
+// The stores of the background and the extension's pages, over one
+// connection to the database.
+let shared = null;
+const ownRecords = () => (shared ??= indexedDbRecords(globalThis.indexedDB));
+export const openUserSiteStore = () => siteStore(ownRecords(), api.storage.local);
+export const openUserServerStore = () => listStore(ownRecords(), "servers");
 
 const recordKey = "sites";
+
+// A list kept under `key` in the records: read() and change(next), as below.
+export function listStore(records, key) {
+  return {
+    read: async () => (await records.read(key)) ?? [],
+    change: (next) => records.change(key, (current) => next(current ?? [])),
+  };
+}
 
 // The list over a store of records and the old storage.local area, given
 // by the caller (tests give their own):
@@ -40,16 +52,17 @@ export function siteStore(records, legacy) {
     return moving;
   }
 
+  const list = listStore(records, recordKey);
   return {
     // The list as stored: entries the caller still has to check.
     async read() {
       await moveOnce();
-      return (await records.read(recordKey)) ?? [];
+      return list.read();
     },
     // Writes next(the current list); returns what was written.
     async change(next) {
       await moveOnce();
-      return records.change(recordKey, (current) => next(current ?? []));
+      return list.change(next);
     },
   };
 }

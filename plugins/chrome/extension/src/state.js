@@ -1,9 +1,11 @@
-// What the extension's pages and its background read about the sites: the
-// administrator's policy, the user's own list and the host access granted.
+// What the extension's pages and its background read about the sites and
+// the file servers: the administrator's policy, the user's own lists and the
+// host access granted.
 import { api } from "./api.js";
 import { readPolicy } from "./policy.js";
-import { userSiteMessage } from "./sender.js";
-import { openUserSiteStore } from "./site-store.js";
+import { forgetServerMessage, userSiteMessage } from "./sender.js";
+import { toggledUserServers, userServersFrom } from "./servers.js";
+import { openUserServerStore, openUserSiteStore } from "./site-store.js";
 import { sitePattern, siteText, toggledUserSites, userSitesFrom } from "./sites.js";
 
 // The user's enabled sites: a list of origins such as "http://127.0.0.1"
@@ -41,6 +43,26 @@ export async function changeUserSite(site, on) {
 // The pages' part: asks the background to turn `site` on or off.
 export function askToChangeUserSite(site, on) {
   return api.runtime.sendMessage({ type: userSiteMessage, site: siteText(site), on });
+}
+
+// The file servers the user agreed to, each by its exact name as the
+// desktop helper wrote it.
+let userServerStore = null;
+const userServers = () => (userServerStore ??= openUserServerStore());
+
+export async function readUserServers() {
+  return userServersFrom(await userServers().read());
+}
+
+// The background's part: the list after the user agreed to `server` or took
+// the agreement back.
+export async function changeUserServer(server, on) {
+  return userServersFrom(await userServers().change((stored) => toggledUserServers(stored, server, on)));
+}
+
+// The options page's part: asks the background to take back `server`.
+export function askToForgetServer(server) {
+  return api.runtime.sendMessage({ type: forgetServerMessage, server });
 }
 
 export function hasAccess(site) {

@@ -33,6 +33,12 @@ const cases = [
     "The desktop helper cannot be reached", ["not installed", `(id ${firefoxId})`, `zelvora-docbridge-install doctor --firefox-id ${firefoxId}`]],
   [{ error: "Error when communicating with the native messaging host." }, chromiumId, "channel-error", "error",
     "The desktop helper cannot be reached", ["Error when communicating with the native messaging host.", "doctor --extension-id"]],
+  // The helper's port closed and the browser said nothing.
+  [{ error: "" }, chromiumId, "exited", "error", "The desktop helper stopped before it answered", ["Try again"]],
+  // On a port: no answer to open-ms-link in time, or none to the plan.
+  [{ noAnswer: true }, chromiumId, "timeout", "pending", "Still opening in Word…", ["may still open"]],
+  [{ unanswered: true }, firefoxId, "no-answer", "error", "The desktop helper did not answer",
+    ["Nothing was opened", `zelvora-docbridge-install doctor --firefox-id ${firefoxId}`]],
 ];
 
 test("each reply and channel error gets its own text and a next step", async (t) => {
@@ -49,6 +55,34 @@ test("each reply and channel error gets its own text and a next step", async (t)
   }
 });
 
+// A link to a file server: [what came back, outcome, tone, title, detail, for IT] in English, with
+// the server as the user reads it.
+const servers = [
+  [{ reply: { type: "success", payload: "" } }, "success", "success", "Opened in Word from bücher.example (xn--bcher-kva.example)",
+    "plan.docx", ""],
+  [{ declined: true }, "declined", "info", "“plan.docx” was not opened",
+    "You chose not to let Windows sign in to bücher.example (xn--bcher-kva.example). If you do want the document, click the link again.", ""],
+  [{ adminDecides: true }, "server-by-admin", "error", "“plan.docx” cannot be opened in Office",
+    "It is on bücher.example (xn--bcher-kva.example), a file server outside your organisation's intranet, and only your administrator can allow such servers. If you need this document, ask your IT department.",
+    "allowUserServers is false"],
+];
+
+test("a link to a file server names the server: opened, not agreed to, or for the administrator to allow", async (t) => {
+  const server = "bücher.example (xn--bcher-kva.example)";
+  for (const [result, outcome, tone, title, detail, forIt] of servers) {
+    await t.test(outcome, () => {
+      const shown = renderFeedback(feedbackFor("open", result, { ...open, server, extensionId: chromiumId }), getMessageFor("en"));
+      assert.deepEqual([shown.outcome, shown.tone, shown.title, shown.detail], [outcome, tone, title, detail]);
+      assert.ok(shown.forIt.includes(forIt) && (forIt === "" || shown.forIt.includes(server)), shown.forIt);
+      const german = renderFeedback(feedbackFor("open", result, { ...open, server, extensionId: chromiumId }), getMessageFor("de"));
+      assert.ok(german.title.includes(outcome === "success" ? server : "„plan.docx“"), german.title);
+      assert.ok(outcome === "success" || german.detail.includes(server), german.detail);
+    });
+  }
+  const local = renderFeedback(feedbackFor("open", servers[0][0], { ...open, extensionId: chromiumId }), getMessageFor("en"));
+  assert.equal(local.title, "Opened in Word", "a local file names no server");
+});
+
 test("the test round trip: an answer with its protocol, else the same channel texts", () => {
   const en = getMessageFor("en");
   const answers = renderFeedback(feedbackFor("test", { reply: { type: "success", payload: "v1" } }, { extensionId: chromiumId }), en);
@@ -60,7 +94,8 @@ test("the test round trip: an answer with its protocol, else the same channel te
 });
 
 test("every text exists in every language with the same placeholders", async (t) => {
-  const results = [...cases.map(([result, id]) => [result, id]), [{ reply: { type: "success", payload: "v1" } }, chromiumId]];
+  const results = [...cases.map(([result, id]) => [result, id]), ...servers.map(([result]) => [result, chromiumId]),
+    [{ reply: { type: "success", payload: "v1" } }, chromiumId]];
   for (const locale of ["en", "de"]) {
     await t.test(locale, () => {
       const getMessage = getMessageFor(locale);

@@ -38,6 +38,9 @@ test("permissions: the same few everywhere; host access by variant", () => {
     assert.deepEqual(managed.permissions, store.permissions);
     assert.deepEqual(managed.host_permissions, ["http://*/*", "https://*/*"]);
     assert.equal(managed.optional_host_permissions, undefined);
+    // No page of the extension is open to web pages: not the question window.
+    assert.equal(store.web_accessible_resources, undefined);
+    assert.equal(managed.web_accessible_resources, undefined);
     // A test build differs from the store build by its one site only.
     const testBuild = build({ target, testSites: ["http://127.0.0.1:8123"] });
     assert.deepEqual(testBuild.host_permissions, ["http://127.0.0.1/*"]);
@@ -80,10 +83,11 @@ test("every file and text a manifest names exists", () => {
 test("the managed schema declares what the code reads", () => {
   const schema = JSON.parse(readFileSync(new URL("../src/managed_schema.json", import.meta.url), "utf8"));
   assert.equal(schema.type, "object");
-  assert.deepEqual(Object.keys(schema.properties).sort(), ["allowUserSites", "showContextMenu", "sites"]);
+  assert.deepEqual(Object.keys(schema.properties).sort(), ["allowUserServers", "allowUserSites", "showContextMenu", "sites"]);
   assert.equal(schema.properties.sites.type, "array");
   assert.equal(schema.properties.allowUserSites.type, "boolean");
   assert.equal(schema.properties.showContextMenu.type, "boolean");
+  assert.equal(schema.properties.allowUserServers.type, "boolean");
 });
 
 test("dev-ids.json names what the code names", async () => {

@@ -1,17 +1,19 @@
-// The road for message types an older desktop helper does not know: one
-// message over a port, the first reply or "no answer" by a time limit, the
-// port always disconnected; and what the helper's plan for a link says.
+// The road to the desktop helper for a link: messages over a port, each
+// reply in turn or "no answer" by a time limit, the port always
+// disconnected; what the helper's plan for a link says, and what its first
+// answer tells about the helper.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { answerLimitMs, firstReply, linkPlanOf, planMessage } from "../src/native.js";
+import { answerLimitMs, conversation, firstAnswerOf, linkPlanOf, planMessage, testMessage } from "../src/native.js";
 
-// A runtime.Port as far as firstReply uses it; the test plays the helper.
+// A runtime.Port as far as a conversation uses it; the test plays the helper.
 function fakePort({ failPost = false } = {}) {
   const listeners = { message: [], disconnect: [] };
   const port = {
     sent: [],
     disconnects: 0,
+    error: null,
     onMessage: { addListener: (listener) => listeners.message.push(listener) },
     onDisconnect: { addListener: (listener) => listeners.disconnect.push(listener) },
     postMessage(message) {
@@ -22,7 +24,11 @@ function fakePort({ failPost = false } = {}) {
       port.disconnects += 1;
     },
     answer: (reply) => listeners.message.forEach((listener) => listener(reply)),
-    exit: () => listeners.disconnect.forEach((listener) => listener(port)),
+    // Firefox names why on the port, Chromium in runtime.lastError (given to conversation).
+    exit: (why = null) => {
+      port.error = why && { message: why };
+      listeners.disconnect.forEach((listener) => listener(port));
+    },
   };
   return port;
 }
@@ -31,27 +37,35 @@ const plan = { type: "link-plan", payload: '{"verdict":"refused","code":"query-n
 const later = { type: "link-plan", payload: '{"verdict":"open","application":"word"}' };
 const noAnswer = { noAnswer: true };
 
-// [what the helper does after the message went out, the result]
+// [what the helper does after the message went out, the first result, the second]
 const helpers = [
-  ["answers at once", (port) => port.answer(plan), { reply: plan }],
-  ["answers twice", (port) => { port.answer(plan); port.answer(later); }, { reply: plan }],
-  ["answers just before the limit", (port, tick) => { tick(answerLimitMs - 1); port.answer(plan); }, { reply: plan }],
-  ["never answers (an older helper)", (port, tick) => tick(answerLimitMs), noAnswer],
-  ["answers after the limit", (port, tick) => { tick(answerLimitMs); port.answer(plan); }, noAnswer],
-  ["ends without answering", (port) => port.exit(), noAnswer],
-  ["ends after answering", (port) => { port.answer(plan); port.exit(); }, { reply: plan }],
+  ["answers at once", (port) => port.answer(plan), { reply: plan }, noAnswer],
+  ["answers twice", (port) => { port.answer(plan); port.answer(later); }, { reply: plan }, { reply: later }],
+  ["answers just before the limit", (port, tick) => { tick(answerLimitMs - 1); port.answer(plan); }, { reply: plan }, noAnswer],
+  ["never answers (a helper that hangs)", (port, tick) => tick(answerLimitMs), noAnswer, noAnswer],
+  ["answers after the limit", (port, tick) => { tick(answerLimitMs); port.answer(plan); }, noAnswer, { reply: plan }],
+  ["ends without answering, the browser saying why", (port) => port.exit("Native host has exited."),
+    { error: "Native host has exited." }, { error: "Native host has exited." }],
+  ["ends without answering, the browser saying nothing", (port) => port.exit(), { error: "" }, { error: "" }],
+  ["ends after answering", (port) => { port.answer(plan); port.exit(); }, { reply: plan }, { error: "" }],
 ];
 
-test("one message over a port: the first reply or no answer, and the port disconnected", async (t) => {
-  for (const [what, helper, expected] of helpers) {
+test("a conversation over a port: each reply in turn, no answer by the limit, the port disconnected", async (t) => {
+  for (const [what, helper, first, second] of helpers) {
     await t.test(what, async (t) => {
       t.mock.timers.enable({ apis: ["setTimeout"] });
       const port = fakePort();
-      const message = planMessage("ms-word:ofe|u|file://fs01/a.docx?v=1");
-      const result = firstReply(() => port, message, answerLimitMs);
+      const talk = conversation(() => port, () => undefined);
+      talk.send(planMessage("ms-word:ofe|u|file://fs01/a.docx?v=1"));
+      talk.send(testMessage());
+      const result = talk.next(answerLimitMs);
       helper(port, (ms) => t.mock.timers.tick(ms));
-      assert.deepEqual(await result, expected);
-      assert.deepEqual(port.sent, [{ type: "plan-link", payload: "ms-word:ofe|u|file://fs01/a.docx?v=1" }]);
+      assert.deepEqual(await result, first);
+      const next = talk.next(answerLimitMs);
+      t.mock.timers.tick(answerLimitMs);
+      assert.deepEqual(await next, second);
+      talk.close();
+      assert.deepEqual(port.sent, [{ type: "plan-link", payload: "ms-word:ofe|u|file://fs01/a.docx?v=1" }, { type: "test" }]);
       assert.equal(port.disconnects, 1);
     });
   }
@@ -60,22 +74,36 @@ test("one message over a port: the first reply or no answer, and the port discon
 test("no answer before the time limit is waited for", async (t) => {
   t.mock.timers.enable({ apis: ["setTimeout"] });
   const port = fakePort();
+  const talk = conversation(() => port, () => undefined);
+  talk.send(planMessage("x"));
   let settled = null;
-  firstReply(() => port, planMessage("x"), answerLimitMs).then((result) => { settled = result; });
+  talk.next(answerLimitMs).then((result) => { settled = result; });
   t.mock.timers.tick(answerLimitMs - 1);
   await new Promise(setImmediate);
   assert.equal(settled, null);
-  assert.equal(port.disconnects, 0);
   t.mock.timers.tick(1);
   await new Promise(setImmediate);
   assert.deepEqual(settled, noAnswer);
-  assert.equal(port.disconnects, 1);
+  assert.equal(port.disconnects, 0, "the caller closes it");
 });
 
-test("a port that cannot be opened or used is no answer", async () => {
-  assert.deepEqual(await firstReply(() => { throw new Error("no nativeMessaging"); }, planMessage("x"), answerLimitMs), noAnswer);
+test("Chromium's reason for a closed port is read from runtime.lastError", async () => {
+  const port = fakePort();
+  const talk = conversation(() => port, () => ({ message: "Specified native messaging host not found." }));
+  port.exit();
+  assert.deepEqual(await talk.next(answerLimitMs), { error: "Specified native messaging host not found." });
+});
+
+test("a port that cannot be opened or used is closed, with the browser's words", async () => {
+  const unopened = conversation(() => { throw new Error("no nativeMessaging"); }, () => undefined);
+  unopened.send(planMessage("x"));
+  assert.deepEqual(await unopened.next(answerLimitMs), { error: "no nativeMessaging" });
+  unopened.close();
   const port = fakePort({ failPost: true });
-  assert.deepEqual(await firstReply(() => port, planMessage("x"), answerLimitMs), noAnswer);
+  const talk = conversation(() => port, () => undefined);
+  talk.send(planMessage("x"));
+  assert.deepEqual(await talk.next(answerLimitMs), { error: "Attempting to use a disconnected port object" });
+  talk.close();
   assert.equal(port.disconnects, 1);
 });
 
@@ -85,8 +113,18 @@ const planOf = (payload) => ({ reply: { type: "link-plan", payload } });
 const plans = [
   [planOf('{"verdict":"open","application":"excel"}'), { verdict: "open", application: "excel" }],
   [planOf('{"verdict":"refused","code":"file-server-not-allowed"}'), { verdict: "refused", code: "file-server-not-allowed" }],
+  // The server a link names, as the helper wrote it, and where it stands.
+  [planOf('{"verdict":"open","application":"word","policy":false,"server":"attacker.example","intranet":false,"needsConsent":true}'),
+    { verdict: "open", application: "word", policy: false, server: "attacker.example", intranet: false, needsConsent: true }],
+  [planOf('{"verdict":"open","application":"excel","policy":false,"server":"fs01","intranet":true,"needsConsent":false}'),
+    { verdict: "open", application: "excel", policy: false, server: "fs01", intranet: true, needsConsent: false }],
+  [planOf('{"verdict":"refused","code":"file-server-not-allowed","policy":true,"server":"attacker.example","needsConsent":false}'),
+    { verdict: "refused", code: "file-server-not-allowed", policy: true, server: "attacker.example", needsConsent: false }],
+  [planOf('{"verdict":"open","application":"word","policy":false}'), { verdict: "open", application: "word", policy: false }],
+  [planOf('{"verdict":"open","application":"word","policy":false,"server":"b\u00fccher.example","needsConsent":true}'),
+    { verdict: "open", application: "word", policy: false, server: "bücher.example", needsConsent: true }],
   // Members added later are ignored.
-  [planOf('{"verdict":"refused","code":"path-dot-segment","server":"fs01","since":3}'), { verdict: "refused", code: "path-dot-segment" }],
+  [planOf('{"verdict":"refused","code":"path-dot-segment","server":"fs01","since":3}'), { verdict: "refused", code: "path-dot-segment", server: "fs01" }],
   [planOf('{"application":"word","verdict":"open","file":"file://fs01/a.docx"}'), { verdict: "open", application: "word" }],
   // No plan: an older helper, another reply, or one this version cannot read.
   [{ noAnswer: true }, null],
@@ -111,11 +149,38 @@ const plans = [
   [planOf('{"verdict":"refused","code":"query--x"}'), null],
   [planOf('{"verdict":"refused","code":""}'), null],
   [planOf(JSON.stringify({ verdict: "refused", code: "a".repeat(65) })), null],
+  // A member of the wrong kind: the plan is not read at all.
+  [planOf('{"verdict":"open","application":"word","policy":"false","server":"x.example","needsConsent":true}'), null],
+  [planOf('{"verdict":"open","application":"word","policy":false,"server":"x.example","needsConsent":"no"}'), null],
+  [planOf('{"verdict":"open","application":"word","policy":false,"server":"x.example","intranet":1,"needsConsent":false}'), null],
+  [planOf('{"verdict":"open","application":"word","policy":false,"server":7,"needsConsent":true}'), null],
+  [planOf('{"verdict":"open","application":"word","policy":false,"server":"","needsConsent":true}'), null],
+  [planOf(JSON.stringify({ verdict: "open", application: "word", policy: false, server: "a".repeat(1025), needsConsent: true })), null],
   [planOf(JSON.stringify({ verdict: "refused", code: "a".repeat(64) })), { verdict: "refused", code: "a".repeat(64) }],
 ];
 
 test("the helper's plan for a link, read from its link-plan reply", async (t) => {
   for (const [result, expected] of plans) {
     await t.test(JSON.stringify(result), () => assert.deepEqual(linkPlanOf(result), expected));
+  }
+});
+
+// [the first reply on a port that carried plan-link and then test, what it says]
+const firstAnswers = [
+  [planOf('{"verdict":"open","application":"word","policy":false}'), { plan: { verdict: "open", application: "word", policy: false } }],
+  [planOf("not json"), { plan: null }],
+  // A helper that does not know plan-link ignores it and answers test.
+  [{ reply: { type: "success", payload: "v1" } }, { olderHelper: true }],
+  [{ reply: { type: "success", payload: "v2" } }, { olderHelper: true }],
+  [{ reply: { type: "success" } }, { unexpected: { type: "success" } }],
+  [{ reply: { type: "error", payload: "Link is invalid" } }, { unexpected: { type: "error", payload: "Link is invalid" } }],
+  [{ reply: null }, { unexpected: null }],
+  [{ noAnswer: true }, { noAnswer: true }],
+  [{ error: "Specified native messaging host not found." }, { error: "Specified native messaging host not found." }],
+];
+
+test("what the first answer tells about the helper", async (t) => {
+  for (const [result, expected] of firstAnswers) {
+    await t.test(JSON.stringify(result), () => assert.deepEqual(firstAnswerOf(result), expected));
   }
 });

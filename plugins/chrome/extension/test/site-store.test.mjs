@@ -6,7 +6,8 @@ import assert from "node:assert/strict";
 import { readdirSync, readFileSync } from "node:fs";
 import { test } from "node:test";
 
-import { legacyKey, siteStore } from "../src/site-store.js";
+import { legacyKey, listStore, siteStore } from "../src/site-store.js";
+import { toggledUserServers } from "../src/servers.js";
 
 // In-memory records, with IndexedDB's one-transaction read and write.
 function memoryRecords(initial = {}) {
@@ -105,6 +106,18 @@ test("a failed move is tried again at the next read", async () => {
   const store = siteStore(records, legacy);
   await assert.rejects(store.read(), /storage is busy/);
   assert.deepEqual(await store.read(), ["http://a.example"]);
+});
+
+test("the servers the user agreed to are kept beside the sites, exactly as named, and taken back", async () => {
+  const records = memoryRecords({ sites: ["http://a.example"] });
+  const servers = listStore(records, "servers");
+  assert.deepEqual(await servers.read(), []);
+  for (const server of ["fs01.example", "FS01.example", "fs01.example@SSL"]) {
+    await servers.change((list) => toggledUserServers(list, server, true));
+  }
+  assert.deepEqual(await servers.change((list) => toggledUserServers(list, "FS01.example", false)), ["fs01.example", "fs01.example@SSL"]);
+  assert.deepEqual(await listStore(records, "servers").read(), ["fs01.example", "fs01.example@SSL"], "another page of the extension");
+  assert.deepEqual(records.values.get("sites"), ["http://a.example"]);
 });
 
 test("no code but the store's move touches storage.local", () => {

@@ -35,26 +35,35 @@ test("sites as users and administrators write them", async (t) => {
 });
 
 test("the managed policy: defaults, values checked as Firefox does not", async (t) => {
-  // [raw managed storage, sites, allowUserSites, showContextMenu, names managed, number of problems]
+  // [raw managed storage, sites, allowUserSites, showContextMenu, allowUserServers, names managed, number of problems]
+  const every = ["allowUserSites", "showContextMenu", "allowUserServers"];
   const cases = [
-    [undefined, [], true, true, [], 0],
-    [{}, [], true, true, [], 0],
-    [{ sites: ["https://intranet.example", "*.corp.example"] }, ["https://intranet.example", "*.corp.example"], true, true, ["sites"], 0],
-    [{ sites: ["https://a.example", "https://A.example/"] }, ["https://a.example"], true, true, ["sites"], 0],
-    [{ sites: ["https://a.example", "not a site", 3] }, ["https://a.example"], true, true, ["sites"], 2],
-    [{ sites: "https://a.example" }, [], true, true, ["sites"], 1],
-    [{ allowUserSites: false, showContextMenu: false }, [], false, false, ["allowUserSites", "showContextMenu"], 0],
-    [{ allowUserSites: "false" }, [], false, true, ["allowUserSites"], 1],
-    [{ allowUserSites: 1, showContextMenu: 0 }, [], true, false, ["allowUserSites", "showContextMenu"], 0],
-    [["https://a.example"], [], false, false, ["allowUserSites", "showContextMenu"], 1],
-    ["sites", [], false, false, ["allowUserSites", "showContextMenu"], 1],
+    [undefined, [], true, true, true, [], 0],
+    [{}, [], true, true, true, [], 0],
+    [{ sites: ["https://intranet.example", "*.corp.example"] }, ["https://intranet.example", "*.corp.example"], true, true, true, ["sites"], 0],
+    [{ sites: ["https://a.example", "https://A.example/"] }, ["https://a.example"], true, true, true, ["sites"], 0],
+    [{ sites: ["https://a.example", "not a site", 3] }, ["https://a.example"], true, true, true, ["sites"], 2],
+    [{ sites: "https://a.example" }, [], true, true, true, ["sites"], 1],
+    [{ allowUserSites: false, showContextMenu: false }, [], false, false, true, ["allowUserSites", "showContextMenu"], 0],
+    [{ allowUserSites: "false" }, [], false, true, true, ["allowUserSites"], 1],
+    [{ allowUserSites: 1, showContextMenu: 0 }, [], true, false, true, ["allowUserSites", "showContextMenu"], 0],
+    [{ allowUserServers: false }, [], true, true, false, ["allowUserServers"], 0],
+    [{ allowUserServers: 0 }, [], true, true, false, ["allowUserServers"], 0],
+    [{ allowUserServers: 1 }, [], true, true, true, ["allowUserServers"], 0],
+    // Anything else is reported and taken as false: only the administrator allows servers.
+    [{ allowUserServers: "true" }, [], true, true, false, ["allowUserServers"], 1],
+    [{ allowUserServers: 2 }, [], true, true, false, ["allowUserServers"], 1],
+    [{ allowUserServers: null }, [], true, true, false, ["allowUserServers"], 1],
+    [["https://a.example"], [], false, false, false, every, 1],
+    ["sites", [], false, false, false, every, 1],
   ];
-  for (const [raw, sites, allowUserSites, showContextMenu, managed, problems] of cases) {
+  for (const [raw, sites, allowUserSites, showContextMenu, allowUserServers, managed, problems] of cases) {
     await t.test(JSON.stringify(raw) ?? "undefined", () => {
       const policy = readPolicy(raw);
       assert.deepEqual(policy.sites.map(siteText), sites);
       assert.equal(policy.allowUserSites, allowUserSites);
       assert.equal(policy.showContextMenu, showContextMenu);
+      assert.equal(policy.allowUserServers, allowUserServers);
       assert.deepEqual(policy.managed, managed);
       assert.equal(policy.problems.length, problems, policy.problems.join("; "));
     });

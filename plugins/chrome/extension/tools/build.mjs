@@ -1,9 +1,9 @@
 #!/usr/bin/env node
 // Writes an unpacked build of the extension: the source tree (src/) with a
 // manifest.json made for one browser family (tools/manifest.mjs says why
-// each key is there) and the Public Suffix List library tldts (pinned in
-// package-lock.json; scripts/install-dependencies installs it), and with
-// --pack an archive of it.
+// each key is there), the Public Suffix List library tldts and the punycode
+// library (pinned in package-lock.json; scripts/install-dependencies
+// installs them), and with --pack an archive of it.
 //
 // usage: node tools/build.mjs --target chromium|firefox --out DIR [--version X.Y.Z]
 //                             [--variant store|managed] [--dev] [--test-site ORIGIN]...
@@ -27,6 +27,7 @@ import { keyFromPem, manifestFor } from "./manifest.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const tldts = join(root, "node_modules", "tldts");
+const punycode = join(root, "node_modules", "punycode");
 
 function usage(problem) {
   if (problem) console.error(`build: ${problem}`);
@@ -59,9 +60,11 @@ try {
 if (args.help) usage();
 if (!args.target) usage("--target is needed");
 if (!args.out) usage("--out is needed");
-if (!existsSync(join(tldts, "package.json"))) {
-  console.error(`build: tldts is not installed (${tldts}): run scripts/install-dependencies package`);
-  process.exit(1);
+for (const library of [tldts, punycode]) {
+  if (!existsSync(join(library, "package.json"))) {
+    console.error(`build: ${library} is not installed: run scripts/install-dependencies package`);
+    process.exit(1);
+  }
 }
 
 const version = args.version ?? JSON.parse(readFileSync(join(root, "package.json"), "utf8")).version;
@@ -88,17 +91,24 @@ cpSync(join(root, "src"), out, { recursive: true });
 writeFileSync(join(out, "manifest.json"), JSON.stringify(manifest, null, 2) + "\n");
 writeVendored(join(out, "vendor"));
 
-// src/vendor/tldts.js passes on the installed library to the unit tests; a
-// build carries the library's own ES module build in its place, with its
-// licence and where the list it holds comes from.
+// src/vendor/tldts.js and punycode.js pass on the installed libraries to the
+// unit tests; a build carries each library's own ES module build in its
+// place, with its licence, and where the list tldts holds comes from.
 function writeVendored(folder) {
-  const { version, license, homepage } = JSON.parse(readFileSync(join(tldts, "package.json"), "utf8"));
+  const about = (library) => JSON.parse(readFileSync(join(library, "package.json"), "utf8"));
+  const described = (name, library, licenceFile) => {
+    const { version, license, homepage } = about(library);
+    return `${name}.js is ${name} ${version} (${homepage}), ${license} licence: ${licenceFile}.`;
+  };
   cpSync(join(tldts, "dist", "index.esm.min.js"), join(folder, "tldts.js"));
   cpSync(join(tldts, "LICENSE"), join(folder, "tldts-LICENSE.txt"));
+  cpSync(join(punycode, "punycode.es6.js"), join(folder, "punycode.js"));
+  cpSync(join(punycode, "LICENSE-MIT.txt"), join(folder, "punycode-LICENSE.txt"));
   writeFileSync(join(folder, "README.txt"), [
-    `tldts.js is tldts ${version} (${homepage}), ${license} licence: tldts-LICENSE.txt.`,
+    described("tldts", tldts, "tldts-LICENSE.txt"),
     "It holds the Public Suffix List (https://publicsuffix.org/list/), published under the",
     "Mozilla Public License 2.0 (https://mozilla.org/MPL/2.0/); its source is at that address.",
+    described("punycode", punycode, "punycode-LICENSE.txt"),
     "",
   ].join("\n"));
 }

@@ -1,11 +1,15 @@
-// The options page: the sites, what the administrator set (read-only), a
-// check of the desktop helper and the diagnosis command to copy.
+// The options page: the sites, the file servers the user agreed to, what
+// the administrator set (read-only), a check of the desktop helper and the
+// diagnosis command to copy.
 import { api } from "../api.js";
 import { doctorCommand } from "../feedback.js";
 import { checkHelper, getMessage, localize, showResult } from "../pages.js";
-import { fromExtensionPage, userSitesChanged } from "../sender.js";
+import { fromExtensionPage, userServersChanged, userSitesChanged } from "../sender.js";
+import { serverLabel } from "../servers.js";
 import { sitePattern, siteText } from "../sites.js";
-import { askToChangeUserSite, hasAccess, readManagedPolicy, readUserSites } from "../state.js";
+import {
+  askToChangeUserSite, askToForgetServer, hasAccess, readManagedPolicy, readUserServers, readUserSites,
+} from "../state.js";
 
 localize(document);
 
@@ -27,27 +31,42 @@ function item(text) {
   return li;
 }
 
+// A Remove button for the entry `name` of a list.
+function removeButton(name, remove) {
+  const button = document.createElement("button");
+  button.type = "button";
+  button.textContent = getMessage("optionsRemove");
+  button.setAttribute("aria-label", `${getMessage("optionsRemove")} ${name}`);
+  button.addEventListener("click", remove);
+  return button;
+}
+
 async function siteItem(site, removable) {
   const li = item(siteText(site));
   if (site.scheme !== "*" && !site.host.startsWith("*.") && !(await hasAccess(site))) {
     li.append(" ", getMessage("optionsNoAccess"));
   }
   if (removable) {
-    const remove = document.createElement("button");
-    remove.type = "button";
-    remove.textContent = getMessage("optionsRemove");
-    remove.setAttribute("aria-label", `${getMessage("optionsRemove")} ${siteText(site)}`);
-    remove.addEventListener("click", () => {
+    li.append(" ", removeButton(siteText(site), () => {
       askToChangeUserSite(site, false);
       api.permissions.remove({ origins: [sitePattern(site)] }).catch(() => {});
-    });
-    li.append(" ", remove);
+    }));
   }
   return li;
 }
 
+// A server by the name the user read when agreeing; the exact name is kept
+// on the item for tests.
+function serverItem(server) {
+  const label = serverLabel(server);
+  const li = item(label);
+  li.dataset.server = server;
+  li.append(" ", removeButton(label, () => askToForgetServer(server)));
+  return li;
+}
+
 async function render() {
-  const [policy, userSites] = await Promise.all([readManagedPolicy(), readUserSites()]);
+  const [policy, userSites, userServers] = await Promise.all([readManagedPolicy(), readUserSites(), readUserServers()]);
 
   const own = document.getElementById("user-sites");
   document.getElementById("user-sites-off").hidden = policy.allowUserSites;
@@ -59,10 +78,17 @@ async function render() {
     ? await Promise.all(policy.sites.map((site) => siteItem(site, false)))
     : [item(getMessage("optionsNone"))]));
 
+  document.getElementById("user-servers-off").hidden = policy.allowUserServers;
+  document.getElementById("user-servers").replaceChildren(...(userServers.length
+    ? userServers.map(serverItem) : [item(getMessage("optionsNone"))]));
+
   const yesNo = (value) => getMessage(value ? "optionsYes" : "optionsNo");
   const settings = [];
   if (policy.managed.includes("allowUserSites")) settings.push(item(getMessage("optionsAdminUserSites", [yesNo(policy.allowUserSites)])));
   if (policy.managed.includes("showContextMenu")) settings.push(item(getMessage("optionsAdminMenu", [yesNo(policy.showContextMenu)])));
+  if (policy.managed.includes("allowUserServers")) {
+    settings.push(item(getMessage("optionsAdminUserServers", [yesNo(policy.allowUserServers)])));
+  }
   if (!policy.managed.length) settings.push(item(getMessage("optionsAdminNothing")));
   document.getElementById("admin-settings").replaceChildren(...settings);
   document.getElementById("admin-problems").hidden = !policy.problems.length;
@@ -73,7 +99,8 @@ api.storage.onChanged.addListener((changes, area) => {
   if (area === "managed") render();
 });
 api.runtime.onMessage.addListener((message, sender) => {
-  if (message?.type === userSitesChanged && fromExtensionPage(sender, api.runtime.id, api.runtime.getURL(""))) render();
+  if ((message?.type === userSitesChanged || message?.type === userServersChanged)
+      && fromExtensionPage(sender, api.runtime.id, api.runtime.getURL(""))) render();
   return false;
 });
 api.permissions.onAdded.addListener(render);

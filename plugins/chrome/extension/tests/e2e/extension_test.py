@@ -16,7 +16,12 @@ folder, and the stand-in PowerShell records what it is asked to start.
 Real clicks (Chromium: DevTools input events; Firefox: Marionette's element
 click) must open exactly the clicked document, once, with the right
 application and file URL, and the page must show "Opening in ..." and then
-the outcome. A link the host refuses is told with the host's reason, and a
+the outcome, naming the file server (fs01, the intranet: nobody is asked).
+A link to a server outside the intranet (attacker.example, 192.168.1.10)
+starts nothing until the user says Open in the extension's own window,
+found and driven as a page; once agreed, the server opens without a
+question until the agreement is taken back on the options page; Cancel
+and closing the window start nothing. A link the host refuses is told with the host's reason, and a
 link with text a shell would run (in a query) is told without any command
 that holds it. The page script's click(), the other link, a site that is not
 enabled and (Chromium) the site before it is enabled start nothing; so do
@@ -24,8 +29,11 @@ the enabled site's page framed by a site that is not enabled, a relative
 link on a page whose <base> names a file share, and a click in a tab of a
 site the user switched off (127.0.0.3) after the tab was opened. A helper
 older than plan-link (older_host.py, registered in the host's place) gives
-the notice without a reason, and its port is closed; with the host
-unregistered the page says so. Every process started here is ended,
+the notice without a reason, gets plan-link, test and the link on one
+port, which is closed, and is sent a foreign server's link without a
+question; with the host unregistered the page says so. Last, with the
+administrator's allowUserServers false (the browser started again), a
+foreign server is refused without a question. Every process started here is ended,
 the browser's whole process group included, whatever happens.
 
 usage: extension_test.py --browser chromium|firefox --program PATH --node PATH
@@ -38,24 +46,30 @@ import sys
 import time
 import urllib.parse
 
-from harness import (ENABLED_HOST, IDS, OTHER_HOST, SWITCHED_HOST, Site, build_extension, enable_user_site,
-                     manage_sites, message, quit_browser, register_host, remove_user_site, start_browser,
-                     unregister_host)
+from harness import (AGREED_SERVERS, ENABLED_HOST, FORGET_BUTTON, IDS, OTHER_HOST, QUESTION, SWITCHED_HOST, Site,
+                     build_extension, chromium_with_policy, enable_user_site, manage_sites, message, quit_browser,
+                     register_host, remove_user_site, start_browser, unregister_host)
 from end_to_end import Checks, Scratch, command_text, end_by_id, is_running, processes_running, wait_until
 
 APPLICATIONS = {"word": ("Word", "winword"), "excel": ("Excel", "excel"), "powerpoint": ("PowerPoint", "powerpnt")}
 
-# (what, element, frame, application, the file URL PowerShell must get, the name the notice shows)
+# (what, element, frame, application, the file URL PowerShell must get, the name the notice shows,
+#  the server it names); fs01 is a single-label name, the intranet, and opens without a question.
 OPENED = [
     ("a file-server link", "#share", None, "word", "file://fs01/projects/Q3%20plan%20final.docx",
-     "Q3 plan final.docx"),
-    ("a local-drive link", "#local", None, "excel", "file:///C:/Docs/report.xlsx", "report.xlsx"),
-    ("an ms-excel: link", "#office", None, "excel", "file://fs01/finance/Budget%202025.xlsx", "Budget 2025.xlsx"),
+     "Q3 plan final.docx", "fs01"),
+    ("a local-drive link", "#local", None, "excel", "file:///C:/Docs/report.xlsx", "report.xlsx", None),
+    ("an ms-excel: link", "#office", None, "excel", "file://fs01/finance/Budget%202025.xlsx", "Budget 2025.xlsx", "fs01"),
     ("a link added after load", "#late", None, "powerpoint", "file://fs01/projects/Review%20deck.pptx",
-     "Review deck.pptx"),
+     "Review deck.pptx", "fs01"),
     ("a link in a frame", "#framed", "#frame", "word", "file://fs01/projects/In%20a%20frame.docx",
-     "In a frame.docx"),
+     "In a frame.docx", "fs01"),
 ]
+# Servers outside the intranet: (what, element, application, file URL, name, server)
+FOREIGN = ("a link to a server outside the intranet", "#foreign", "word",
+           "file://attacker.example/share/Q3%20Report.docx", "Q3 Report.docx", "attacker.example")
+ADDRESS = ("a link to a server by its address", "#address", "excel", "file://192.168.1.10/share/Budget.xlsx",
+           "Budget.xlsx", "192.168.1.10")
 
 # How long a click that must start nothing is given to start something.
 QUIET_SECONDS = 1.5
@@ -147,16 +161,23 @@ def check_no_page_text(check, what, text):
           not any(part in rest for part in CRAFTED_PARTS) and "--link" not in text, text)
 
 
-def check_opens(check, page, host, stand_in, what, selector, frame, application, url, name):
+def check_opens(check, page, host, stand_in, what, selector, frame, application, url, name, server, asked=False):
+    """A click that opens its document: at once, or (`asked`) once the user
+    said Open to the question about its server."""
     title, program = APPLICATIONS[application]
     stand_in.prepare()
     before = host.requests()
     seen = len(page.notices(frame))
     page.click(selector, frame)
+    if asked:
+        ask(check, page, host, stand_in, what, server, "open", before)
+    else:
+        check("%s: nobody is asked" % what, page.question_windows() == [], page.question_windows())
     notice = page.final_notice(frame, since=seen)
-    check("%s: the page tells it opened" % what,
+    opened = message("outcomeSuccessFrom", title, server) if server else message("outcomeSuccess", title)
+    check("%s: the page tells it opened%s" % (what, " from " + server if server else ""),
           notice is not None and notice["state"] == "success" and notice["outcome"] == "success"
-          and message("outcomeSuccess", title) in notice["text"] and name in notice["text"], notice)
+          and opened in notice["text"] and name in notice["text"], notice)
     states = page.notices(frame)[seen:]
     first = states[0] if states else None
     check("%s: at once it said \"%s\", as a status region" % (what, message("opening", title)),
@@ -169,6 +190,81 @@ def check_opens(check, page, host, stand_in, what, selector, frame, application,
     clicks = page.clicks(frame)
     check("%s: the extension took the click" % what,
           clicks and clicks[-1]["trusted"] and clicks[-1]["prevented"], clicks)
+
+
+def ask(check, page, host, stand_in, what, server, reply, before):
+    """The question about `server` that a click opened: it names the server
+    and what opening means, Cancel has the focus, and nothing has started
+    (`before`: the host's requests before the click); then `reply` ("open",
+    "cancel" or "close") answers it. Returns whether it was there."""
+    with page.question_window() as window:
+        check("%s: the extension asks in a window of its own" % what, window is not None)
+        if window is None:
+            return False
+        question = window.evaluate(QUESTION)
+        check("%s: the question names the server and what opening means, Cancel first" % what,
+              question["server"] == server and message("consentWhat") in question["text"]
+              and question["focused"] == "cancel", question)
+        check("%s: nothing starts while the user reads it" % what,
+              host.requests() == before and stand_in.args() is None, (host.requests() - before, stand_in.args()))
+        if reply == "open":
+            check("%s: Open can be clicked after a moment" % what,
+                  wait_until(lambda: not window.evaluate(QUESTION)["openDisabled"], 10))
+            window.click("#open")
+        elif reply == "cancel":
+            window.click("#cancel")
+        else:
+            window.close()
+    check("%s: the window goes away" % what, wait_until(lambda: page.question_windows() == [], 10),
+          page.question_windows())
+    return True
+
+
+def check_declined(check, page, host, stand_in, what, selector, server, reply):
+    """A click whose question is answered with Cancel or by closing the
+    window: nothing starts, and the page says the document was not opened."""
+    stand_in.prepare()
+    before = host.requests()
+    seen = len(page.notices())
+    page.click(selector)
+    ask(check, page, host, stand_in, what, server, reply, before)
+    notice = page.final_notice(since=seen)
+    check("%s: the page says it was not opened, and why" % what,
+          notice is not None and notice["outcome"] == "declined"
+          and message("outcomeDeclinedDetail", server) in notice["text"], notice)
+    time.sleep(QUIET_SECONDS)
+    check("%s: nothing starts" % what, host.requests() == before and stand_in.args() is None,
+          (host.requests() - before, stand_in.args()))
+
+
+def check_agreement_taken_back(check, page, server, other):
+    """The options page lists the servers the user agreed to; Remove takes
+    one back."""
+    with page.extension_page("options/options.html") as options:
+        check("the options page lists the servers the user agreed to",
+              wait_until(lambda: sorted(options.evaluate(AGREED_SERVERS)) == sorted([server, other]), 10),
+              options.evaluate(AGREED_SERVERS))
+        options.evaluate("%s.click()" % FORGET_BUTTON % json.dumps(server))
+        check("Remove takes one back", wait_until(lambda: options.evaluate(AGREED_SERVERS) == [other], 10),
+              options.evaluate(AGREED_SERVERS))
+
+
+def check_admin_decides(check, page, host, stand_in, links):
+    """With allowUserServers false, a server outside the intranet is refused
+    without a question, and the notice says an administrator decides."""
+    what = FOREIGN[0] + " with allowUserServers false"
+    stand_in.prepare()
+    before = host.requests()
+    notice = page.click_when_active(links, FOREIGN[1])
+    check("%s: refused, and the page says only an administrator can allow the server" % what,
+          notice is not None and notice["outcome"] == "server-by-admin"
+          and message("outcomeRefusedFile", FOREIGN[4]) in notice["text"]
+          and message("refusedServerByAdmin", FOREIGN[5]) in notice["text"], notice)
+    time.sleep(QUIET_SECONDS)
+    check("%s: nobody is asked and nothing starts" % what,
+          page.question_windows() == [] and host.requests() == before and stand_in.args() is None,
+          (page.question_windows(), host.requests() - before, stand_in.args()))
+    check_opens(check, page, host, stand_in, "with allowUserServers false, " + OPENED[0][0], *OPENED[0][1:])
 
 
 def check_quiet(check, host, stand_in, what, act):
@@ -253,6 +349,20 @@ def main():
                 check_opens(check, page, host, stand_in, *case)
             check("no host stays running", wait_until(lambda: not host.running(), 5), host.running())
 
+            # Servers outside the intranet: Windows would sign in to them with
+            # the user's account, so nothing starts until the user agrees, in
+            # the extension's own window; once per server.
+            check_opens(check, page, host, stand_in, *FOREIGN[:2], None, *FOREIGN[2:], asked=True)
+            check_opens(check, page, host, stand_in, FOREIGN[0] + ", again", FOREIGN[1], None, *FOREIGN[2:])
+            check_opens(check, page, host, stand_in, *ADDRESS[:2], None, *ADDRESS[2:], asked=True)
+            check_agreement_taken_back(check, page, FOREIGN[5], ADDRESS[5])
+            check_declined(check, page, host, stand_in, FOREIGN[0] + " taken back, Cancel", FOREIGN[1], FOREIGN[5],
+                           "cancel")
+            check_declined(check, page, host, stand_in, FOREIGN[0] + ", the window closed", FOREIGN[1], FOREIGN[5],
+                           "close")
+            check("no host stays running after the questions", wait_until(lambda: not host.running(), 5),
+                  host.running())
+
             # A site that is not enabled frames a page of the enabled one and
             # puts its document link under the visitor's pointer.
             frame = urllib.parse.quote(site.url("frame.html"), safe="")
@@ -312,12 +422,20 @@ def main():
                                  message("refusedNoReason"), message("refusedNoReasonForIt", doctor))
             check_no_page_text(check, "an older helper", text)
             received = older.received()
-            check("the older helper was asked for its plan after it refused the link",
-                  "type plan-link" in received
-                  and received.index("type plan-link") > received.index("type open-ms-link"), received)
+            check("the older helper was asked for its plan, then the link, on one port",
+                  [line for line in received if line.startswith("type ")]
+                  == ["type plan-link", "type test", "type open-ms-link"] and len(older.pids()) == 1, received)
             check("and the port was closed: its input ended and no copy runs",
                   wait_until(lambda: older.received().count("end") == len(older.pids())
                              and not any(is_running(pid) for pid in older.pids()), 10), older.received())
+            # A helper older than plan-link decides alone, as before: a server
+            # outside the intranet is not asked about.
+            older_opens = len(older.received())
+            page.open(links)
+            page.click(FOREIGN[1])
+            check("an older helper gets a link to a server outside the intranet without a question",
+                  wait_until(lambda: older.received()[older_opens:].count("type open-ms-link") == 1, 10)
+                  and page.question_windows() == [], older.received()[older_opens:])
 
             uninstalled = unregister_host(options.installer, scratch)
             check("the installer unregisters the host", uninstalled.returncode == 0,
@@ -335,6 +453,21 @@ def main():
                   notice is not None and notice["state"] == "error" and notice["outcome"] == expected[0]
                   and expected[1] in notice["text"] and expected[2] in notice["text"], (notice, expected))
             check("and nothing is started", stand_in.args() is None, stand_in.args())
+            quit_browser(browser, page)
+
+            # The administrator decides alone which servers outside the
+            # intranet are allowed: the browser starts again with that
+            # setting (Firefox reads managed storage only when it starts).
+            check("the installer registers the host again",
+                  register_host(options.installer, scratch, browser).returncode == 0)
+            wait_until(lambda: scratch.browser.poll() is not None, 10)
+            program = options.program
+            if browser == "firefox":
+                manage_sites(scratch, ["http://" + ENABLED_HOST], allowUserServers=False)
+            else:
+                program = chromium_with_policy(scratch, program, {"allowUserServers": False})
+            page, _ = start_browser(browser, program, scratch, extension)
+            check_admin_decides(check, page, host, stand_in, links)
             quit_browser(browser, page)
     except Exception:  # a broken step is a failed check, and cleanup still runs
         check.broken_step()

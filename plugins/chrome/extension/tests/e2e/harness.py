@@ -13,6 +13,8 @@ import functools
 import http.server
 import json
 import os
+import shlex
+import shutil
 import subprocess
 import sys
 import threading
@@ -39,6 +41,8 @@ ENABLED_HOST = "127.0.0.1"
 OTHER_HOST = "127.0.0.2"
 SWITCHED_HOST = "127.0.0.3"
 HOSTS = (ENABLED_HOST, OTHER_HOST, SWITCHED_HOST)
+# Where Chromium on Linux reads its policies (policies/managed/*.json).
+CHROMIUM_ETC = "/etc/chromium"
 
 
 def message(key, *substitutions):
@@ -53,11 +57,12 @@ def message(key, *substitutions):
     return text
 
 
-def build_extension(node, target, out):
-    """An unpacked test build: the development id, and host access to the
-    test sites, so that no permission prompt is needed."""
+def build_extension(node, target, out, source=EXTENSION):
+    """An unpacked test build of the extension in `source`: the development
+    id, and host access to the test sites, so that no permission prompt is
+    needed."""
     sites = [option for host in HOSTS for option in ("--test-site", "http://" + host)]
-    subprocess.run([node, os.path.join(EXTENSION, "tools", "build.mjs"), "--target", target, "--out", out, "--dev",
+    subprocess.run([node, os.path.join(source, "tools", "build.mjs"), "--target", target, "--out", out, "--dev",
                     *sites], check=True, capture_output=True, text=True)
     return out
 
@@ -131,16 +136,40 @@ def unregister_host(installer, scratch):
                           capture_output=True, text=True)
 
 
-def manage_sites(scratch, sites):
-    """Firefox: the administrator's list of sites, in the per-user managed
-    storage manifest (~/.mozilla/managed-storage/<add-on id>.json, read at
-    start-up:
+def manage_sites(scratch, sites, **settings):
+    """Firefox: the administrator's list of sites, and other `settings`, in
+    the per-user managed storage manifest
+    (~/.mozilla/managed-storage/<add-on id>.json, read at start-up:
     https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/Native_manifests)."""
     folder = os.path.join(scratch.home, ".mozilla", "managed-storage")
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, IDS["firefox"] + ".json"), "w") as f:
         json.dump({"name": IDS["firefox"], "description": "DocBridge end-to-end test", "type": "storage",
-                   "data": {"sites": sites}}, f)
+                   "data": {"sites": sites, **settings}}, f)
+
+
+def chromium_with_policy(scratch, program, settings):
+    """Chromium: a starter for `program` that sees the administrator's
+    `settings` for the development build, in a policy file of Chromium's
+    own folder (/etc/chromium/policies/managed: Chromium reads no other on
+    Linux, https://chromeenterprise.google/policies/ and
+    https://developer.chrome.com/docs/extensions/reference/manifest/storage).
+    The machine's folder is never written: the starter runs Chromium in a
+    mount namespace of its own, where a folder of the scratch stands in for
+    it. Needs root, or user namespaces."""
+    folder = os.path.join(scratch.root, "etc-chromium")
+    os.makedirs(os.path.join(folder, "policies", "managed"), exist_ok=True)
+    with open(os.path.join(folder, "policies", "managed", "docbridge-test.json"), "w") as f:
+        json.dump({"3rdparty": {"extensions": {IDS["chromium"]: settings}}}, f)
+    if os.path.exists(os.path.join(CHROMIUM_ETC, "master_preferences")):
+        shutil.copy2(os.path.join(CHROMIUM_ETC, "master_preferences"), folder)
+    own = ["--mount"] if os.geteuid() == 0 else ["--user", "--map-root-user", "--mount"]
+    starter = os.path.join(scratch.root, "chromium-with-policy")
+    with open(starter, "w") as f:
+        f.write("#!/bin/sh\nexec unshare %s --propagation private sh -c 'mount --bind \"$0\" %s && exec \"$@\"' %s %s \"$@\"\n"
+                % (" ".join(own), CHROMIUM_ETC, shlex.quote(folder), shlex.quote(program)))
+    os.chmod(starter, 0o755)
+    return starter
 
 
 # Finds an element in the page or in one of its frames, and gives the centre
@@ -173,6 +202,24 @@ REGISTERED = ("chrome.scripting.getRegisteredContentScripts({ids: [%s]})" % json
               + ".then((scripts) => scripts.some((script) => script.matches.includes(%s)))")
 REMOVE_BUTTON = ("[...document.querySelectorAll('#user-sites li')]"
                  ".find((item) => item.firstChild.textContent === %s)?.querySelector('button')")
+# The options page's list of the file servers the user agreed to, by their
+# exact names, and the Remove button of one.
+AGREED_SERVERS = "[...document.querySelectorAll('#user-servers li[data-server]')].map((item) => item.dataset.server)"
+FORGET_BUTTON = "document.querySelector('#user-servers li[data-server=%s] button')"
+
+# The window in which the extension asks the user about a file server.
+QUESTION_PAGE = "consent/consent.html"
+# What it shows, once it has asked the background.
+QUESTION = """(() => {
+  const shown = (id) => { const element = document.getElementById(id); return element.hidden ? null : element.textContent; };
+  // A new window may still show about:blank before the page.
+  const question = document.getElementById("question");
+  return document.readyState === "complete" && question && !question.hidden ? {
+    document: shown("document"), server: shown("server"), networkName: shown("network-name"),
+    text: document.body.innerText, openDisabled: document.getElementById("open").disabled,
+    focused: document.activeElement && document.activeElement.id,
+  } : null;
+})()"""
 
 
 class RecordedPage:
@@ -204,6 +251,19 @@ class RecordedPage:
             return next((n for n in self.notices(frame)[since:] if n["state"] not in (None, "pending")), None)
         wait_until(lambda: final() is not None, seconds)
         return final()
+
+    @contextlib.contextmanager
+    def question_window(self, seconds=10):
+        """The extension's question window, once it shows its question,
+        driven like a page until the block ends; None when none opened."""
+        handles = []
+        wait_until(lambda: handles.extend(self.question_windows()) or handles, seconds)
+        if not handles:
+            yield None
+            return
+        with self.driving(handles[0]) as window:
+            wait_until(lambda: window.evaluate(QUESTION) is not None, 10)
+            yield window
 
     def click_when_active(self, url, selector):
         """Loads `url` and clicks `selector` until the extension answers the
@@ -244,6 +304,29 @@ class ChromiumPage(RecordedPage):
 
     def evaluate(self, expression, timeout=30):
         return self.devtools.evaluate(self.session, expression, timeout=timeout)
+
+    def question_windows(self):
+        """The targets of the extension's question windows now open."""
+        prefix = "chrome-extension://%s/%s" % (IDS["chromium"], QUESTION_PAGE)
+        return [t["targetId"] for t in self.devtools.call("Target.getTargets")["targetInfos"]
+                if t["type"] == "page" and t["url"].startswith(prefix)]
+
+    @contextlib.contextmanager
+    def driving(self, target_id):
+        """The tab or window `target_id` until the block ends; then this tab
+        is in front again, as after the user clicked back into it
+        (https://chromedevtools.github.io/devtools-protocol/tot/Page/#method-bringToFront)."""
+        try:
+            yield ChromiumPage(self.devtools, target_id)
+        finally:
+            self.devtools.call("Page.bringToFront", session=self.session)
+
+    def close(self):
+        """Closes this tab or window, as the user would."""
+        try:
+            self.devtools.call("Target.closeTarget", {"targetId": self.target_id})
+        except RuntimeError:  # gone already
+            pass
 
     def open(self, url):
         self.devtools.call("Page.navigate", {"url": url}, session=self.session)
@@ -302,6 +385,39 @@ class FirefoxPage(RecordedPage):
     def evaluate(self, expression, timeout=30):
         return self.marionette.call("WebDriver:ExecuteScript",
                                     {"script": "return %s;" % expression, "args": []}).get("value")
+
+    def question_windows(self):
+        """The handles of the extension's question windows now open."""
+        own = self.marionette.call("WebDriver:GetWindowHandle", {})["value"]
+        found = []
+        try:
+            for handle in self.marionette.call("WebDriver:GetWindowHandles", {}):
+                if handle == own:
+                    continue
+                self.marionette.call("WebDriver:SwitchToWindow", {"handle": handle})
+                url = self.evaluate("location.href") or ""
+                if url.startswith("moz-extension:") and QUESTION_PAGE in url:
+                    found.append(handle)
+        finally:
+            self.marionette.call("WebDriver:SwitchToWindow", {"handle": own})
+        return found
+
+    @contextlib.contextmanager
+    def driving(self, handle):
+        """This driver, pointed at the window `handle` until the block ends."""
+        own = self.marionette.call("WebDriver:GetWindowHandle", {})["value"]
+        self.marionette.call("WebDriver:SwitchToWindow", {"handle": handle})
+        try:
+            yield self
+        finally:
+            self.marionette.call("WebDriver:SwitchToWindow", {"handle": own})
+
+    def close(self):
+        """Closes the window this driver points at, as the user would."""
+        try:
+            self.marionette.call("WebDriver:CloseWindow", {})
+        except RuntimeError:  # gone already
+            pass
 
     def open(self, url):
         self.marionette.call("WebDriver:Navigate", {"url": url})

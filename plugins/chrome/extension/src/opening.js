@@ -1,0 +1,80 @@
+// How one click's link is opened: the helper's plan for it first, on a
+// port, and open-ms-link on the same port once the plan allows it, so one
+// helper starts per click. A link to a file server that is not the intranet
+// opens only after the user agreed to that server (servers.js). Every road
+// a link takes (a click, Enter on a link, the context menu) comes here.
+import { answerLimitMs, firstAnswerOf, openLimitMs, openMessage, planMessage, testMessage } from "./native.js";
+import { linkDecision } from "./servers.js";
+
+// link: the Office link (link.js officeLinkFor); deps, given by the caller
+// (the background, or a test):
+//   talk()               -> a conversation with the helper (native.js)
+//   allowUserServers()   -> Promise of the administrator's setting
+//   agreedServers()      -> Promise of the servers the user agreed to
+//   ask(server)          -> Promise of the user's answer, true for Open
+//   agree(server)        -> Promise: keeps that answer
+// Returns { result, plan, server }: result for feedback.js's feedbackFor
+// ({ reply } or { error } from the helper, or { noAnswer }, { unanswered },
+// { declined }, { adminDecides }), the helper's plan (null: none) and the
+// server the link names (null: none, or not known).
+export async function openLink(link, deps) {
+  let asked = null;
+  for (;;) {
+    const talk = deps.talk();
+    // test after plan-link: a helper that does not know plan-link ignores it
+    // and answers test, which tells it apart from one that is only slow.
+    talk.send(planMessage(link));
+    talk.send(testMessage());
+    const first = await talk.next(answerLimitMs);
+    const answer = firstAnswerOf(first);
+    const plan = answer.plan ?? null;
+    if (!("plan" in answer) && !answer.olderHelper) {
+      talk.close();
+      return { result: silence(first, answer), plan, server: null };
+    }
+    const [allowUserServers, agreed] = await Promise.all([deps.allowUserServers(), deps.agreedServers()]);
+    const decision = linkDecision({
+      answer, allowUserServers, agreed: (server) => server === asked || agreed.includes(server),
+    });
+    const server = decision.server ?? null;
+
+    if (decision.action === "open" || decision.action === "refused") {
+      // A refused link goes to open-ms-link all the same: the helper refuses
+      // it again, starting nothing, and logs why, where `doctor --refused`
+      // finds it.
+      const result = await openOn(talk, link, plan !== null);
+      return { result, plan, server };
+    }
+    talk.close();
+    if (decision.action === "unknown") return { result: { reply: first.reply }, plan, server };
+    if (decision.action === "admin") return { result: { adminDecides: true }, plan, server };
+    // "ask": the port is closed while the user decides, and the helper
+    // plans again afterwards; the user is asked once per click.
+    if (asked !== null || !(await deps.ask(server))) return { result: { declined: true }, plan, server };
+    asked = server;
+    await deps.agree(server).catch(() => {});
+  }
+}
+
+// What a first answer that is neither a plan nor an older helper's means.
+function silence(first, answer) {
+  if ("unexpected" in answer) return { reply: answer.unexpected };
+  if (first.noAnswer) return { unanswered: true };
+  return first;
+}
+
+// Sends open-ms-link on the port and gives its reply; the helper's answer to
+// test comes first where it answered plan-link too.
+async function openOn(talk, link, testAnswerPending) {
+  if (testAnswerPending) {
+    const skipped = await talk.next(answerLimitMs);
+    if (!("reply" in skipped)) {
+      talk.close();
+      return skipped.noAnswer ? { unanswered: true } : skipped;
+    }
+  }
+  talk.send(openMessage(link));
+  const result = await talk.next(openLimitMs);
+  talk.close();
+  return result;
+}

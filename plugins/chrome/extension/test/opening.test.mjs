@@ -1,0 +1,132 @@
+// One click's link through the helper: the plan first, on a port, open-ms-link
+// on the same port when the plan allows it, and the user asked first for a
+// file server outside the intranet. The test plays the helper and the user.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+
+import { answerLimitMs } from "../src/native.js";
+import { openLink } from "../src/opening.js";
+
+const link = "ms-word:ofe|u|file://attacker.example/share/Q3%20Report.docx";
+const planReply = (plan) => ({ type: "link-plan", payload: JSON.stringify(plan) });
+const opened = { type: "success", payload: "Office file opened successfully" };
+const invalid = { type: "error", payload: "Link is invalid" };
+
+// A helper as the browser starts one per port: `kind` "current" (answers
+// plan-link with `plan`), "older" (ignores plan-link), "silent" or "missing";
+// `openReply` is what it answers open-ms-link. Each start's messages are noted.
+function fakeHelper(kind, plan, openReply = opened) {
+  const starts = [];
+  const talk = () => {
+    const sent = [];
+    const replies = [];
+    let closed = false;
+    starts.push(sent);
+    return {
+      send(message) {
+        assert.ok(!closed, "nothing is sent on a closed port");
+        sent.push(message.type);
+        if (kind === "silent" || kind === "missing") return;
+        if (message.type === "plan-link" && kind === "current") replies.push(planReply(plan));
+        if (message.type === "test") replies.push({ type: "success", payload: "v1" });
+        if (message.type === "open-ms-link") replies.push(openReply);
+      },
+      async next(limitMs) {
+        assert.ok(limitMs >= answerLimitMs);
+        if (kind === "missing") return { error: "Specified native messaging host not found." };
+        return replies.length ? { reply: replies.shift() } : { noAnswer: true };
+      },
+      close() {
+        closed = true;
+      },
+    };
+  };
+  return { starts, talk };
+}
+
+// The user: their answer for each question (undefined: must not be asked).
+function fakeUser(answer, agreedBefore = []) {
+  const user = { asked: [], agreed: [...agreedBefore] };
+  user.deps = (allowUserServers) => ({
+    allowUserServers: async () => allowUserServers,
+    agreedServers: async () => [...user.agreed],
+    ask: async (server) => {
+      user.asked.push(server);
+      assert.notEqual(answer, undefined, `asked about ${server}`);
+      return answer;
+    },
+    agree: async (server) => { user.agreed.push(server); },
+  });
+  return user;
+}
+
+const foreign = { verdict: "open", application: "word", policy: false, server: "attacker.example", intranet: false, needsConsent: true };
+const intranet = { verdict: "open", application: "word", policy: false, server: "fs01", intranet: true, needsConsent: false };
+const refusedByPolicy = { verdict: "refused", code: "file-server-not-allowed", policy: true, server: "attacker.example", needsConsent: false };
+const plan = ["plan-link", "test"];
+const planAndOpen = [...plan, "open-ms-link"];
+
+test("a link goes through the helper's plan and, for a server outside the intranet, the user", async (t) => {
+  // [what, helper, allowUserServers, agreed before, the user's answer, messages per helper start,
+  //  asked about, agreed after, result, server]
+  const cases = [
+    ["an intranet server opens at once, one helper for both messages", fakeHelper("current", intranet), true, [], undefined,
+      [planAndOpen], [], [], { reply: opened }, "fs01"],
+    ["a local file opens at once", fakeHelper("current", { verdict: "open", application: "word", policy: false }), true, [],
+      undefined, [planAndOpen], [], [], { reply: opened }, null],
+    ["a foreign server: nothing before the user says Open, then a fresh plan and the link",
+      fakeHelper("current", foreign), true, [], true, [plan, planAndOpen], ["attacker.example"], ["attacker.example"],
+      { reply: opened }, "attacker.example"],
+    ["a foreign server, Cancel: nothing opens and nothing is kept", fakeHelper("current", foreign), true, [], false,
+      [plan], ["attacker.example"], [], { declined: true }, "attacker.example"],
+    ["a foreign server agreed to before opens at once", fakeHelper("current", foreign), true, ["attacker.example"], undefined,
+      [planAndOpen], [], ["attacker.example"], { reply: opened }, "attacker.example"],
+    ["allowUserServers false: no question, nothing opens", fakeHelper("current", foreign), false, ["attacker.example"],
+      undefined, [plan], [], ["attacker.example"], { adminDecides: true }, "attacker.example"],
+    // The refusal goes to open-ms-link as well, which the helper logs for doctor --refused.
+    ["a link the helper refuses is told from its plan", fakeHelper("current", refusedByPolicy, invalid), true, [], undefined,
+      [planAndOpen], [], [], { reply: invalid }, null],
+    ["an older helper opens as before", fakeHelper("older"), false, [], undefined, [planAndOpen], [], [], { reply: opened }, null],
+    ["an older helper's refusal", fakeHelper("older", null, invalid), true, [], undefined, [planAndOpen], [], [],
+      { reply: invalid }, null],
+    // A helper that knows plan-link but says nothing in time may be slow on a
+    // foreign server: that is never taken for an older helper.
+    ["a silent helper opens nothing", fakeHelper("silent"), true, [], undefined, [plan], [], [], { unanswered: true }, null],
+    ["no helper", fakeHelper("missing"), true, [], undefined, [plan], [], [],
+      { error: "Specified native messaging host not found." }, null],
+    ["a plan this version cannot read opens nothing", fakeHelper("current", { verdict: "open", application: "visio" }), true,
+      [], undefined, [plan], [], [], { reply: planReply({ verdict: "open", application: "visio" }) }, null],
+  ];
+  for (const [what, helper, allowUserServers, agreedBefore, answer, starts, asked, agreedAfter, result, server] of cases) {
+    await t.test(what, async () => {
+      const user = fakeUser(answer, agreedBefore);
+      const outcome = await openLink(link, { talk: helper.talk, ...user.deps(allowUserServers) });
+      assert.deepEqual(helper.starts, starts);
+      assert.deepEqual(user.asked, asked);
+      assert.deepEqual(user.agreed, agreedAfter);
+      assert.deepEqual(outcome.result, result);
+      assert.equal(outcome.server, server);
+    });
+  }
+});
+
+test("Open counts for that click even when the answer cannot be kept", async () => {
+  const helper = fakeHelper("current", foreign);
+  const user = fakeUser(true);
+  const deps = { ...user.deps(true), agree: async () => { throw new Error("the database is gone"); } };
+  const outcome = await openLink(link, { talk: helper.talk, ...deps });
+  assert.deepEqual(helper.starts, [plan, planAndOpen]);
+  assert.deepEqual(outcome.result, { reply: opened });
+});
+
+test("the user is asked once per click, whatever the second plan says", async () => {
+  // A helper whose second plan names another server than the first.
+  const first = fakeHelper("current", foreign);
+  const second = fakeHelper("current", { ...foreign, server: "other.example" });
+  let starts = 0;
+  const user = fakeUser(true);
+  const outcome = await openLink(link, { talk: () => (starts++ ? second : first).talk(), ...user.deps(true) });
+  assert.deepEqual(user.asked, ["attacker.example"]);
+  assert.deepEqual(outcome.result, { declined: true });
+  assert.deepEqual(second.starts, [plan]);
+});
