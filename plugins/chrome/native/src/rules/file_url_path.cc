@@ -21,6 +21,16 @@ std::unexpected<Error> refused(LinkRefusal code, std::string_view detail = "") {
 
 constexpr bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
+// UTF-8 without control characters: a name as written, or the decoded path.
+Status checkText(std::string_view text) {
+  switch (firstUtf8Fault(text)) {
+    case Utf8Fault::none: return {};
+    case Utf8Fault::notUtf8: return refused(LinkRefusal::windowsPathUndecodable, "it is not UTF-8");
+    case Utf8Fault::controlCharacter: return refused(LinkRefusal::windowsPathCharacter, "a control character");
+  }
+  return {};
+}
+
 Status checkNameCharacters(std::string_view name) {
   const auto forbidden = std::ranges::find_if(name, [](char c) { return forbiddenInNames.contains(c); });
   if (forbidden != name.end()) return refused(LinkRefusal::windowsPathCharacter, "\"" + std::string(1, *forbidden) + "\"");
@@ -69,6 +79,7 @@ Result<std::string> windowsPathOfFileUrl(std::string_view fileUrl) {
     if (server->contains('%') || encoded.empty() || isSeparator(encoded.front())) {
       return refused(LinkRefusal::noWindowsPath);
     }
+    TRY(checkText(*server));
     TRY(checkNameCharacters(*server));
     path = "\\\\" + std::string(*server) + "\\";
   } else {
@@ -78,11 +89,7 @@ Result<std::string> windowsPathOfFileUrl(std::string_view fileUrl) {
   }
 
   const std::string decoded = TRY(percentDecoded(encoded));
-  switch (firstUtf8Fault(decoded)) {
-    case Utf8Fault::none: break;
-    case Utf8Fault::notUtf8: return refused(LinkRefusal::windowsPathUndecodable, "it is not UTF-8");
-    case Utf8Fault::controlCharacter: return refused(LinkRefusal::windowsPathCharacter, "a control character");
-  }
+  TRY(checkText(decoded));
   std::string_view remaining = decoded;
   for (;;) {
     const auto separator = std::ranges::find_if(remaining, isSeparator);

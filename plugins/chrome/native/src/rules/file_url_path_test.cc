@@ -93,6 +93,11 @@ TEST(WindowsPathOfFileUrl, MakesThePathOfEachPlainFormAndRefusesTheRest) {
       refused("file://fs01/share/a<b>", LinkRefusal::windowsPathCharacter, character + "\"<\""),
       refused("file://fs01/share/a|b", LinkRefusal::windowsPathCharacter, character + "\"|\""),
       refused("file://fs01:445/share/a", LinkRefusal::windowsPathCharacter, character + "\":\""),
+      // The server's name is held to the same, as written.
+      refused(std::string("file://fs\0\x10" "01/share/a", 21), LinkRefusal::windowsPathCharacter,
+              character + "a control character"),
+      refused("file://fs\xC2\x85" "01/share/a", LinkRefusal::windowsPathCharacter, character + "a control character"),
+      refused("file://fs\xFF" "01/share/a", LinkRefusal::windowsPathUndecodable, undecodable + "it is not UTF-8"),
 
       refused("file://fs01/share/100%", LinkRefusal::windowsPathUndecodable, undecodable + "a \"%\" starts no escape"),
       refused("file://fs01/share/%zz", LinkRefusal::windowsPathUndecodable, undecodable + "a \"%\" starts no escape"),
