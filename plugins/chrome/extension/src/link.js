@@ -133,9 +133,9 @@
   //     -> { link: "ms-word:ofe|u|<file URL>", application: "word", ... };
   //   an ms-word:, ms-excel: or ms-powerpoint: link that carries a file: URL
   //     -> the link as written (its scheme in lower case).
-  // Forms that the helper refuses (an upper-case extension, "?", "#", a
-  // file URL of another kind inside an Office link) are returned too: the
-  // helper decides, and the user is told what it said.
+  // Forms that the helper refuses ("?", "#", a file URL of another kind
+  // inside an Office link) are returned too: the helper decides, and the
+  // user is told what it said.
   function officeLinkFor(url) {
     if (typeof url !== "string") return null;
     const scheme = schemePattern.exec(url);

@@ -43,9 +43,10 @@ export const cases = [
   ["file://fs01/share/\ud800.docx", share, "ms-word:ofe|u|file://fs01/share/%EF%BF%BD.docx", "word"],
   ["file://fs01/share/a\"b<c>`{}.docx", share, "ms-word:ofe|u|file://fs01/share/a%22b%3Cc%3E%60%7B%7D.docx", "word"],
   ["file://fs01/share/it's (1).docx", share, "ms-word:ofe|u|file://fs01/share/it's%20(1).docx", "word"],
+  // The extension in any letter case, as the helper takes it; the file URL as written.
+  ["file://fs01/share/PLAN.DOCX", share, "ms-word:ofe|u|file://fs01/share/PLAN.DOCX", "word"],
+  ["file://fs01/share/plan.Xlsx", share, "ms-excel:ofe|u|file://fs01/share/plan.Xlsx", "excel"],
   // Forms the helper refuses are still taken over, so that the user hears why nothing opens.
-  ["file://fs01/share/PLAN.DOCX", share, "ms-word:ofe|u|file://fs01/share/PLAN.DOCX", "word", "refused"],
-  ["file://fs01/share/plan.Xlsx", share, "ms-excel:ofe|u|file://fs01/share/plan.Xlsx", "excel", "refused"],
   ["file://fs01/share/plan.docx?version=2", share, "ms-word:ofe|u|file://fs01/share/plan.docx?version=2", "word", "refused"],
   ["file://fs01/share/plan.docx#page=2", share, "ms-word:ofe|u|file://fs01/share/plan.docx#page=2", "word", "refused"],
   // Office links that carry a file URL: sent as written, the scheme in lower case.

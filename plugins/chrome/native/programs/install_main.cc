@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "enum_table.h"
@@ -32,7 +34,7 @@ constexpr const char* usage =
     "usage: zelvora-docbridge-install install|uninstall [options]\n"
     "       zelvora-docbridge-install doctor [--extension-id ID]... [--firefox-id ID]... [--browser NAME]...\n"
     "                                        [--name NAME] [--json]\n"
-    "       zelvora-docbridge-install doctor --link LINK\n"
+    "       zelvora-docbridge-install doctor --link LINK [--as office|folder|show]\n"
     "       zelvora-docbridge-install doctor --refused\n"
     "       zelvora-docbridge-install write-manifests\n"
     "  write-manifests    (the package runs it as SYSTEM) rewrite the manifests beside this program with\n"
@@ -56,13 +58,26 @@ constexpr const char* usage =
     "                     a host that is elsewhere\n"
     "  --json             doctor: one JSON object instead of the report\n"
     "  --link LINK        doctor: what the host would do with LINK, without doing it\n"
+    "  --as KIND          doctor --link: LINK is an Office link (office, the default), the file URL of a\n"
+    "                     folder to open (folder) or of a file to show in its folder (show)\n"
     "  --refused          doctor: the links the host beside this program refused lately, from its log\n";
 
 const std::vector<FlagSpec> flagSpecs = {
     {"--extension-id", true}, {"--firefox-id", true}, {"--browser", true}, {"--host", true},
     {"--dir", true},          {"--name", true},       {"--system", false}, {"--force", false},
-    {"--json", false},        {"--link", true},       {"--refused", false},
+    {"--json", false},        {"--link", true},       {"--refused", false}, {"--as", true},
 };
+
+// --as's words, as the messages the host answers are named by them.
+constexpr std::pair<std::string_view, LinkKind> linkKindWords[] = {
+    {"office", LinkKind::office}, {"folder", LinkKind::folder}, {"show", LinkKind::showInFolder}};
+
+std::optional<LinkKind> linkKindNamed(std::string_view word) {
+  for (const auto& [name, kind] : linkKindWords) {
+    if (name == word) return kind;
+  }
+  return std::nullopt;
+}
 
 const std::vector<FlagSpec> checkIdsFlagSpecs = {{"--extension-ids", true}, {"--firefox-ids", true}};
 
@@ -186,8 +201,12 @@ int runDoctor(const ParsedFlags& flags) {
   for (const char* flag : {"--host", "--dir", "--system", "--force"}) {
     if (flags.has(flag)) return usageError(std::string(flag) + " is not a doctor option");
   }
+  const std::string kindWord = flags.last("--as").value_or("office");
+  const std::optional<LinkKind> kind = linkKindNamed(kindWord);
+  if (!kind) return usageError("--as: unknown kind \"" + kindWord + "\" (office, folder or show)");
+  if (flags.has("--as") && !flags.has("--link")) return usageError("--as goes with --link");
   if (auto link = flags.last("--link")) {
-    auto verdict = doctor::explainLink(*link);
+    auto verdict = doctor::explainLink(*link, *kind);
     for (const auto& line : verdict.lines) std::printf("%s\n", line.c_str());
     return verdict.accepted ? 0 : 1;
   }
@@ -226,7 +245,7 @@ int run(const std::vector<std::string>& args) {
   const std::string& command = flags.words.front();
   if (command == "doctor") return runDoctor(flags);
   if (command != "install" && command != "uninstall") return usageError("unknown command \"" + command + "\"");
-  for (const char* flag : {"--json", "--link", "--refused"}) {
+  for (const char* flag : {"--json", "--link", "--refused", "--as"}) {
     if (flags.has(flag)) return usageError(std::string(flag) + " is a doctor option");
   }
 

@@ -146,10 +146,11 @@ set_file_policy() {
     shift 3
   done
 }
-# link_verdict LINK: what `doctor --link LINK` prints, then "exit N".
+# link_verdict LINK [ARG...]: what `doctor --link LINK ARG...` prints, then
+# "exit N".
 link_verdict() {
   local out rc
-  out=$(wine "$installer" doctor --link "$1" 2>&1)
+  out=$(wine "$installer" doctor --link "$@" 2>&1)
   rc=$?
   printf '%s\nexit %s' "${out//$'\r'/}" "$rc"
 }
@@ -177,6 +178,17 @@ check "a server not listed is refused with the host's reason: $out" test "$out" 
   $'file server policy: only these file servers: files.corp.example SRV\nrefused\nreason: file-server-not-allowed\n'"$refused_line attacker.example"$'\nserver: attacker.example\nconsent: not asked (the file server policy decides)\nexit 1'
 out=$(link_verdict 'ms-word:ofe|u|file:///C:/Docs/a.docx')
 check "a local file is accepted under the policy: $out" test "$(sed -n 2p <<<"$out")" = accepted
+# A folder and a file to show are held to the same policy, and told with the
+# shell's call the host would make.
+out=$(link_verdict 'file://attacker.example/share/' --as folder)
+check "a folder on a server not listed is refused with the host's reason: $out" test "$out" = \
+  $'file server policy: only these file servers: files.corp.example SRV\nrefused\nreason: file-server-not-allowed\n'"$refused_line attacker.example"$'\nserver: attacker.example\nconsent: not asked (the file server policy decides)\nexit 1'
+out=$(link_verdict 'file://srv/share/tool.exe' --as show)
+check "a file to show on a listed server is accepted with the shell's call: $out" test "$out" = \
+  $'file server policy: only these file servers: files.corp.example SRV\naccepted\nserver: srv\nconsent: not asked (the file server policy decides)\nshell: SHOpenFolderAndSelectItems of SHParseDisplayName "\\\\srv\\share\\tool.exe"\nexit 0'
+out=$(link_verdict 'file://files.corp.example/share/Q3%20Plan/' --as folder)
+check "a folder on a listed server is opened by the folder class's verb: $out" test "$(sed -n 5p <<<"$out")" = \
+  'shell: ShellExecuteExW verb "open" class "Folder" file "\\files.corp.example\share\Q3 Plan\"'
 
 set_file_policy REG_SZ 1 srv REG_DWORD 2 1
 why="value 2 of $file_policy is not a REG_SZ string"

@@ -52,11 +52,12 @@ set_policy() {
 }
 
 # run_links LINK...: sends every link to one host, from $work (where the log
-# and cmd.log go): replies in $work/replies, log messages in $work/log.
+# and cmd.log go), as MESSAGE (open-ms-link unless set): replies in
+# $work/replies, log messages in $work/log.
 run_links() {
   rm -f "$work/cmd.log" "$work/zelvora-docbridge.log"
   local messages=() link
-  for link in "$@"; do messages+=("open-ms-link=$link"); done
+  for link in "$@"; do messages+=("${MESSAGE:-open-ms-link}=$link"); done
   (cd "$work" && wine "$work/docbridge-client.exe" "${messages[@]}" >"$work/out" 2>/dev/null)
   tr -d '\r' <"$work/out" | sed -n 's/^<- //p' >"$work/replies"
   sed 's/^\[[0-9]*\][0-9/]* [0-9:]* //' "$work/zelvora-docbridge.log" >"$work/log" 2>/dev/null
@@ -82,7 +83,7 @@ expect_refused() {
   local expected="$work/expected" link
   : >"$expected"
   for link in "$@"; do
-    echo "Received open-ms-link message" >>"$expected"
+    echo "Received ${MESSAGE:-open-ms-link} message" >>"$expected"
     [ -z "${WHY:-}" ] || echo "$unreadable_line $WHY" >>"$expected"
     echo "Failed to validate url: $reason" >>"$expected"
   done
@@ -129,6 +130,16 @@ expect_refused "an escape that is not UTF-8" "$path_refused it is not UTF-8" \
 expect_allowed "the listed server, with spaces and umlauts escaped" \
   'ms-word:ofe|u|file://files.corp.example/Team%20Share/%C3%9Cbersicht%20Q3.docx' \
   'ms-excel:ofe|u|file:///C:/Docs/Plan%20Q3.xlsx'
+# A folder and a file to show are held to the same policy. (An allowed one
+# reaches the shell, which under Wine cannot parse a network path: only such
+# paths are allowed here, for another would open an explorer window.)
+MESSAGE=open-folder expect_refused "a folder on a server not listed" "$not_listed attacker.example" \
+  'file://attacker.example/share/'
+MESSAGE=show-in-folder expect_refused "a file to show, spelt as no plain URL" "$not_plain" \
+  'file:////files.corp.example/share/a.txt' 'file://localhost//evil/share/a.txt'
+MESSAGE=open-folder expect_refused "a folder's path that climbs" "$path_refused a segment is \"..\"" \
+  'file://files.corp.example/share/%2e%2e/%2e%2e/evil/'
+MESSAGE=show-in-folder expect_allowed "a file to show on the listed server" 'file://files.corp.example/share/tool.exe'
 
 # Read for each request: a changed policy applies to the next host at once.
 set_policy REG_SZ 1 files.corp.example

@@ -7,6 +7,10 @@
 #include <thread>
 #include <vector>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "support/command_oracle.h"
 #include "support/fake_powershell_record.h"
 #include "support/host_process.h"
@@ -463,6 +467,101 @@ TEST_F(OpenLinkProcessTest, SlowStartTimesOutAndTheNextMessageWaitsForTheReply) 
   EXPECT_FALSE(fs::exists(dir_ / "record.done"));
   EXPECT_TRUE(fake_->waitUntilDone());
 }
+
+// A folder to open and a file to show in its folder. On Linux the host starts
+// the shell's stand-in (docbridge-shell, on PATH) detached, with the action
+// and the Windows path; under Wine it makes the shell's own calls, which show
+// a local file and cannot reach a network path. PowerShell is never started.
+struct ShellCase {
+  const char* name;
+  std::string type;
+  std::string fileUrl;
+  std::string reply;  // "success" or "error", with its payload below
+  std::string payload;
+  std::vector<std::string> log;  // after "Received TYPE message"; a line ending in "…" is a beginning
+  std::vector<std::string> standInArgs = {};  // Linux: what the stand-in got, or nothing when it never ran
+  int standInExit = 0;
+};
+
+class ShellProcessTest : public OpenLinkProcessTest {
+ protected:
+  void expectHandled(const ShellCase& c) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir_ / "record");
+    fake_->exitWith(c.standInExit);
+    auto run = runHost(frameOf(Message{c.type, c.fileUrl}), options());
+    EXPECT_EQ(run.exitCode, 0U);
+    EXPECT_EQ(run.output, reply(c.reply, c.payload)) << run.errors;
+    auto messages = logMessages(run.errors, run.processId);
+    ASSERT_EQ(messages.size(), c.log.size() + 1) << run.errors;
+    EXPECT_EQ(messages[0], "Received " + c.type + " message");
+    for (std::size_t i = 0; i < c.log.size(); ++i) {
+      if (c.log[i].ends_with("\xE2\x80\xA6")) {
+        const std::string beginning = c.log[i].substr(0, c.log[i].size() - 3);
+        EXPECT_TRUE(messages[i + 1].starts_with(beginning)) << messages[i + 1];
+      } else {
+        EXPECT_EQ(messages[i + 1], c.log[i]);
+      }
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "cmd.log"));
+    const auto record = fake_->record();
+#ifdef _WIN32
+    EXPECT_FALSE(record.present);
+#else
+    EXPECT_EQ(record.present, !c.standInArgs.empty());
+    if (!record.present) return;
+    EXPECT_EQ(record.args, c.standInArgs);
+    EXPECT_EQ(record.values.at("self"), utf8FromPath(test_support::fakePowerShellDir() / "docbridge-shell"));
+    // Detached: a session of its own, the null device for input.
+    EXPECT_NE(record.values.at("session"), std::to_string(getsid(0)));
+    EXPECT_EQ(record.values.at("fd0"), "/dev/null");
+#endif
+  }
+};
+
+#ifndef _WIN32
+TEST_F(ShellProcessTest, TheStandInIsToldWhatTheShellWouldShow) {
+  const std::vector<ShellCase> cases = {
+      {"a folder on a share", "open-folder", "file://fs01/share/Q3%20Plan/", "success", "Folder opened successfully",
+       {"Successfully handled link"}, {"open-folder", "\\\\fs01\\share\\Q3 Plan\\"}},
+      {"a local file to show", "show-in-folder", "file:///C:/Docs/J%C3%BCrgen's report.docx", "success",
+       "File shown in its folder", {"Successfully handled link"},
+       {"show-in-folder", "C:\\Docs\\J\xC3\xBCrgen's report.docx"}},
+      {"a program is only shown", "show-in-folder", "file://fs01/share/tool.exe", "success", "File shown in its folder",
+       {"Successfully handled link"}, {"show-in-folder", "\\\\fs01\\share\\tool.exe"}},
+      {"a folder's URL to show", "show-in-folder", "file://fs01/share/Projects/", "error", "Link is invalid",
+       {"Failed to validate url: URL of a file to show must not end with \"/\" or \"\\\""}},
+      {"a path that climbs", "open-folder", "file://fs01/share/%2E%2E/%2E%2E/evil/", "error", "Link is invalid",
+       {"Failed to validate url: Windows path is not allowed: a segment is \"..\""}},
+      {"a stand-in that fails", "open-folder", "file://fs01/share/", "error", "Failed to start application",
+       {"Failed to start the shell: docbridge-shell exited with status 3"}, {"open-folder", "\\\\fs01\\share\\"}, 3},
+  };
+  for (const ShellCase& c : cases) expectHandled(c);
+}
+
+TEST_F(ShellProcessTest, AShellStandInMissingFromPathIsAStartFailure) {
+  fake_->removeFromPath(dir_);
+  expectHandled({"no stand-in", "open-folder", "file://fs01/share/", "error", "Failed to start application",
+                 {"Failed to start the shell: exec: \"docbridge-shell\": executable file not found in PATH"}});
+}
+#else
+// Paths Wine's shell cannot parse, so that no explorer window opens (it would
+// outlive the test): the errors are the shell's own calls'.
+TEST_F(ShellProcessTest, TheShellsOwnCallsAreMade) {
+  std::string missing = "file:///" + utf8FromPath(dir_ / "not there.txt");
+  std::ranges::replace(missing, '\\', '/');
+  missing.replace(missing.find(' '), 1, "%20");
+  const std::vector<ShellCase> cases = {
+      {"a local file that is not there", "show-in-folder", missing, "error", "Failed to start application",
+       {"Failed to start the shell: SHParseDisplayName: \xE2\x80\xA6"}},
+      {"a network path Wine cannot parse", "show-in-folder", "file://fs01.invalid/share/a.txt", "error",
+       "Failed to start application", {"Failed to start the shell: SHParseDisplayName: \xE2\x80\xA6"}},
+      {"a folder's URL to show", "show-in-folder", "file://fs01/share/Projects/", "error", "Link is invalid",
+       {"Failed to validate url: URL of a file to show must not end with \"/\" or \"\\\""}},
+  };
+  for (const ShellCase& c : cases) expectHandled(c);
+}
+#endif
 
 #ifdef _WIN32
 // Browsers and what starts them may run the host inside a job object. One

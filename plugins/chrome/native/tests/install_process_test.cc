@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "shell.h"
 #include "support/host_process.h"
 #include "support/windows_command_line.h"
 #ifdef _WIN32
@@ -227,6 +228,86 @@ TEST_F(InstallProcessTest, RefusalsNameTheFlagThatOverridesThem) {
     std::string errors = run.errors;
     std::erase(errors, '\r');  // Windows writes its line ends as CR LF
     EXPECT_EQ(errors, c.error);
+  }
+}
+
+// `doctor --link LINK --as KIND` asks the plan of the request KIND names: an
+// Office link by default, a folder to open or a file to show in its folder,
+// whose shell call it names; an Office link is told the same with or without
+// "--as office".
+TEST_F(InstallProcessTest, DoctorLinkAsksThePlanOfTheKindItIsGiven) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::uint32_t exitCode;
+    std::vector<std::string> lines;  // after the policy's line, where there is one
+  };
+  const auto shell = [](platform::ShellAction action, const std::string& path) {
+    return "shell: " + platform::shellCallText({action, path});
+  };
+  const std::vector<Case> cases = {
+      {"a folder",
+       {"doctor", "--link", "file://fs01/share/Q3%20Plan/", "--as", "folder"},
+       0,
+       {"accepted", "server: fs01", "consent: not needed (the intranet)",
+        shell(platform::ShellAction::openFolder, "\\\\fs01\\share\\Q3 Plan\\")}},
+      {"a file to show",
+       {"doctor", "--as", "show", "--link", "file:///C:/Docs/tool.exe"},
+       0,
+       {"accepted", shell(platform::ShellAction::showInFolder, "C:\\Docs\\tool.exe")}},
+      {"a folder's URL to show",
+       {"doctor", "--link", "file://fs01/share/Projects/", "--as", "show"},
+       1,
+       {"refused", "reason: not-a-file",
+        "log: Failed to validate url: URL of a file to show must not end with \"/\" or \"\\\""}},
+      {"a folder's URL that climbs",
+       {"doctor", "--link", "file://fs01/share/%2e%2e/x/", "--as", "folder"},
+       1,
+       {"refused", "reason: windows-path-segment",
+        "log: Failed to validate url: Windows path is not allowed: a segment is \"..\"", "server: fs01",
+        "consent: not needed (the intranet)"}},
+      {"an Office link in capitals",
+       {"doctor", "--link", "ms-word:ofe|u|file://fs01/share/PLAN.DOCX", "--as", "office"},
+       0,
+       {"accepted", "server: fs01", "consent: not needed (the intranet)", "application: winword"}},
+  };
+  const auto linesOf = [](std::string text) {
+    std::erase(text, '\r');
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; start < text.size(); start = end + 1) {
+      end = text.find('\n', start);
+      lines.push_back(text.substr(start, end - start));
+    }
+    if (!lines.empty() && lines.front().starts_with("file server policy: ")) lines.erase(lines.begin());
+    return lines;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto run = runInstaller(c.arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.output << run.errors;
+    std::vector<std::string> lines = linesOf(run.output);
+    // What follows the application (the launch's command) is the Office road's own.
+    if (lines.size() > c.lines.size() && c.lines.back().starts_with("application: ")) lines.resize(c.lines.size());
+    EXPECT_EQ(lines, c.lines);
+  }
+  const std::string link = "ms-word:ofe|u|file://fs01/share/a.docx";
+  EXPECT_EQ(runInstaller({"doctor", "--link", link, "--as", "office"}).output,
+            runInstaller({"doctor", "--link", link}).output);
+
+  struct Misuse {
+    std::vector<std::string> arguments;
+    std::string error;  // the first line on standard error
+  };
+  for (const Misuse& m : {Misuse{{"doctor", "--link", "file://fs01/s/", "--as", "picture"},
+                                 "zelvora-docbridge-install: --as: unknown kind \"picture\" (office, folder or show)"},
+                          Misuse{{"doctor", "--as", "folder"}, "zelvora-docbridge-install: --as goes with --link"},
+                          Misuse{{"install", "--as", "folder"}, "zelvora-docbridge-install: --as is a doctor option"}}) {
+    SCOPED_TRACE(m.error);
+    auto run = runInstaller(m.arguments);
+    EXPECT_EQ(run.exitCode, 2U);
+    std::string errors = run.errors;
+    std::erase(errors, '\r');
+    EXPECT_EQ(errors.substr(0, errors.find('\n')), m.error);
   }
 }
 

@@ -332,7 +332,7 @@ def main():
             notice = page.click_when_active(links, "#refused")
             check("a link the helper refuses: the page says it cannot be opened, and why",
                   notice is not None and notice["state"] == "error" and notice["outcome"] == "refused"
-                  and message("outcomeRefusedFile", "Minutes.DOCX") in notice["text"]
+                  and message("outcomeRefusedFile", "Minutes.txt") in notice["text"]
                   and message("refusedNotOffice") in notice["text"], notice)
             check("and nothing is started for it", stand_in.args() is None, stand_in.args())
 

@@ -43,4 +43,17 @@ constexpr bool isControlCharacter(std::string_view character) {
   return character.size() == 2 && byte(0) == 0xC2 && byte(1) <= 0x9F;
 }
 
+// The first thing that keeps `text` from being plain UTF-8 text: a byte that
+// starts no well-formed sequence, or a control character.
+enum class Utf8Fault { none, notUtf8, controlCharacter };
+constexpr Utf8Fault firstUtf8Fault(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t length = utf8SequenceLength(text.substr(pos));
+    if (length == 0) return Utf8Fault::notUtf8;
+    if (isControlCharacter(text.substr(pos, length))) return Utf8Fault::controlCharacter;
+    pos += length;
+  }
+  return Utf8Fault::none;
+}
+
 }  // namespace docbridge

@@ -4,6 +4,7 @@
 #include "log_text.h"
 #include "office_application.h"
 #include "server_standing.h"
+#include "shell.h"
 
 namespace docbridge::doctor {
 namespace {
@@ -19,11 +20,11 @@ std::string consentLine(const ServerStanding& standing) {
   return "consent: not needed (the intranet)";
 }
 
-LinkVerdict explainLinkUnescaped(const std::string& link, const FileServerPolicySource& readPolicy,
+LinkVerdict explainLinkUnescaped(const std::string& link, LinkKind kind, const FileServerPolicySource& readPolicy,
                                  const ServerZoneSource& zoneOf) {
-  const LinkPlan plan = planLink(link, readPolicy);
+  const LinkPlan plan = planLink(link, readPolicy, kind);
   LinkVerdict verdict;
-  verdict.accepted = plan.open.has_value();
+  verdict.accepted = plan.accepted();
   if (plan.policy) verdict.lines.push_back("file server policy: " + loggedValue(describeFileServerPolicy(*plan.policy)));
   for (const PlanLogLine& line : planLogLines(plan)) {
     if (line.text == refusalLogText) {
@@ -32,11 +33,12 @@ LinkVerdict explainLinkUnescaped(const std::string& link, const FileServerPolicy
     }
     verdict.lines.push_back(logLine(line.text, line.value));
   }
-  if (plan.open) verdict.lines.push_back("accepted");
+  if (plan.accepted()) verdict.lines.push_back("accepted");
   if (const std::optional<ServerStanding> standing = serverStanding(plan, zoneOf)) {
     verdict.lines.push_back("server: " + loggedValue(standing->server));
     verdict.lines.push_back(consentLine(*standing));
   }
+  if (plan.shell) verdict.lines.push_back("shell: " + platform::shellCallText(*plan.shell));
   if (!plan.open) return verdict;
   verdict.lines.push_back("application: " + std::string(executableName(plan.open->officeApplication)));
   // The start runUrl would make: a missing PowerShell or Office is a start
@@ -53,9 +55,9 @@ LinkVerdict explainLinkUnescaped(const std::string& link, const FileServerPolicy
 
 }  // namespace
 
-LinkVerdict explainLink(const std::string& link, const FileServerPolicySource& readPolicy,
+LinkVerdict explainLink(const std::string& link, LinkKind kind, const FileServerPolicySource& readPolicy,
                         const ServerZoneSource& zoneOf) {
-  LinkVerdict verdict = explainLinkUnescaped(link, readPolicy, zoneOf);
+  LinkVerdict verdict = explainLinkUnescaped(link, kind, readPolicy, zoneOf);
   // The lines quote the link and the registry: printed, they are escaped as
   // the host's log escapes them (the "log:" lines say what the log shows).
   for (std::string& line : verdict.lines) line = escapedText(line);

@@ -1,6 +1,7 @@
-// `doctor --link LINK`: what the host would do with a link, shown and never
-// done. It asks the host's own plan (planLink) and the launcher's own `open`,
-// so it cannot tell a different story from the host's.
+// `doctor --link LINK [--as folder|show]`: what the host would do with a
+// link, shown and never done. It asks the host's own plan (planLink) and the
+// launcher's own `open` or the shell's own words for its call, so it cannot
+// tell a different story from the host's.
 #pragma once
 
 #include <string>
@@ -18,10 +19,12 @@ struct LinkVerdict {
   // ..." (what plan-link answers, server_standing.h), the lines the host's
   // log would show ("log: ..."), "accepted" or "refused" with "reason:
   // <code>" (link_refusal.h), the application and the PowerShell command
-  // that would run.
+  // that would run, or for a folder or a file to show the shell's call
+  // ("shell: ...", platform::shellCallText).
   std::vector<std::string> lines;
 };
-LinkVerdict explainLink(const std::string& link, const FileServerPolicySource& readPolicy = readFileServerPolicy,
+LinkVerdict explainLink(const std::string& link, LinkKind kind = LinkKind::office,
+                        const FileServerPolicySource& readPolicy = readFileServerPolicy,
                         const ServerZoneSource& zoneOf = mapServerZone);
 
 }  // namespace docbridge::doctor

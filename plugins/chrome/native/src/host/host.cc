@@ -24,6 +24,10 @@ constexpr std::array<std::pair<std::string_view, Handler>, answeredTypes.size()>
     {messageType::test, handleTestMsg},
     {messageType::openMsLink, handleOpenMsLinkMsg},
     {messageType::planLink, handlePlanLinkMsg},
+    {messageType::openFolder, handleOpenFolderMsg},
+    {messageType::showInFolder, handleShowInFolderMsg},
+    {messageType::planFolder, handlePlanFolderMsg},
+    {messageType::planShow, handlePlanShowMsg},
 }};
 // The client tool counts the replies it is owed by answeredTypes.
 static_assert([] {

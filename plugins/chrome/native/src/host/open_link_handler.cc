@@ -12,11 +12,30 @@
 namespace docbridge {
 namespace {
 
+// What each kind of request says where the kinds differ.
+struct KindTexts {
+  std::string_view request;       // the message type, named in the log's first line
+  std::string_view done;          // the success reply's payload
+  std::string_view startFailure;  // the log's words before why nothing started
+};
+constexpr KindTexts officeTexts{messageType::openMsLink, "Office file opened successfully", startFailureLogText};
+constexpr KindTexts folderTexts{messageType::openFolder, "Folder opened successfully", shellFailureLogText};
+constexpr KindTexts showTexts{messageType::showInFolder, "File shown in its folder", shellFailureLogText};
+
+const KindTexts& textsFor(LinkKind kind) {
+  switch (kind) {
+    case LinkKind::office: return officeTexts;
+    case LinkKind::folder: return folderTexts;
+    case LinkKind::showInFolder: return showTexts;
+  }
+  return officeTexts;
+}
+
 // Each outcome of a launch, told in the log and answered: the one place
 // where the two are decided.
-void reportLaunch(Session& session, const LaunchOutcome& outcome) {
+void reportLaunch(Session& session, const LaunchOutcome& outcome, const KindTexts& texts) {
   const auto failedToStart = [&](const std::string& why) {
-    session.logger.println({startFailureLogText, loggedValue(why)});
+    session.logger.println({texts.startFailure, loggedValue(why)});
     Send(session, Message{std::string(messageType::error), "Failed to start application"});
   };
   std::visit(
@@ -28,7 +47,7 @@ void reportLaunch(Session& session, const LaunchOutcome& outcome) {
         } else if constexpr (std::is_same_v<Kind, Exited>) {
           if (what.status == 0) {
             session.logger.log("Successfully handled link");
-            Send(session, Message{std::string(messageType::success), "Office file opened successfully"});
+            Send(session, Message{std::string(messageType::success), std::string(texts.done)});
             return;
           }
           session.logger.log("Failed to start process. Please read " + std::string(commandLogName) +
@@ -41,19 +60,29 @@ void reportLaunch(Session& session, const LaunchOutcome& outcome) {
       outcome);
 }
 
-}  // namespace
+// Every kind takes the same road: the plan, its log lines, then the launch
+// or the shell's call, with the same wait.
+void handleLink(Session& session, const Message& msg, LinkKind kind) {
+  const KindTexts& texts = textsFor(kind);
+  session.logger.log("Received " + std::string(texts.request) + " message");
 
-void handleOpenMsLinkMsg(Session& session, const Message& msg) {
-  session.logger.log("Received open-ms-link message");
-
-  const LinkPlan plan = planLink(msg.Payload, session.fileServerPolicy);
+  const LinkPlan plan = planLink(msg.Payload, session.fileServerPolicy, kind);
   // A reason may quote the link: keep whatever it holds on one short log line.
   for (const PlanLogLine& line : planLogLines(plan)) session.logger.println({line.text, loggedValue(line.value)});
-  if (!plan.open) {
+  if (!plan.accepted()) {
     Send(session, Message{std::string(messageType::error), "Link is invalid"});
     return;
   }
-  reportLaunch(session, runUrl(session.logger, plan.open->officeApplication, plan.open->fileUrl, openLinkWaitLimit));
+  const LaunchOutcome outcome =
+      plan.open ? runUrl(session.logger, plan.open->officeApplication, plan.open->fileUrl, openLinkWaitLimit)
+                : runShell(session.shell, *plan.shell, openLinkWaitLimit);
+  reportLaunch(session, outcome, texts);
 }
+
+}  // namespace
+
+void handleOpenMsLinkMsg(Session& session, const Message& msg) { handleLink(session, msg, LinkKind::office); }
+void handleOpenFolderMsg(Session& session, const Message& msg) { handleLink(session, msg, LinkKind::folder); }
+void handleShowInFolderMsg(Session& session, const Message& msg) { handleLink(session, msg, LinkKind::showInFolder); }
 
 }  // namespace docbridge

@@ -1,5 +1,7 @@
 // The host's main job: an "open-ms-link" message opens the linked Office
-// document and is answered with "success", "error" or "timeout".
+// document, an "open-folder" message opens a folder and a "show-in-folder"
+// message shows a file selected in its folder; each is answered with
+// "success", "error" or "timeout".
 #pragma once
 
 #include <chrono>
@@ -14,5 +16,11 @@ namespace docbridge {
 inline constexpr std::chrono::seconds openLinkWaitLimit{2};
 
 void handleOpenMsLinkMsg(Session& session, const Message& msg);
+// The payload is a file URL ending in "/"; the shell opens the folder
+// (platform::callShell through session.shell).
+void handleOpenFolderMsg(Session& session, const Message& msg);
+// The payload is a file URL of any file; the shell shows it selected in its
+// folder, never running it.
+void handleShowInFolderMsg(Session& session, const Message& msg);
 
 }  // namespace docbridge

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,11 +31,32 @@ struct Handled {
   std::vector<std::string> logLines;  // without the time stamp
   Message reply;
   int policyReads = 0;
+  std::vector<platform::ShellRequest> shellCalls;
 };
 
-Handled handle(const std::string& link, const FileServerPolicy& policy,
-               void (*handler)(Session&, const Message&) = handleOpenMsLinkMsg,
-               std::string_view type = messageType::openMsLink) {
+using Handler = void (*)(Session&, const Message&);
+
+// The request of each kind, and the plan request that asks about it.
+struct KindRequests {
+  std::string_view type;
+  Handler handler;
+  std::string_view planType;
+  Handler planHandler;
+};
+KindRequests requestsFor(LinkKind kind) {
+  switch (kind) {
+    case LinkKind::office: return {messageType::openMsLink, handleOpenMsLinkMsg, messageType::planLink, handlePlanLinkMsg};
+    case LinkKind::folder:
+      return {messageType::openFolder, handleOpenFolderMsg, messageType::planFolder, handlePlanFolderMsg};
+    case LinkKind::showInFolder:
+      return {messageType::showInFolder, handleShowInFolderMsg, messageType::planShow, handlePlanShowMsg};
+  }
+  return {};
+}
+
+// The shell's calls are recorded, each answered `shellAnswer`.
+Handled handle(const std::string& link, const FileServerPolicy& policy, Handler handler = handleOpenMsLinkMsg,
+               std::string_view type = messageType::openMsLink, const Status& shellAnswer = {}) {
   ChunkSource input({});
   BufferedReader reader(input);
   StringSink output;
@@ -42,9 +64,17 @@ Handled handle(const std::string& link, const FileServerPolicy& policy,
   StringSink errors;
   Logger logger(errors, "[1]", test_support::fixedTime);
   Handled handled;
-  Session session{reader, writer, logger, [&] {
+  std::mutex shellCallsMutex;  // the calls are made on a worker thread
+  Session session{reader, writer, logger,
+                  [&] {
                     ++handled.policyReads;
                     return policy;
+                  },
+                  mapServerZone,
+                  [&](const platform::ShellRequest& request) {
+                    std::lock_guard lock(shellCallsMutex);
+                    handled.shellCalls.push_back(request);
+                    return shellAnswer;
                   }};
   handler(session, Message{std::string(type), link});
 
@@ -92,20 +122,32 @@ class OpenLinkHandlerTest : public ::testing::Test {
 TEST_F(OpenLinkHandlerTest, DecidesByThePlanWithTheGivenPolicy) {
   for (const auto& c : test_support::linkCases()) {
     SCOPED_TRACE(c.name);
-    const Handled handled = handle(c.link, c.policy);
+    const KindRequests requests = requestsFor(c.kind);
+    const Handled handled = handle(c.link, c.policy, requests.handler, requests.type);
+    const std::string received = "Received " + std::string(requests.type) + " message";
     ASSERT_FALSE(handled.logLines.empty());
-    EXPECT_EQ(handled.logLines.front(), "Received open-ms-link message");
-    std::vector<std::string> expected = {"Received open-ms-link message"};
+    EXPECT_EQ(handled.logLines.front(), received);
+    std::vector<std::string> expected = {received};
     if (!c.unreadablePolicy.empty()) {
       expected.push_back("Cannot read the file host policy, only local files are allowed: " + c.unreadablePolicy);
     }
     // The plan the handler walks carries the refusal's code beside its text.
-    const LinkPlan plan = planLink(c.link, [&] { return c.policy; });
+    const LinkPlan plan = planLink(c.link, [&] { return c.policy; }, c.kind);
     EXPECT_EQ(plan.refusal ? std::optional(plan.refusal->code) : std::nullopt, c.code);
     if (!c.refusal.empty()) {
       expected.push_back("Failed to validate url: " + c.refusal);
       EXPECT_EQ(handled.logLines, expected);
       EXPECT_EQ(handled.reply, (Message{"error", "Link is invalid"}));
+    } else if (c.kind != LinkKind::office) {
+      // The shell is asked once, for the path, and its success answered.
+      expected.push_back("Successfully handled link");
+      EXPECT_EQ(handled.logLines, expected);
+      const bool folder = c.kind == LinkKind::folder;
+      EXPECT_EQ(handled.reply,
+                (Message{"success", folder ? "Folder opened successfully" : "File shown in its folder"}));
+      const auto action = folder ? platform::ShellAction::openFolder : platform::ShellAction::showInFolder;
+      const std::vector<platform::ShellRequest> asked{{action, c.shellPath}};
+      EXPECT_EQ(handled.shellCalls, asked);
     } else {
       ASSERT_GT(handled.logLines.size(), expected.size());
       EXPECT_EQ(std::vector<std::string>(handled.logLines.begin(), handled.logLines.begin() + expected.size()),
@@ -113,9 +155,33 @@ TEST_F(OpenLinkHandlerTest, DecidesByThePlanWithTheGivenPolicy) {
       for (const auto& line : handled.logLines) EXPECT_FALSE(line.starts_with("Failed to validate url:")) << line;
       EXPECT_NE(handled.reply.Payload, "Link is invalid");
     }
+    // Nothing asks the shell but a folder or a file to show that was accepted.
+    if (c.kind == LinkKind::office || !c.refusal.empty()) {
+      EXPECT_TRUE(handled.shellCalls.empty());
+    }
     // The policy is read once for a link whose file URL names a server, and
     // only then.
     EXPECT_LE(handled.policyReads, 1);
+  }
+}
+
+// A shell that fails is a start failure, told as the launch's: never a refusal.
+TEST_F(OpenLinkHandlerTest, AShellThatFailsIsAStartFailure) {
+  struct Case {
+    std::string link;
+    Handler handler;
+    std::string_view type;
+  };
+  for (const Case& c : {Case{"file://srv/share/Projects/", handleOpenFolderMsg, messageType::openFolder},
+                        Case{"file://srv/share/a.txt", handleShowInFolderMsg, messageType::showInFolder}}) {
+    SCOPED_TRACE(c.link);
+    const Handled handled =
+        handle(c.link, {}, c.handler, c.type, fail("SHParseDisplayName: the network \n path was not found"));
+    EXPECT_EQ(handled.logLines, (std::vector<std::string>{"Received " + std::string(c.type) + " message",
+                                                          "Failed to start the shell: SHParseDisplayName: the "
+                                                          "network \\n path was not found"}));
+    EXPECT_EQ(handled.reply, (Message{"error", "Failed to start application"}));
+    EXPECT_EQ(handled.shellCalls.size(), 1U);
   }
 }
 
@@ -124,16 +190,17 @@ TEST_F(OpenLinkHandlerTest, DecidesByThePlanWithTheGivenPolicy) {
 TEST_F(OpenLinkHandlerTest, DoctorTellsTheSameStory) {
   for (const auto& c : test_support::linkCases()) {
     SCOPED_TRACE(c.name);
-    const Handled handled = handle(c.link, c.policy);
-    const doctor::LinkVerdict told = doctor::explainLink(c.link, [&] { return c.policy; });
+    const KindRequests requests = requestsFor(c.kind);
+    const Handled handled = handle(c.link, c.policy, requests.handler, requests.type);
+    const doctor::LinkVerdict told = doctor::explainLink(c.link, c.kind, [&] { return c.policy; });
     EXPECT_EQ(told.accepted, handled.reply.Payload != "Link is invalid");
     EXPECT_EQ(told.accepted, c.refusal.empty());
     std::vector<std::string> toldLog;
     for (const auto& line : told.lines) {
       if (line.starts_with("log: ")) toldLog.push_back(line.substr(5));
     }
-    // The handler's lines after "Received open-ms-link message", up to the
-    // launch's own.
+    // The handler's lines after "Received ... message", up to the launch's
+    // own.
     std::vector<std::string> handlerLog(handled.logLines.begin() + 1, handled.logLines.end());
     if (!told.accepted) {
       EXPECT_EQ(toldLog, handlerLog);
@@ -152,6 +219,11 @@ TEST_F(OpenLinkHandlerTest, DoctorTellsTheSameStory) {
     if (told.accepted) {
       EXPECT_EQ(std::ranges::count(told.lines, std::string("accepted")), 1);
     }
+    // The shell's call the handler made, in the shell's own words.
+    if (told.accepted && c.kind != LinkKind::office) {
+      ASSERT_EQ(handled.shellCalls.size(), 1U);
+      EXPECT_EQ(std::ranges::count(told.lines, "shell: " + platform::shellCallText(handled.shellCalls.front())), 1);
+    }
   }
 }
 
@@ -161,11 +233,13 @@ TEST_F(OpenLinkHandlerTest, DoctorTellsTheSameStory) {
 TEST_F(OpenLinkHandlerTest, PlanLinkAnswersThePlanWithoutActing) {
   for (const auto& c : test_support::linkCases()) {
     SCOPED_TRACE(c.name);
-    const Handled planned = handle(c.link, c.policy, handlePlanLinkMsg, messageType::planLink);
-    EXPECT_EQ(planned.logLines, std::vector<std::string>{"Received plan-link message"});
+    const KindRequests requests = requestsFor(c.kind);
+    const Handled planned = handle(c.link, c.policy, requests.planHandler, requests.planType);
+    EXPECT_EQ(planned.logLines, std::vector<std::string>{"Received " + std::string(requests.planType) + " message"});
+    EXPECT_TRUE(planned.shellCalls.empty());
     EXPECT_EQ(planned.reply.Type, "link-plan");
     nlohmann::json payload = nlohmann::json::parse(planned.reply.Payload);
-    const LinkPlan plan = planLink(c.link, [&] { return c.policy; });
+    const LinkPlan plan = planLink(c.link, [&] { return c.policy; }, c.kind);
     // The policy and the server, once the link's file URL was read.
     EXPECT_EQ(payload.contains("policy"), plan.policy.has_value());
     if (plan.policy) {
@@ -181,6 +255,8 @@ TEST_F(OpenLinkHandlerTest, PlanLinkAnswersThePlanWithoutActing) {
     for (const char* member : {"policy", "server", "intranet", "needsConsent"}) payload.erase(member);
     if (c.code) {
       EXPECT_EQ(payload, (nlohmann::json{{"verdict", "refused"}, {"code", linkRefusalWord(*c.code)}}));
+    } else if (c.kind != LinkKind::office) {
+      EXPECT_EQ(payload, (nlohmann::json{{"verdict", "open"}, {"path", c.shellPath}}));
     } else {
       ASSERT_TRUE(plan.open.has_value());
       EXPECT_EQ(payload,
@@ -188,8 +264,9 @@ TEST_F(OpenLinkHandlerTest, PlanLinkAnswersThePlanWithoutActing) {
     }
   }
   // The wire form, member for member.
-  const auto payloadOf = [](const std::string& link, const FileServerPolicy& policy) {
-    return handle(link, policy, handlePlanLinkMsg, messageType::planLink).reply.Payload;
+  const auto payloadOf = [](const std::string& link, const FileServerPolicy& policy, LinkKind kind = LinkKind::office) {
+    const KindRequests requests = requestsFor(kind);
+    return handle(link, policy, requests.planHandler, requests.planType).reply.Payload;
   };
   EXPECT_EQ(payloadOf("ms-word:ofe|u|file:///C:/a.docx?v=1", {}), R"({"verdict":"refused","code":"query-not-allowed"})");
   EXPECT_EQ(payloadOf("ms-word:ofe|u|file:///C:/a.docx", {}), R"({"verdict":"open","application":"word","policy":false})");
@@ -201,6 +278,12 @@ TEST_F(OpenLinkHandlerTest, PlanLinkAnswersThePlanWithoutActing) {
   EXPECT_EQ(payloadOf("ms-word:ofe|u|file://attacker.example/s/a.docx", {FileServerPolicy::State::listed, {"fs01"}, ""}),
             R"({"verdict":"refused","code":"file-server-not-allowed","policy":true,"server":"attacker.example",)"
             R"("needsConsent":false})");
+  EXPECT_EQ(payloadOf("file://fs01/share/Q3%20plan/", {}, LinkKind::folder),
+            R"({"verdict":"open","path":"\\\\fs01\\share\\Q3 plan\\","policy":false,"server":"fs01","intranet":true,)"
+            R"("needsConsent":false})");
+  EXPECT_EQ(payloadOf("file:///C:/Docs/a.txt", {}, LinkKind::showInFolder),
+            R"({"verdict":"open","path":"C:\\Docs\\a.txt","policy":false})");
+  EXPECT_EQ(payloadOf("file:///C:/Docs/a.txt", {}, LinkKind::folder), R"({"verdict":"refused","code":"not-a-folder"})");
 }
 
 }  // namespace

@@ -13,6 +13,8 @@ std::string linkPlanPayload(const LinkPlan& plan, const std::optional<ServerStan
   std::string text = R"({"verdict":)";
   if (plan.open) {
     text += R"("open")" + member("application", jsonString(applicationName(plan.open->officeApplication)));
+  } else if (plan.shell) {
+    text += R"("open")" + member("path", jsonString(plan.shell->path));
   } else {
     const LinkRefusal code = plan.refusal ? plan.refusal->code : LinkRefusal::emptyLink;
     text += R"("refused")" + member("code", jsonString(linkRefusalWord(code)));
@@ -26,10 +28,24 @@ std::string linkPlanPayload(const LinkPlan& plan, const std::optional<ServerStan
   return text + "}";
 }
 
-void handlePlanLinkMsg(Session& session, const Message& msg) {
-  session.logger.log("Received plan-link message");
-  const LinkPlan plan = planLink(msg.Payload, session.fileServerPolicy);
+namespace {
+
+void answerPlan(Session& session, const Message& msg, std::string_view request, LinkKind kind) {
+  session.logger.log("Received " + std::string(request) + " message");
+  const LinkPlan plan = planLink(msg.Payload, session.fileServerPolicy, kind);
   Send(session, Message{std::string(messageType::linkPlan), linkPlanPayload(plan, serverStanding(plan, session.serverZone))});
+}
+
+}  // namespace
+
+void handlePlanLinkMsg(Session& session, const Message& msg) {
+  answerPlan(session, msg, messageType::planLink, LinkKind::office);
+}
+void handlePlanFolderMsg(Session& session, const Message& msg) {
+  answerPlan(session, msg, messageType::planFolder, LinkKind::folder);
+}
+void handlePlanShowMsg(Session& session, const Message& msg) {
+  answerPlan(session, msg, messageType::planShow, LinkKind::showInFolder);
 }
 
 }  // namespace docbridge

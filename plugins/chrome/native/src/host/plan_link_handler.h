@@ -1,6 +1,8 @@
 // The "plan-link" message: what the host would do with a link, asked without
 // doing it, so the extension can tell the user why a link was refused. Its
-// answer is the open-link handler's own plan.
+// answer is the open-link handler's own plan. "plan-folder" and "plan-show"
+// ask the same of the file URL of an "open-folder" and a "show-in-folder"
+// request.
 #pragma once
 
 #include <optional>
@@ -17,10 +19,13 @@ namespace docbridge {
 // Nothing is started and the refusal is not logged again: the open-link
 // request the extension asks about already logged it.
 void handlePlanLinkMsg(Session& session, const Message& msg);
+void handlePlanFolderMsg(Session& session, const Message& msg);
+void handlePlanShowMsg(Session& session, const Message& msg);
 
 // The plan as a JSON object in text: "verdict" ("open" or "refused"), then
-// "application" ("word", "excel", "powerpoint") or "code" (link_refusal.h's
-// words); for a link whose file URL was read, "policy" (whether a file-server
+// "application" ("word", "excel", "powerpoint") for an Office link or "path"
+// (the Windows path the shell is given) for a folder or a file to show, or
+// "code" (link_refusal.h's words); for a link whose file URL was read, "policy" (whether a file-server
 // policy is in force); for one that names a server, "server" (as written)
 // and "needsConsent", and without a policy "intranet" (server_standing.h).
 // Readers ignore members they do not know, so more may follow.

@@ -4,10 +4,12 @@
 
 #include "byte_stream.h"
 #include "file_server_policy_source.h"
+#include "launcher.h"
 #include "link_plan.h"
 #include "logger.h"
 #include "message.h"
 #include "server_zone_source.h"
+#include "shell.h"
 
 namespace docbridge {
 
@@ -22,6 +24,8 @@ struct Session {
   FileServerPolicySource fileServerPolicy = readFileServerPolicy;
   // The zone the system puts a file server in; tests give their own.
   ServerZoneSource serverZone = mapServerZone;
+  // Opens a folder or shows a file in its folder; tests give their own.
+  ShellCall shell = platform::callShell;
 };
 
 // Sends a reply through framing's Send; when that fails, logs why and ends

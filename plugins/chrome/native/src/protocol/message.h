@@ -16,6 +16,10 @@ namespace messageType {
 inline constexpr std::string_view test = "test";
 inline constexpr std::string_view openMsLink = "open-ms-link";
 inline constexpr std::string_view planLink = "plan-link";
+inline constexpr std::string_view openFolder = "open-folder";
+inline constexpr std::string_view showInFolder = "show-in-folder";
+inline constexpr std::string_view planFolder = "plan-folder";
+inline constexpr std::string_view planShow = "plan-show";
 inline constexpr std::string_view linkPlan = "link-plan";
 inline constexpr std::string_view success = "success";
 inline constexpr std::string_view error = "error";
@@ -24,8 +28,9 @@ inline constexpr std::string_view timeout = "timeout";
 
 // The requests the host answers, one reply each, in the order of its
 // dispatch table; it ignores every other type.
-inline constexpr std::array<std::string_view, 3> answeredTypes = {messageType::test, messageType::openMsLink,
-                                                                  messageType::planLink};
+inline constexpr std::array<std::string_view, 7> answeredTypes = {
+    messageType::test,       messageType::openMsLink,   messageType::planLink, messageType::openFolder,
+    messageType::showInFolder, messageType::planFolder, messageType::planShow};
 
 // Written to the wire by Send and read from it by ReadMessage (framing.h).
 struct Message {

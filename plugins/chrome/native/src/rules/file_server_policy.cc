@@ -40,6 +40,16 @@ bool isMadeOfDotLikeCharacters(std::string_view segment) {
 
 }  // namespace
 
+SegmentFault segmentFault(std::string_view segment) {
+  if (segment == "." || segment == "..") return SegmentFault::dotSegment;
+  if (segment.empty()) return SegmentFault::none;
+  // Windows drops a name's trailing dots and spaces, and a parser that
+  // folds look-alikes may read these as "..".
+  if (isMadeOfDotLikeCharacters(segment)) return SegmentFault::dotLike;
+  if (segment.ends_with('.') || segment.ends_with(' ')) return SegmentFault::trailingDotOrSpace;
+  return SegmentFault::none;
+}
+
 std::optional<std::string_view> fileUrlServer(std::string_view fileUrl) {
   std::string_view rest = fileUrl.substr(std::min(fileUrl.size(), fileUrlPrefix.size()));
   for (std::string_view localPrefix : {"/", "localhost/"}) {
@@ -73,12 +83,12 @@ Status checkFileUrlPath(std::string_view fileUrl) {
   std::size_t segmentStart = 0;
   const auto endSegment = [&]() -> Status {
     const std::string_view segment = std::string_view(decoded).substr(segmentStart);
-    if (segment == "." || segment == "..") return refused(LinkRefusal::pathDotSegment, "\"" + std::string(segment) + "\"");
-    if (segment.empty()) return {};
-    // Windows drops a name's trailing dots and spaces, and a parser that
-    // folds look-alikes may read these as "..".
-    if (isMadeOfDotLikeCharacters(segment)) return refused(LinkRefusal::pathDotLikeSegment);
-    if (segment.ends_with('.') || segment.ends_with(' ')) return refused(LinkRefusal::pathTrailingDotOrSpace);
+    switch (segmentFault(segment)) {
+      case SegmentFault::none: return {};
+      case SegmentFault::dotSegment: return refused(LinkRefusal::pathDotSegment, "\"" + std::string(segment) + "\"");
+      case SegmentFault::dotLike: return refused(LinkRefusal::pathDotLikeSegment);
+      case SegmentFault::trailingDotOrSpace: return refused(LinkRefusal::pathTrailingDotOrSpace);
+    }
     return {};
   };
   for (std::size_t i = 0; i < rest.size(); ++i) {
@@ -100,13 +110,10 @@ Status checkFileUrlPath(std::string_view fileUrl) {
     decoded.push_back(c);
   }
   TRY(endSegment());
-  for (std::size_t pos = 0; pos < decoded.size();) {
-    const std::size_t length = utf8SequenceLength(std::string_view(decoded).substr(pos));
-    if (length == 0) return refused(LinkRefusal::pathNotUtf8);
-    if (isControlCharacter(std::string_view(decoded).substr(pos, length))) {
-      return refused(LinkRefusal::pathControlCharacter);
-    }
-    pos += length;
+  switch (firstUtf8Fault(decoded)) {
+    case Utf8Fault::none: return {};
+    case Utf8Fault::notUtf8: return refused(LinkRefusal::pathNotUtf8);
+    case Utf8Fault::controlCharacter: return refused(LinkRefusal::pathControlCharacter);
   }
   return {};
 }

@@ -50,6 +50,14 @@ Status checkFileServer(const FileServerPolicy& policy, std::string_view server);
 // refusal carries its code and a text that names this rule.
 Status checkFileUrlPath(std::string_view fileUrl);
 
+// What makes one decoded segment of a path read differently by different
+// readers: "." or ".." (a climb), being made only of dots, spaces and
+// characters like dots (U+2024, U+2025, U+FE52, U+FF0E), which a reader that
+// folds look-alikes or trims may take for "..", or ending in a dot or a
+// space, which Windows drops. An empty segment is none of these.
+enum class SegmentFault { none, dotSegment, dotLike, trailingDotOrSpace };
+SegmentFault segmentFault(std::string_view segment);
+
 // While a policy is in force, a file URL must have one of the plain forms
 // that every reader takes the same way: "file://SERVER/...", where SERVER
 // holds no "\\" and is not "localhost" in any case, "file:///X:/..." or

@@ -1,5 +1,7 @@
 #include "link_plan.h"
 
+#include "file_url_path.h"
+
 namespace docbridge {
 namespace {
 
@@ -11,20 +13,36 @@ PlanRefusal planRefusal(const Error& error) {
 
 }  // namespace
 
-LinkPlan planLink(std::string_view link, const FileServerPolicySource& readPolicy) {
+LinkPlan planLink(std::string_view link, const FileServerPolicySource& readPolicy, LinkKind kind) {
   LinkPlan plan;
-  auto valid = validateMsLink(link);
-  if (!valid) {
-    plan.refusal = planRefusal(valid.error());
+  plan.kind = kind;
+  std::optional<ValidatedLink> office;
+  const Result<std::string> fileUrl = [&]() -> Result<std::string> {
+    if (kind != LinkKind::office) return validateShellLink(kind, link);
+    office = TRY(validateMsLink(link));
+    return office->fileUrl;
+  }();
+  if (!fileUrl) {
+    plan.refusal = planRefusal(fileUrl.error());
     return plan;
   }
-  if (const std::optional<std::string_view> server = fileUrlServer(valid->fileUrl)) plan.server = std::string(*server);
+  if (const std::optional<std::string_view> server = fileUrlServer(*fileUrl)) plan.server = std::string(*server);
   plan.policy = readPolicy();
-  if (FileServerVerdict verdict = checkFileServerPolicy(*plan.policy, valid->fileUrl); !verdict.allowed) {
+  if (FileServerVerdict verdict = checkFileServerPolicy(*plan.policy, *fileUrl); !verdict.allowed) {
     plan.refusal = planRefusal(verdict.allowed.error());
     return plan;
   }
-  plan.open = std::move(*valid);
+  if (office) {
+    plan.open = std::move(*office);
+    return plan;
+  }
+  Result<std::string> path = windowsPathOfFileUrl(*fileUrl);
+  if (!path) {
+    plan.refusal = planRefusal(path.error());
+    return plan;
+  }
+  const auto action = kind == LinkKind::folder ? platform::ShellAction::openFolder : platform::ShellAction::showInFolder;
+  plan.shell = platform::ShellRequest{action, std::move(*path)};
   return plan;
 }
 

@@ -1,9 +1,11 @@
-// What the host does with an Office link, decided in one place: refuse it,
-// with its code and reason, or open it with an application and a file URL
-// under the file-server policy that applied. The open-link handler carries
-// the plan out and logs from it; `doctor --link` shows it. Neither decides on
-// its own, and nothing here reads the machine: the policy comes from the
-// caller's source.
+// What the host does with a link, decided in one place for every kind
+// (link_validation.h's LinkKind): refuse it, with its code and reason, or
+// act on it under the file-server policy that applied: open an Office link
+// with an application and its file URL, or hand the shell the Windows path of
+// a folder to open or of a file to show in its folder. The handlers carry the
+// plan out and log from it; `doctor --link` shows it. Neither decides on its
+// own, and nothing here reads the machine: the policy comes from the caller's
+// source.
 #pragma once
 
 #include <functional>
@@ -15,6 +17,7 @@
 #include "file_server_policy.h"
 #include "link_refusal.h"
 #include "link_validation.h"
+#include "shell_request.h"
 
 namespace docbridge {
 
@@ -29,21 +32,28 @@ struct PlanRefusal {
 };
 
 struct LinkPlan {
+  LinkKind kind = LinkKind::office;
   // Set when the host refuses the link.
   std::optional<PlanRefusal> refusal;
-  // Set when it opens the link.
+  // Set when it opens an Office link.
   std::optional<ValidatedLink> open;
+  // Set when it opens a folder or shows a file in its folder.
+  std::optional<platform::ShellRequest> shell;
   // The file-server policy read for a valid link; nothing for a link refused
   // before the policy was asked.
   std::optional<FileServerPolicy> policy;
   // The server a valid link's file URL names (fileUrlServer), as written;
   // nothing for a local file or a link refused before.
   std::optional<std::string> server;
+
+  bool accepted() const { return open || shell; }
 };
 
-// Validates the link (validateMsLink); for a valid one reads the policy from
-// `readPolicy` once and applies it (checkFileServerPolicy).
-LinkPlan planLink(std::string_view link, const FileServerPolicySource& readPolicy);
+// Validates the link (validateMsLink, or validateShellLink for a folder or a
+// file to show); for a valid one reads the policy from `readPolicy` once and
+// applies it (checkFileServerPolicy); for a folder or a file to show, makes
+// the Windows path the shell is given (windowsPathOfFileUrl).
+LinkPlan planLink(std::string_view link, const FileServerPolicySource& readPolicy, LinkKind kind = LinkKind::office);
 
 // The log's words for a plan, each followed by a space and a value.
 inline constexpr std::string_view refusalLogText = "Failed to validate url:";
@@ -52,6 +62,8 @@ inline constexpr std::string_view unreadablePolicyLogText =
 // A launch that could not start (PowerShell or Office missing, the system
 // refused): never a refusal of the link.
 inline constexpr std::string_view startFailureLogText = "Failed to start office:";
+// The same for a folder or a file to show: the shell's call failed.
+inline constexpr std::string_view shellFailureLogText = "Failed to start the shell:";
 
 struct PlanLogLine {
   std::string_view text;

@@ -27,6 +27,8 @@ enum class LinkRefusal {
   fragmentNotAllowed,
   notAFileUrl,
   notAnOfficeExtension,
+  notAFolder,
+  notAFile,
   quoteOrControlCharacter,
   notAPlainFileUrl,
   pathDotSegment,
@@ -38,9 +40,13 @@ enum class LinkRefusal {
   pathNotUtf8,
   fileServerNotAllowed,
   fileServerPolicyUnreadable,
+  noWindowsPath,
+  windowsPathUndecodable,
+  windowsPathCharacter,
+  windowsPathSegment,
 };
 // How many there are: one past the last enumerator.
-inline constexpr std::size_t linkRefusalCount = static_cast<std::size_t>(LinkRefusal::fileServerPolicyUnreadable) + 1;
+inline constexpr std::size_t linkRefusalCount = static_cast<std::size_t>(LinkRefusal::windowsPathSegment) + 1;
 
 struct LinkRefusalInfo {
   LinkRefusal code;
@@ -61,6 +67,8 @@ inline constexpr auto linkRefusals = std::to_array<LinkRefusalInfo>({
     {LinkRefusal::fragmentNotAllowed, "fragment-not-allowed", "URL must not contain a fragment identifier"},
     {LinkRefusal::notAFileUrl, "not-a-file-url", "URL to file to open must start with \"file://\""},
     {LinkRefusal::notAnOfficeExtension, "not-an-office-extension", "URL must end with a valid office file extension"},
+    {LinkRefusal::notAFolder, "not-a-folder", "URL of a folder must end with \"/\""},
+    {LinkRefusal::notAFile, "not-a-file", "URL of a file to show must not end with \"/\" or \"\\\""},
     {LinkRefusal::quoteOrControlCharacter, "quote-or-control-character",
      "URL must not contain quotation marks or control characters"},
     {LinkRefusal::notAPlainFileUrl, "not-a-plain-file-url",
@@ -78,6 +86,13 @@ inline constexpr auto linkRefusals = std::to_array<LinkRefusalInfo>({
     {LinkRefusal::fileServerNotAllowed, "file-server-not-allowed", "file host is not allowed by policy: "},
     // Same text: the log says why the policy cannot be read on a line of its own.
     {LinkRefusal::fileServerPolicyUnreadable, "file-server-policy-unreadable", "file host is not allowed by policy: "},
+    // A folder or a file shown in its folder: the shell is handed a Windows
+    // path, which the host makes from the file URL (file_url_path.h).
+    {LinkRefusal::noWindowsPath, "no-windows-path",
+     "file URL names no Windows path: only file://server/share/..., file:///X:/... and file://localhost/X:/... do"},
+    {LinkRefusal::windowsPathUndecodable, "windows-path-undecodable", "file URL does not decode to a Windows path: "},
+    {LinkRefusal::windowsPathCharacter, "windows-path-character", "Windows path is not allowed: it holds "},
+    {LinkRefusal::windowsPathSegment, "windows-path-segment", "Windows path is not allowed: a segment "},
 });
 static_assert(linkRefusals.size() == linkRefusalCount, "linkRefusals has one row per LinkRefusal");
 static_assert(inEnumOrder<&LinkRefusalInfo::code>(linkRefusals), "linkRefusals' rows are in the order of LinkRefusal");

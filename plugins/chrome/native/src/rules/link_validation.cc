@@ -61,15 +61,33 @@ std::optional<std::string_view> fileSuffix(std::string_view fileUrl) {
 
 constexpr bool isQuotationMarkOrControl(char c) { return c == '"' || isAsciiControl(c); }
 
+// "REPORT.DOCX" is Word's as "report.docx" is: the table is in lower case.
 std::optional<OfficeApplication> officeApplicationFor(std::string_view extension) {
   for (const OfficeExtension& entry : officeExtensions) {
-    if (entry.extension == extension) return entry.application;
+    if (equalsIgnoringAsciiCase(entry.extension, extension)) return entry.application;
   }
   return std::nullopt;
 }
 
 std::unexpected<Error> refused(LinkRefusal code, std::string_view detail = "") {
   return fail(linkRefusalError(code, detail));
+}
+
+// The checks every kind's file URL passes, in this order, with the kind's own
+// (`kindCheck`) after the scheme.
+template <class KindCheck>
+Status checkFileUrl(std::string_view fileUrl, KindCheck kindCheck) {
+  if (fileUrl.contains('?')) return refused(LinkRefusal::queryNotAllowed);
+  if (fileUrl.contains('#')) return refused(LinkRefusal::fragmentNotAllowed);
+  if (!fileUrl.starts_with(fileUrlPrefix)) return refused(LinkRefusal::notAFileUrl);
+  TRY(kindCheck());
+  // No Windows file name holds these, and how the application splits its
+  // own command line is not ours to know: a quotation mark could end the
+  // argument early and add switches of the link's choosing.
+  if (std::ranges::any_of(fileUrl, isQuotationMarkOrControl)) {
+    return refused(LinkRefusal::quoteOrControlCharacter);
+  }
+  return {};
 }
 
 }  // namespace
@@ -93,22 +111,25 @@ Result<ValidatedLink> validateMsLink(std::string_view url) {
   const std::optional<std::string_view> fileUrl = afterArgumentMarker(rest.substr(commandLength));
   if (!fileUrl) return refused(LinkRefusal::noArgumentMarker, urlForErr(url));
   if (fileUrl->empty()) return refused(LinkRefusal::noFileUrl);
-  if (fileUrl->contains('?')) return refused(LinkRefusal::queryNotAllowed);
-  if (fileUrl->contains('#')) return refused(LinkRefusal::fragmentNotAllowed);
-  if (!fileUrl->starts_with(fileUrlPrefix)) return refused(LinkRefusal::notAFileUrl);
 
-  const std::optional<std::string_view> extension = fileSuffix(*fileUrl);
-  const std::optional<OfficeApplication> officeApplication =
-      extension ? officeApplicationFor(*extension) : std::nullopt;
-  if (!officeApplication) return refused(LinkRefusal::notAnOfficeExtension);
-  // No Windows file name holds these, and how the application splits its
-  // own command line is not ours to know: a quotation mark could end the
-  // argument early and add switches of the link's choosing.
-  if (std::ranges::any_of(*fileUrl, isQuotationMarkOrControl)) {
-    return refused(LinkRefusal::quoteOrControlCharacter);
-  }
-
+  std::optional<OfficeApplication> officeApplication;
+  TRY(checkFileUrl(*fileUrl, [&]() -> Status {
+    const std::optional<std::string_view> extension = fileSuffix(*fileUrl);
+    officeApplication = extension ? officeApplicationFor(*extension) : std::nullopt;
+    if (!officeApplication) return refused(LinkRefusal::notAnOfficeExtension);
+    return {};
+  }));
   return ValidatedLink{*officeApplication, std::string(*fileUrl)};
+}
+
+Result<std::string> validateShellLink(LinkKind kind, std::string_view url) {
+  if (url.empty()) return refused(LinkRefusal::emptyLink);
+  TRY(checkFileUrl(url, [&]() -> Status {
+    if (kind == LinkKind::folder && !url.ends_with('/')) return refused(LinkRefusal::notAFolder);
+    if (kind != LinkKind::folder && (url.ends_with('/') || url.ends_with('\\'))) return refused(LinkRefusal::notAFile);
+    return {};
+  }));
+  return std::string(url);
 }
 
 }  // namespace docbridge

@@ -1,8 +1,10 @@
-// Decides whether a link from the browser is an Office document link the host
-// will open. Only the Office URI form is accepted:
+// Decides whether a link from the browser is one the host will act on. An
+// Office document link has only the Office URI form:
 //   <ms-word|ms-excel|ms-powerpoint>:<nft|ofe|ofv><|u| or %7cu%7c>file://...<office extension>
-// and the file URL holds no quotation mark and no control character.
-// Everything else is refused with the reason, which goes to the log only.
+// (the extension in any ASCII letter case); a folder or a file to show in its
+// folder is the file URL alone. Every file URL holds no "?", "#", quotation
+// mark or control character. Everything else is refused with the reason,
+// which goes to the log only.
 #pragma once
 
 #include <string>
@@ -13,6 +15,11 @@
 
 namespace docbridge {
 
+// What a request asks of a link: open an Office document (open-ms-link), open
+// a folder (open-folder), or show a file selected in its folder
+// (show-in-folder).
+enum class LinkKind { office, folder, showInFolder };
+
 struct ValidatedLink {
   // Decided by the file extension alone, not by the scheme.
   OfficeApplication officeApplication;
@@ -22,5 +29,11 @@ struct ValidatedLink {
 
 // Pure: reads only `url` and fixed tables. Refusals carry their code (link_refusal.h).
 Result<ValidatedLink> validateMsLink(std::string_view url);
+
+// A folder's or a file's URL (`kind` folder or showInFolder): held to the
+// checks of an Office link's file URL, with the kind's own in place of the
+// extension's: a folder's ends in "/", a file's ends in neither "/" nor "\".
+// Returns the URL as given. Pure, like validateMsLink.
+Result<std::string> validateShellLink(LinkKind kind, std::string_view url);
 
 }  // namespace docbridge

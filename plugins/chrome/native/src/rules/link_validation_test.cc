@@ -12,12 +12,14 @@ namespace {
 
 struct LinkCase {
   std::string link;
-  // Expected on acceptance.
+  // Expected on acceptance (the application for an Office link only).
   OfficeApplication officeApplication;
   std::string fileUrl;
   // Expected on refusal; empty when the link must be accepted.
   std::string error;
   LinkRefusal code = LinkRefusal::emptyLink;
+  // An Office link (validateMsLink), or a folder's or a file's URL (validateShellLink).
+  LinkKind kind = LinkKind::office;
 };
 
 LinkCase accepted(std::string link, OfficeApplication officeApplication, std::string fileUrl) {
@@ -26,9 +28,18 @@ LinkCase accepted(std::string link, OfficeApplication officeApplication, std::st
 LinkCase refused(std::string link, LinkRefusal code, std::string error) {
   return {std::move(link), OfficeApplication::word, "", std::move(error), code};
 }
+// A folder's or a file's URL: accepted as given.
+LinkCase acceptedAs(LinkKind kind, const std::string& url) { return {url, OfficeApplication::word, url, "", {}, kind}; }
+LinkCase refusedAs(LinkKind kind, std::string url, LinkRefusal code, std::string error) {
+  return {std::move(url), OfficeApplication::word, "", std::move(error), code, kind};
+}
 
 const std::string badExtension = "URL must end with a valid office file extension";
 const std::string quoteOrControl = "URL must not contain quotation marks or control characters";
+const std::string notAFolder = "URL of a folder must end with \"/\"";
+const std::string notAFile = "URL of a file to show must not end with \"/\" or \"\\\"";
+constexpr LinkKind folder = LinkKind::folder;
+constexpr LinkKind show = LinkKind::showInFolder;
 
 TEST(ValidateMsLink, AcceptsOfficeLinksAndRefusesEverythingElseWithItsReason) {
   const std::vector<LinkCase> cases = {
@@ -49,6 +60,12 @@ TEST(ValidateMsLink, AcceptsOfficeLinksAndRefusesEverythingElseWithItsReason) {
       // Spaces, backslashes, single quotes, %, $ and bytes above 0x7F stay data.
       accepted("ms-word:ofe|u|file:///C:/It's $(x) `y` 100% \\back\xC2\xA0\xE2\x80\x9C.docx", OfficeApplication::word,
                "file:///C:/It's $(x) `y` 100% \\back\xC2\xA0\xE2\x80\x9C.docx"),
+      // The extension in any ASCII letter case; the file URL keeps its own.
+      accepted("ms-word:ofe|u|file:///C:/a.DOCX", OfficeApplication::word, "file:///C:/a.DOCX"),
+      accepted("ms-word:ofe|u|file://fs01/share/REPORT.DOCX", OfficeApplication::word, "file://fs01/share/REPORT.DOCX"),
+      accepted("ms-word:ofe|u|file://fs01/share/Plan.Docx", OfficeApplication::word, "file://fs01/share/Plan.Docx"),
+      accepted("ms-word:ofe|u|file:///C:/Q3.XlSb", OfficeApplication::excel, "file:///C:/Q3.XlSb"),
+      accepted("ms-excel:ofv%7Cu%7Cfile:///C:/T/Deck.PPTX", OfficeApplication::powerpoint, "file:///C:/T/Deck.PPTX"),
 
       refused("", LinkRefusal::emptyLink, "url must not be empty"),
       refused("file:///C:/a.docx", LinkRefusal::schemeNotAllowed, "received invalid protocol: file"),
@@ -73,7 +90,9 @@ TEST(ValidateMsLink, AcceptsOfficeLinksAndRefusesEverythingElseWithItsReason) {
       refused("ms-word:ofe|u|File:///C:/a.docx", LinkRefusal::notAFileUrl, "URL to file to open must start with \"file://\""),
       // The bar marker is tried first, so a percent marker after it belongs to the file URL.
       refused("ms-word:ofe|u|%7cu%7cfile:///C:/a.docx", LinkRefusal::notAFileUrl, "URL to file to open must start with \"file://\""),
-      refused("ms-word:ofe|u|file:///C:/a.DOCX", LinkRefusal::notAnOfficeExtension, badExtension),
+      // Only ASCII letters fold: a long s (U+017F), which Unicode folds to "s", is none.
+      refused("ms-word:ofe|u|file:///C:/a.XL\xC5\xBFX", LinkRefusal::notAnOfficeExtension, badExtension),
+      refused("ms-word:ofe|u|file:///C:/a.DOCXX", LinkRefusal::notAnOfficeExtension, badExtension),
       refused("ms-word:ofe|u|file:///C:/dir.v2/readme", LinkRefusal::notAnOfficeExtension, badExtension),
       refused("ms-word:ofe|u|file:///C:/a.docx.", LinkRefusal::notAnOfficeExtension, badExtension),
       refused("ms-word:ofe|u|file:///C:/readme", LinkRefusal::notAnOfficeExtension, badExtension),
@@ -95,10 +114,48 @@ TEST(ValidateMsLink, AcceptsOfficeLinksAndRefusesEverythingElseWithItsReason) {
               "missing protocol in URL for open-ms-link command: abcdefghijklmnopqrst[...]"),
       refused("abcdefghijklmnopqrs\xC3\xA9", LinkRefusal::noScheme,
               "missing protocol in URL for open-ms-link command: abcdefghijklmnopqrs\xC3[...]"),
+
+      // A folder's URL ends in "/", a file's to show does not; anything else
+      // is held to an Office link's file URL checks, in the same order, and no
+      // extension is asked for.
+      acceptedAs(folder, "file://fs01/share/Projects/"),
+      acceptedAs(folder, "file:///C:/"),
+      acceptedAs(folder, "file://fs01/share/Q3%20plan/J\xC3\xBCrgen's $(x)/"),
+      acceptedAs(show, "file://fs01/share/Projects/plan.docx"),
+      acceptedAs(show, "file://fs01/share/tool.exe"),
+      acceptedAs(show, "file:///C:/Docs/readme"),
+      refusedAs(folder, "", LinkRefusal::emptyLink, "url must not be empty"),
+      refusedAs(show, "", LinkRefusal::emptyLink, "url must not be empty"),
+      refusedAs(folder, "file://fs01/share/Projects", LinkRefusal::notAFolder, notAFolder),
+      refusedAs(folder, "file://fs01/share/Projects\\", LinkRefusal::notAFolder, notAFolder),
+      refusedAs(show, "file://fs01/share/Projects/", LinkRefusal::notAFile, notAFile),
+      refusedAs(show, "file://fs01/share/Projects\\", LinkRefusal::notAFile, notAFile),
+      refusedAs(folder, "file://fs01/share/?x=1/", LinkRefusal::queryNotAllowed, "URL must not contain GET parameters"),
+      refusedAs(show, "file://fs01/share/a#b", LinkRefusal::fragmentNotAllowed, "URL must not contain a fragment identifier"),
+      refusedAs(folder, "https://fs01/share/", LinkRefusal::notAFileUrl, "URL to file to open must start with \"file://\""),
+      refusedAs(show, "ms-word:ofe|u|file:///C:/a.docx", LinkRefusal::notAFileUrl,
+                "URL to file to open must start with \"file://\""),
+      refusedAs(folder, "FILE://fs01/share/", LinkRefusal::notAFileUrl, "URL to file to open must start with \"file://\""),
+      refusedAs(folder, "file://fs01/a\"b/", LinkRefusal::quoteOrControlCharacter, quoteOrControl),
+      refusedAs(show, "file://fs01/share/a\nb", LinkRefusal::quoteOrControlCharacter, quoteOrControl),
+      // The kind's check comes before the characters', as the extension's does.
+      refusedAs(show, "file://fs01/a\tb/", LinkRefusal::notAFile, notAFile),
   };
 
   for (const LinkCase& c : cases) {
     SCOPED_TRACE("link: " + c.link);
+    if (c.kind != LinkKind::office) {
+      const Result<std::string> url = validateShellLink(c.kind, c.link);
+      if (c.error.empty()) {
+        ASSERT_TRUE(url.has_value()) << url.error().text();
+        EXPECT_EQ(*url, c.fileUrl);
+      } else {
+        ASSERT_FALSE(url.has_value()) << "accepted";
+        EXPECT_EQ(url.error().text(), c.error);
+        EXPECT_EQ(linkRefusalOf(url.error()), c.code) << linkRefusalWord(c.code);
+      }
+      continue;
+    }
     const Result<ValidatedLink> result = validateMsLink(c.link);
     if (c.error.empty()) {
       ASSERT_TRUE(result.has_value()) << result.error().text();

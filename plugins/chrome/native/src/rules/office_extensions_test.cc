@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -34,18 +35,23 @@ TEST(OfficeExtensions, TheTableIsTheDataFileRowForRow) {
   EXPECT_EQ(fromTable, fromFile);
 }
 
-TEST(OfficeExtensions, EachOpensInItsApplicationOnlyInItsOwnCase) {
+TEST(OfficeExtensions, EachOpensInItsApplicationInAnyLetterCase) {
   for (const OfficeExtension& row : officeExtensions) {
     const std::string extension(row.extension);
-    SCOPED_TRACE(extension);
-    const auto valid = validateMsLink("ms-word:ofe|u|file:///C:/a." + extension);
-    ASSERT_TRUE(valid.has_value()) << valid.error().text();
-    EXPECT_EQ(valid->officeApplication, row.application);
+    // All capitals, and every other letter a capital.
     std::string upper = extension;
-    for (char& c : upper) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    std::string mixed = extension;
+    for (std::size_t i = 0; i < extension.size(); ++i) {
+      upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(extension[i])));
+      if (i % 2 == 0) mixed[i] = upper[i];
     }
-    EXPECT_FALSE(validateMsLink("ms-word:ofe|u|file:///C:/a." + upper).has_value());
+    for (const std::string& spelling : {extension, upper, mixed}) {
+      SCOPED_TRACE(spelling);
+      const auto valid = validateMsLink("ms-word:ofe|u|file:///C:/a." + spelling);
+      ASSERT_TRUE(valid.has_value()) << valid.error().text();
+      EXPECT_EQ(valid->officeApplication, row.application);
+      EXPECT_EQ(valid->fileUrl, "file:///C:/a." + spelling);
+    }
   }
 }
 

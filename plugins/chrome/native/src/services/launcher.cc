@@ -10,6 +10,17 @@ namespace docbridge {
 
 using platform::OpenFlags;
 
+namespace {
+
+// A worker's outcome, or what its wait came to.
+LaunchOutcome outcomeWithin(Result<std::optional<LaunchOutcome>> outcome) {
+  if (!outcome) return LaunchFailed{outcome.error()};
+  if (!*outcome) return TimeoutReached{};
+  return std::move(**outcome);
+}
+
+}  // namespace
+
 Result<platform::StartRequest> powerShellRequest(std::string command) {
   // By full path on Windows, so nothing planted on PATH or in the current
   // folder runs in its place.
@@ -54,9 +65,15 @@ LaunchOutcome runUrl(Logger& logger, OfficeApplication officeApplication, std::s
         if (!status) return LaunchFailed{status.error()};
         return Exited{*status};
       });
-  if (!outcome) return LaunchFailed{outcome.error()};
-  if (!*outcome) return TimeoutReached{};
-  return std::move(**outcome);
+  return outcomeWithin(std::move(outcome));
+}
+
+LaunchOutcome runShell(const ShellCall& call, const platform::ShellRequest& request, std::chrono::milliseconds waitFor) {
+  return outcomeWithin(resultWithin<LaunchOutcome>(waitFor, [call, request]() -> LaunchOutcome {
+    const Status shown = call(request);
+    if (!shown) return LaunchFailed{shown.error()};
+    return Exited{0};
+  }));
 }
 
 }  // namespace docbridge

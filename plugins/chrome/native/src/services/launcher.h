@@ -1,16 +1,19 @@
-// Starts the Office application for a validated link through PowerShell and
-// tells, within a time limit, what became of the start. The launch goes on
-// when the limit passes or the host ends.
+// Starts the Office application for a validated link through PowerShell, or
+// asks the shell to open a folder or show a file in its folder, and tells,
+// within a time limit, what became of it. The launch goes on when the limit
+// passes or the host ends.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <variant>
 
 #include "errors.h"
 #include "logger.h"
 #include "office_application.h"
+#include "shell_request.h"
 #include "subprocess.h"
 
 namespace docbridge {
@@ -43,5 +46,14 @@ Result<platform::StartRequest> powerShellRequest(std::string command);
 // opened, to the host's standard error).
 LaunchOutcome runUrl(Logger& logger, OfficeApplication officeApplication, std::string_view url,
                      std::chrono::milliseconds waitFor);
+
+// The call to the shell: platform::callShell, or what a test gives.
+using ShellCall = std::function<Status(const platform::ShellRequest&)>;
+
+// Makes `call` on a worker thread of its own (where COM is started for it on
+// Windows) and waits for it up to `waitFor`: Exited with status 0 when it
+// succeeded, LaunchFailed with its error, TimeoutReached when it has not
+// answered by then (it goes on).
+LaunchOutcome runShell(const ShellCall& call, const platform::ShellRequest& request, std::chrono::milliseconds waitFor);
 
 }  // namespace docbridge

@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include "support/command_oracle.h"
 #include "support/fake_powershell_record.h"
@@ -230,6 +236,55 @@ TEST_F(LauncherTest, TimeOutLeavesTheCommandRunningAndItClosesTheLogWhenDone) {
   while (holdsOpen(dir_ / "cmd.log") && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
   EXPECT_FALSE(holdsOpen(dir_ / "cmd.log"));
 #endif
+}
+
+// The shell's call is made on a worker thread of its own (COM is started
+// there on Windows) and waited for up to the limit: its success, its error,
+// or a time-out while it goes on.
+TEST(RunShellTest, MakesTheCallOnAWorkerAndTellsWhatBecameOfIt) {
+  const platform::ShellRequest request{platform::ShellAction::showInFolder, "\\\\fs01\\share\\a.txt"};
+  struct Case {
+    const char* name;
+    Status answer;
+    bool answersLate;
+    std::string expected;  // as describe() gives it
+  };
+  const std::vector<Case> cases = {
+      {"shown", {}, false, "exited 0"},
+      {"failed", fail("SHParseDisplayName: the network path was not found"), false,
+       "failed: SHParseDisplayName: the network path was not found"},
+      {"not answered in time", {}, true, "timed out"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    struct Seen {
+      std::mutex mutex;
+      std::condition_variable changed;
+      std::optional<platform::ShellRequest> request;
+      std::thread::id thread;
+      bool released = false;
+      bool done = false;
+    };
+    auto seen = std::make_shared<Seen>();
+    const ShellCall call = [seen, c](const platform::ShellRequest& asked) -> Status {
+      std::unique_lock lock(seen->mutex);
+      seen->request = asked;
+      seen->thread = std::this_thread::get_id();
+      if (c.answersLate) seen->changed.wait(lock, [&] { return seen->released; });
+      seen->done = true;
+      seen->changed.notify_all();
+      return c.answer;
+    };
+    const LaunchOutcome outcome = runShell(call, request, c.answersLate ? 50ms : 30s);
+    EXPECT_EQ(describe(outcome), c.expected);
+    std::unique_lock lock(seen->mutex);
+    seen->released = true;
+    seen->changed.notify_all();
+    // A call still running when the answer went goes on to its end.
+    ASSERT_TRUE(seen->changed.wait_for(lock, 30s, [&] { return seen->done; }));
+    EXPECT_EQ(seen->request, request);
+    EXPECT_NE(seen->thread, std::this_thread::get_id());
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
-// Stands in for PowerShell in tests, on Linux and under Wine. It writes down
-// what it was given, then behaves as asked through the environment:
+// Stands in for PowerShell in tests, on Linux and under Wine, and, built as
+// docbridge-shell, for the desktop shell on Linux (platform/shell.h). It
+// writes down what it was given, then behaves as asked through the
+// environment:
 //   DOCBRIDGE_FAKE_PS_RECORD   file to write the record to
 //   DOCBRIDGE_FAKE_PS_OUTPUT   text to write to standard output and error
 //   DOCBRIDGE_FAKE_PS_SLEEP_MS how long to take

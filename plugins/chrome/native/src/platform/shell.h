@@ -1,0 +1,27 @@
+// The call to the desktop shell for a ShellRequest (shell_request.h). On
+// Windows it is the shell's documented calls (shell_windows.cc); other
+// systems, which serve for tests and the demo, start a stand-in program found
+// on PATH that is told what would be shown (shell_posix.cc).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "errors.h"
+#include "shell_request.h"
+
+namespace docbridge::platform {
+
+// The stand-in's name on PATH on other systems; its arguments are the
+// action's word (shellActionWord) and the path.
+inline constexpr std::string_view shellStandInName = "docbridge-shell";
+
+// Makes the call and waits for its answer, on the calling thread (on Windows
+// COM is started for the call and ended after it). The shell shows the
+// folder in a window of its own, which outlives the host.
+Status callShell(const ShellRequest& request);
+
+// The call callShell makes, in words, for `doctor --link`.
+std::string shellCallText(const ShellRequest& request);
+
+}  // namespace docbridge::platform
