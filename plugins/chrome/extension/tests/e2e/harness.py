@@ -8,6 +8,7 @@ The browsers are started by the helpers of the host's end-to-end tests
 (plugins/chrome/native/tests/browser), and everything started runs in the
 scratch folder of end_to_end.Scratch, which ends it whatever happens.
 """
+import argparse
 import base64
 import contextlib
 import functools
@@ -56,6 +57,16 @@ def message(key, *substitutions):
             content = content.replace("$%d" % index, value)
         text = text.replace("$%s$" % name.upper(), content).replace("$%s$" % name, content)
     return text
+
+
+def parse_arguments():
+    """The end-to-end tests' command line: --browser chromium|firefox and
+    the programs they run."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--browser", choices=("chromium", "firefox"), required=True)
+    for name in ("--program", "--node", "--host", "--installer", "--fake-bin"):
+        parser.add_argument(name, required=True)
+    return parser.parse_args()
 
 
 def build_extension(node, target, out, source=EXTENSION):
@@ -528,8 +539,8 @@ def start_browser(browser, program, scratch, extension, language="en-US"):
     worker (None for Firefox)."""
     environment = scratch.stand_in.environment
     if browser == "chromium":
-        # On Linux, Chromium takes its UI language (and so the extension's
-        # texts) from LANGUAGE, not from --lang alone.
+        # --lang with LANGUAGE: with both, Chromium on Linux gives the
+        # extension its texts in that language (seen in the screenshots).
         scratch.stand_in.environment = lambda: {**environment(), "LANGUAGE": language.split("-")[0]}
         # Chromium's default user data folder, where it reads per-user host
         # manifests (see browser_test.py).

@@ -13,13 +13,12 @@ them in the stores' zip): English in both browsers, German in Chromium only
 usage: pages_test.py --browser chromium|firefox --program PATH --node PATH
                      --host PATH --installer PATH --fake-bin DIR
 """
-import argparse
 import json
 import os
 import sys
 
-from harness import (ENABLED_HOST, EXTENSION, Site, build_extension, enable_user_site, manage_sites, quit_browser,
-                     register_host, start_browser)
+from harness import (ENABLED_HOST, EXTENSION, Site, build_extension, enable_user_site, manage_sites,
+                     parse_arguments, quit_browser, register_host, start_browser)
 from end_to_end import Checks, Scratch, wait_until
 
 SCREENSHOTS = os.path.normpath(os.path.join(EXTENSION, "..", "..", "..", "build", "screenshots"))
@@ -61,11 +60,7 @@ def check_page(check, page, browser, language, name):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--browser", choices=("chromium", "firefox"), required=True)
-    for name in ("--program", "--node", "--host", "--installer", "--fake-bin"):
-        parser.add_argument(name, required=True)
-    options = parser.parse_args()
+    options = parse_arguments()
     browser = options.browser
     scratch = Scratch("docbridge-pages-%s-" % browser, options)
     check = Checks()
