@@ -8,7 +8,9 @@ export const getMessage = (key, substitutions) => api.i18n.getMessage(key, subst
 // Fills every element marked data-i18n="key" with its text.
 export function localize(root) {
   for (const element of root.querySelectorAll("[data-i18n]")) element.textContent = getMessage(element.dataset.i18n);
-  document.documentElement.lang = getMessage("@@ui_locale").replace(/_/g, "-");
+  // The language of the texts shown, which is the browser's UI language only
+  // when the extension has texts in it (else the default locale's).
+  document.documentElement.lang = getMessage("language");
 }
 
 // A "test" round trip to the desktop helper, in the user's words.

@@ -18,29 +18,32 @@ function switchValue(value) {
   return undefined;
 }
 
-// { sites, allowUserSites, showContextMenu, allowUserServers, managed: [names set], problems: [text] }
+// { sites, allowUserSites, showContextMenu, allowUserServers, managed: [names set], problems }
 //   allowUserServers: whether users may agree themselves to open documents
 //   from a file server that is not the intranet; false: only the
 //   administrator allows such servers (the helper's AllowedFileHosts, or
 //   Windows' zones).
+//   problems: [{ setting, kind, value }], what could not be used, for the
+//   options page to tell in the user's language (problemText); kind is
+//   "not-object", "not-list", "not-site", "public-suffix" or "not-switch".
 export function readPolicy(raw) {
   const policy = { sites: [], allowUserSites: true, showContextMenu: true, allowUserServers: true, managed: [], problems: [] };
   if (raw === undefined || raw === null) return policy;
   if (typeof raw !== "object" || Array.isArray(raw)) {
-    policy.problems.push("the managed settings are not an object: every switch is off");
+    policy.problems.push({ setting: null, kind: "not-object", value: raw });
     return { ...policy, ...restrictive, managed: Object.keys(restrictive) };
   }
   if (raw.sites !== undefined) {
     policy.managed.push("sites");
     if (!Array.isArray(raw.sites)) {
-      policy.problems.push("sites: not a list");
+      policy.problems.push({ setting: "sites", kind: "not-list", value: raw.sites });
     } else {
       const sites = [];
       for (const entry of raw.sites) {
         const site = parseSite(entry);
-        if (!site) policy.problems.push(`sites: not a site: ${JSON.stringify(entry)}`);
+        if (!site) policy.problems.push({ setting: "sites", kind: "not-site", value: entry });
         else if (isPublicSuffix(site)) {
-          policy.problems.push(`sites: ${JSON.stringify(entry)} is a public suffix, shared by sites of many owners: left out`);
+          policy.problems.push({ setting: "sites", kind: "public-suffix", value: entry });
         } else sites.push(site);
       }
       policy.sites = uniqueSites(sites);
@@ -51,7 +54,22 @@ export function readPolicy(raw) {
     policy.managed.push(name);
     const value = switchValue(raw[name]);
     policy[name] = value ?? fallback;
-    if (value === undefined) policy.problems.push(`${name}: not true or false: ${JSON.stringify(raw[name])}, taken as ${fallback}`);
+    if (value === undefined) policy.problems.push({ setting: name, kind: "not-switch", value: raw[name] });
   }
   return policy;
+}
+
+// Message keys of the problems' kinds, each with the setting's name and the
+// value as written.
+const problemKeys = {
+  "not-object": "optionsProblemNotObject",
+  "not-list": "optionsProblemNotList",
+  "not-site": "optionsProblemNotSite",
+  "public-suffix": "optionsProblemPublicSuffix",
+  "not-switch": "optionsProblemNotSwitch",
+};
+
+// A problem in the words of `getMessage` (i18n.getMessage or a test's).
+export function problemText({ setting, kind, value }, getMessage) {
+  return getMessage(problemKeys[kind], [setting ?? "", JSON.stringify(value) ?? String(value)]);
 }

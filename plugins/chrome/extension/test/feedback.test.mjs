@@ -83,11 +83,11 @@ test("a link to a file server names the server: opened, not agreed to, or for th
   assert.equal(local.title, "Opened in Word", "a local file names no server");
 });
 
-test("the test round trip: an answer with its protocol, else the same channel texts", () => {
+test("the test round trip: an answer in plain words (no protocol number), else the same channel texts", () => {
   const en = getMessageFor("en");
   const answers = renderFeedback(feedbackFor("test", { reply: { type: "success", payload: "v1" } }, { extensionId: chromiumId }), en);
   assert.equal(answers.outcome, "answers");
-  assert.equal(answers.title, "The desktop helper answers (protocol v1)");
+  assert.equal(answers.title, "The desktop helper is installed and answers");
   assert.equal(outcomeOf("test", { reply: { type: "success" } }), "unexpected-reply");
   assert.equal(outcomeOf("test", { reply: { type: "error", payload: "Link is invalid" } }), "unexpected-reply");
   assert.equal(outcomeOf("test", { error: "Specified native messaging host not found." }), "not-found");

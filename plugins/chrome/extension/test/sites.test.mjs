@@ -3,7 +3,8 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { readPolicy } from "../src/policy.js";
+import { problemText, readPolicy } from "../src/policy.js";
+import { getMessageFor } from "./i18n.mjs";
 import {
   enabledSites, isPublicSuffix, parseSite, siteOfUrl, sitePattern, siteText, switchFor, toggledUserSites, userSitesFrom,
 } from "../src/sites.js";
@@ -65,7 +66,7 @@ test("the managed policy: defaults, values checked as Firefox does not", async (
       assert.equal(policy.showContextMenu, showContextMenu);
       assert.equal(policy.allowUserServers, allowUserServers);
       assert.deepEqual(policy.managed, managed);
-      assert.equal(policy.problems.length, problems, policy.problems.join("; "));
+      assert.equal(policy.problems.length, problems, JSON.stringify(policy.problems));
     });
   }
 });
@@ -83,8 +84,7 @@ test("a switch is true, false or a registry 1 or 0; anything else is reported an
         const policy = readPolicy({ [name]: value });
         assert.equal(policy[name], expected ?? false);
         assert.deepEqual(policy.managed, [name]);
-        assert.equal(policy.problems.length, expected === null ? 1 : 0, policy.problems.join("; "));
-        if (expected === null) assert.match(policy.problems[0], new RegExp(`^${name}: .*taken as false$`));
+        assert.deepEqual(policy.problems, expected === null ? [{ setting: name, kind: "not-switch", value }] : []);
       });
     }
   }
@@ -109,8 +109,7 @@ test("a public suffix is refused to administrators and users alike", async (t) =
 
       const policy = readPolicy({ sites: [written, "https://kept.example"] });
       assert.deepEqual(policy.sites.map(siteText), refused ? ["https://kept.example"] : [siteText(site), "https://kept.example"]);
-      assert.deepEqual(policy.problems, refused
-        ? [`sites: ${JSON.stringify(written)} is a public suffix, shared by sites of many owners: left out`] : []);
+      assert.deepEqual(policy.problems, refused ? [{ setting: "sites", kind: "public-suffix", value: written }] : []);
 
       // A user enables the site of a page, never a wildcard.
       if (site.scheme === "*" || site.host.startsWith("*.")) return;
@@ -179,4 +178,27 @@ test("turning the switch writes the user's list", () => {
   assert.deepEqual(toggledUserSites(user, siteOfUrl("http://127.0.0.1:9/"), false), ["https://wiki.example"]);
   assert.deepEqual(toggledUserSites(user, siteOfUrl("https://wiki.example/"), true), ["http://127.0.0.1", "https://wiki.example"]);
   assert.deepEqual(toggledUserSites([], page, false), []);
+});
+
+test("what the administrator set wrongly is told in the user's language, with the value as written", async (t) => {
+  // [raw managed storage, what each locale's text holds besides the value]
+  const cases = [
+    [{ sites: ["https://a.example", "not a site"] }, { en: "not a site", de: "keine Website" }, '"not a site"'],
+    [{ sites: "https://a.example" }, { en: "not a list", de: "keine Liste" }, '"https://a.example"'],
+    [{ sites: ["*.com"] }, { en: "many owners", de: "vieler verschiedener Betreiber" }, '"*.com"'],
+    [{ allowUserServers: "yes" }, { en: "taken as false", de: "als false genommen" }, '"yes"'],
+    [["https://a.example"], { en: "every switch is off", de: "alle Schalter sind aus" }, null],
+  ];
+  for (const locale of ["en", "de"]) {
+    const getMessage = getMessageFor(locale);
+    for (const [raw, words, value] of cases) {
+      await t.test(`${locale}: ${JSON.stringify(raw)}`, () => {
+        const texts = readPolicy(raw).problems.map((problem) => problemText(problem, getMessage));
+        assert.equal(texts.length, 1, texts.join("; "));
+        assert.ok(texts[0].includes(words[locale]), texts[0]);
+        if (value) assert.ok(texts[0].includes(value), texts[0]);
+        assert.doesNotMatch(texts[0], /\$|undefined/);
+      });
+    }
+  }
 });

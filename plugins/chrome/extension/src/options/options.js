@@ -5,8 +5,9 @@ import { api } from "../api.js";
 import { doctorCommand } from "../feedback.js";
 import { checkHelper, getMessage, localize, showResult } from "../pages.js";
 import { fromExtensionPage, userServersChanged, userSitesChanged } from "../sender.js";
+import { problemText } from "../policy.js";
 import { serverLabel } from "../servers.js";
-import { sitePattern, siteText } from "../sites.js";
+import { sitePattern, siteText, userSitesFrom } from "../sites.js";
 import {
   askToChangeUserSite, askToForgetServer, hasAccess, readManagedPolicy, readUserServers, readUserSites,
 } from "../state.js";
@@ -31,6 +32,14 @@ function item(text) {
   return li;
 }
 
+// A list, or the note that stands for it when it is empty: never a
+// bulleted "None".
+function fill(list, items) {
+  list.replaceChildren(...items);
+  list.hidden = !items.length;
+  document.getElementById(`${list.id}-none`).hidden = items.length > 0;
+}
+
 // A Remove button for the entry `name` of a list.
 function removeButton(name, remove) {
   const button = document.createElement("button");
@@ -44,7 +53,10 @@ function removeButton(name, remove) {
 async function siteItem(site, removable) {
   const li = item(siteText(site));
   if (site.scheme !== "*" && !site.host.startsWith("*.") && !(await hasAccess(site))) {
-    li.append(" ", getMessage("optionsNoAccess"));
+    const note = document.createElement("span");
+    note.className = "note";
+    note.textContent = getMessage("optionsNoAccess");
+    li.append(" ", note);
   }
   if (removable) {
     li.append(" ", removeButton(siteText(site), () => {
@@ -65,34 +77,71 @@ function serverItem(server) {
   return li;
 }
 
+// The form that adds a site: what the user typed, as the site of a page
+// (https:// when no scheme is given), then the same steps as the popup's
+// switch. permissions.request comes first, before anything is awaited
+// (https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/API/permissions/request).
+const addForm = document.getElementById("add-site");
+const addInput = document.getElementById("add-site-input");
+const addNote = document.getElementById("add-site-note");
+addForm.addEventListener("submit", (event) => {
+  event.preventDefault();
+  const typed = addInput.value.trim();
+  const [site] = userSitesFrom([/^[a-z]+:\/\//i.test(typed) ? typed : `https://${typed}`]);
+  if (!typed || !site) {
+    addNote.textContent = getMessage("optionsAddInvalid");
+    addInput.setAttribute("aria-invalid", "true");
+    return;
+  }
+  addInput.removeAttribute("aria-invalid");
+  const granted = api.permissions.request({ origins: [sitePattern(site)] });
+  askToChangeUserSite(site, true);
+  granted.then((ok) => {
+    if (ok) {
+      addInput.value = "";
+      addNote.textContent = getMessage("optionsAdded", [siteText(site)]);
+    } else {
+      askToChangeUserSite(site, false);
+      addNote.textContent = getMessage("popupSiteDenied");
+    }
+  });
+});
+
+// One line per switch the administrator set, with the value that applies:
+// a value that could not be used is said so, never shown as if it were set.
+function adminSettings(policy) {
+  const yesNo = (value) => getMessage(value ? "optionsYes" : "optionsNo");
+  const lines = [["allowUserSites", "optionsAdminUserSites"], ["showContextMenu", "optionsAdminMenu"],
+    ["allowUserServers", "optionsAdminUserServers"]]
+    .filter(([name]) => policy.managed.includes(name))
+    .map(([name, key]) => {
+      const li = item(getMessage(key, [yesNo(policy[name])]));
+      if (policy.problems.some((problem) => problem.setting === name || problem.kind === "not-object")) {
+        const note = document.createElement("span");
+        note.className = "note";
+        note.textContent = getMessage("optionsAdminNotUsable");
+        li.append(" ", note);
+      }
+      return li;
+    });
+  return lines.length ? lines : [item(getMessage("optionsAdminNothing"))];
+}
+
 async function render() {
   const [policy, userSites, userServers] = await Promise.all([readManagedPolicy(), readUserSites(), readUserServers()]);
 
-  const own = document.getElementById("user-sites");
   document.getElementById("user-sites-off").hidden = policy.allowUserSites;
-  own.replaceChildren(...(userSites.length
-    ? await Promise.all(userSites.map((site) => siteItem(site, true)))
-    : [item(getMessage("optionsNone"))]));
-  const listed = document.getElementById("admin-sites");
-  listed.replaceChildren(...(policy.sites.length
-    ? await Promise.all(policy.sites.map((site) => siteItem(site, false)))
-    : [item(getMessage("optionsNone"))]));
+  addForm.hidden = !policy.allowUserSites;
+  fill(document.getElementById("user-sites"), await Promise.all(userSites.map((site) => siteItem(site, true))));
+  fill(document.getElementById("admin-sites"), await Promise.all(policy.sites.map((site) => siteItem(site, false))));
 
   document.getElementById("user-servers-off").hidden = policy.allowUserServers;
-  document.getElementById("user-servers").replaceChildren(...(userServers.length
-    ? userServers.map(serverItem) : [item(getMessage("optionsNone"))]));
+  fill(document.getElementById("user-servers"), userServers.map(serverItem));
 
-  const yesNo = (value) => getMessage(value ? "optionsYes" : "optionsNo");
-  const settings = [];
-  if (policy.managed.includes("allowUserSites")) settings.push(item(getMessage("optionsAdminUserSites", [yesNo(policy.allowUserSites)])));
-  if (policy.managed.includes("showContextMenu")) settings.push(item(getMessage("optionsAdminMenu", [yesNo(policy.showContextMenu)])));
-  if (policy.managed.includes("allowUserServers")) {
-    settings.push(item(getMessage("optionsAdminUserServers", [yesNo(policy.allowUserServers)])));
-  }
-  if (!policy.managed.length) settings.push(item(getMessage("optionsAdminNothing")));
-  document.getElementById("admin-settings").replaceChildren(...settings);
+  document.getElementById("admin-settings").replaceChildren(...adminSettings(policy));
   document.getElementById("admin-problems").hidden = !policy.problems.length;
-  document.getElementById("admin-problem-list").replaceChildren(...policy.problems.map(item));
+  document.getElementById("admin-problem-list")
+    .replaceChildren(...policy.problems.map((problem) => item(problemText(problem, getMessage))));
 }
 
 api.storage.onChanged.addListener((changes, area) => {

@@ -24,6 +24,7 @@ function showNote(key, withAllow = false) {
   if (withAllow) {
     const allow = document.createElement("button");
     allow.type = "button";
+    allow.className = "primary";
     allow.textContent = getMessage("popupAllow");
     allow.addEventListener("click", () => requestAccess(state.switch.site));
     note.append(allow);
@@ -102,14 +103,10 @@ async function load() {
 async function showRecent() {
   const list = document.getElementById("recent");
   const recent = await readRecent();
-  if (!recent.length) {
-    const item = document.createElement("li");
-    item.className = "note";
-    item.textContent = getMessage("popupRecentNone");
-    list.append(item);
-    return;
-  }
-  const time = new Intl.DateTimeFormat(undefined, { timeStyle: "short" });
+  document.getElementById("recent-none").hidden = recent.length > 0;
+  list.hidden = !recent.length;
+  // Times in the language of the texts around them.
+  const time = new Intl.DateTimeFormat(document.documentElement.lang || undefined, { timeStyle: "short" });
   for (const entry of recent) {
     const item = document.createElement("li");
     item.dataset.outcome = entry.outcome;

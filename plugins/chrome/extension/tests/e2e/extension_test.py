@@ -39,7 +39,6 @@ the browser's whole process group included, whatever happens.
 usage: extension_test.py --browser chromium|firefox --program PATH --node PATH
                          --host PATH --installer PATH --fake-bin DIR
 """
-import argparse
 import json
 import os
 import sys
@@ -47,8 +46,8 @@ import time
 import urllib.parse
 
 from harness import (AGREED_SERVERS, ENABLED_HOST, FORGET_BUTTON, IDS, OTHER_HOST, QUESTION, SWITCHED_HOST, Site,
-                     build_extension, chromium_with_policy, enable_user_site, manage_sites, message, quit_browser,
-                     register_host, remove_user_site, start_browser, unregister_host)
+                     build_extension, chromium_with_policy, enable_user_site, manage_sites, message, parse_arguments,
+                     quit_browser, register_host, remove_user_site, start_browser, unregister_host)
 from end_to_end import Checks, Scratch, command_text, end_by_id, is_running, processes_running, wait_until
 
 APPLICATIONS = {"word": ("Word", "winword"), "excel": ("Excel", "excel"), "powerpoint": ("PowerPoint", "powerpnt")}
@@ -295,11 +294,7 @@ def check_not_taken(check, page, host, stand_in, what, selector, frame=None):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--browser", choices=("chromium", "firefox"), required=True)
-    for name in ("--program", "--node", "--host", "--installer", "--fake-bin"):
-        parser.add_argument(name, required=True)
-    options = parser.parse_args()
+    options = parse_arguments()
     browser = options.browser
     scratch = Scratch("docbridge-extension-%s-" % browser, options)
     host, stand_in = Host(scratch), scratch.stand_in

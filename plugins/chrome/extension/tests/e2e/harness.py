@@ -8,6 +8,8 @@ The browsers are started by the helpers of the host's end-to-end tests
 (plugins/chrome/native/tests/browser), and everything started runs in the
 scratch folder of end_to_end.Scratch, which ends it whatever happens.
 """
+import argparse
+import base64
 import contextlib
 import functools
 import http.server
@@ -55,6 +57,16 @@ def message(key, *substitutions):
             content = content.replace("$%d" % index, value)
         text = text.replace("$%s$" % name.upper(), content).replace("$%s$" % name, content)
     return text
+
+
+def parse_arguments():
+    """The end-to-end tests' command line: --browser chromium|firefox and
+    the programs they run."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--browser", choices=("chromium", "firefox"), required=True)
+    for name in ("--program", "--node", "--host", "--installer", "--fake-bin"):
+        parser.add_argument(name, required=True)
+    return parser.parse_args()
 
 
 def build_extension(node, target, out, source=EXTENSION):
@@ -222,6 +234,33 @@ QUESTION = """(() => {
 })()"""
 
 
+# axe-core, the accessibility check, as its package ships it for browsers;
+# it is run in a page by evaluating its source there.
+AXE = os.path.join(EXTENSION, "node_modules", "axe-core", "axe.min.js")
+# The rules broken on the page: every rule axe runs by default (WCAG 2.x A
+# and AA, and its best practices such as one main landmark and one h1).
+AXE_RUN = """(() => {
+  %s
+  return axe.run(document).then((results) => results.violations.map((rule) => ({
+    id: rule.id, impact: rule.impact, help: rule.help,
+    nodes: rule.nodes.map((node) => ({ target: node.target.join(" "), summary: node.failureSummary })),
+  })));
+})()"""
+# Chromium's box to photograph: the popup's body (the browser sizes its
+# popup to it), or the whole of any other page.
+SHOT_BOX = """(() => {
+  const element = document.body.classList.contains("popup") ? document.body : document.documentElement;
+  const box = element.getBoundingClientRect();
+  return { x: box.left + scrollX, y: box.top + scrollY, width: Math.ceil(box.width),
+           height: Math.ceil(Math.max(box.height, element.scrollHeight)) };
+})()"""
+
+
+def axe_source():
+    with open(AXE, encoding="utf-8") as f:
+        return f.read()
+
+
 class RecordedPage:
     """What pages/record.js saw in the page (or in one of its frames): the
     clicks, and each state of the extension's notice."""
@@ -305,6 +344,26 @@ class ChromiumPage(RecordedPage):
     def evaluate(self, expression, timeout=30):
         return self.devtools.evaluate(self.session, expression, timeout=timeout)
 
+    def accessibility_violations(self):
+        """What axe-core finds wrong in the page, its source evaluated in the
+        page (https://chromedevtools.github.io/devtools-protocol/tot/Runtime/#method-evaluate)."""
+        return self.evaluate(AXE_RUN % axe_source(), timeout=60)
+
+    def color_scheme(self, scheme):
+        """The page as seen with prefers-color-scheme `scheme`
+        (https://chromedevtools.github.io/devtools-protocol/tot/Emulation/#method-setEmulatedMedia)."""
+        self.devtools.call("Emulation.setEmulatedMedia",
+                           {"features": [{"name": "prefers-color-scheme", "value": scheme}]}, session=self.session)
+
+    def screenshot(self, path):
+        """A PNG of the page (SHOT_BOX) at `path`
+        (https://chromedevtools.github.io/devtools-protocol/tot/Page/#method-captureScreenshot)."""
+        box = self.evaluate(SHOT_BOX)
+        shot = self.devtools.call("Page.captureScreenshot", {"format": "png", "captureBeyondViewport": True,
+                                                             "clip": {**box, "scale": 1}}, session=self.session)
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(shot["data"]))
+
     def question_windows(self):
         """The targets of the extension's question windows now open."""
         prefix = "chrome-extension://%s/%s" % (IDS["chromium"], QUESTION_PAGE)
@@ -386,6 +445,35 @@ class FirefoxPage(RecordedPage):
         return self.marionette.call("WebDriver:ExecuteScript",
                                     {"script": "return %s;" % expression, "args": []}).get("value")
 
+    def accessibility_violations(self):
+        """What axe-core finds wrong in the page. Marionette's ExecuteScript
+        runs the script in the page's own window, moz-extension: pages
+        included, and waits for the promise it returns
+        (https://w3c.github.io/webdriver/#execute-script)."""
+        return self.evaluate(AXE_RUN % axe_source(), timeout=60)
+
+    def color_scheme(self, scheme):
+        """Pages as seen with prefers-color-scheme `scheme`: Firefox's
+        override for content, set from its chrome
+        (layout.css.prefers-color-scheme.content-override: 0 dark, 1 light)."""
+        self.marionette.call("Marionette:SetContext", {"value": "chrome"})
+        try:
+            self.marionette.call("WebDriver:ExecuteScript", {
+                "script": "Services.prefs.setIntPref('layout.css.prefers-color-scheme.content-override', arguments[0]);",
+                "args": [0 if scheme == "dark" else 1]})
+        finally:
+            self.marionette.call("Marionette:SetContext", {"value": "content"})
+
+    def screenshot(self, path):
+        """A PNG at `path` of the popup's body, or of the whole of any other
+        page (Marionette's screenshot: of an element, or of the document)."""
+        request = {"full": True, "hash": False, "scroll": True}
+        if self.evaluate("document.body.classList.contains('popup')"):
+            request["id"] = self._find("body")[self.ELEMENT]
+        shot = self.marionette.call("WebDriver:TakeScreenshot", request)
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(shot["value"]))
+
     def question_windows(self):
         """The handles of the extension's question windows now open."""
         own = self.marionette.call("WebDriver:GetWindowHandle", {})["value"]
@@ -444,24 +532,28 @@ class FirefoxPage(RecordedPage):
         return clicked
 
 
-def start_browser(browser, program, scratch, extension):
+def start_browser(browser, program, scratch, extension, language="en-US"):
     """Starts `browser` ("chromium" or "firefox") with the unpacked
-    `extension` (None: without it); returns the page, and for Chromium a
-    DevTools session in the extension's worker (None for Firefox)."""
+    `extension` (None: without it) and its user interface in `language`;
+    returns the page, and for Chromium a DevTools session in the extension's
+    worker (None for Firefox)."""
+    environment = scratch.stand_in.environment
     if browser == "chromium":
+        # --lang with LANGUAGE: with both, Chromium on Linux gives the
+        # extension its texts in that language (seen in the screenshots).
+        scratch.stand_in.environment = lambda: {**environment(), "LANGUAGE": language.split("-")[0]}
         # Chromium's default user data folder, where it reads per-user host
         # manifests (see browser_test.py).
         user_data = os.path.join(scratch.home, ".config", "chromium")
         _, devtools = start_chromium(program, scratch, user_data, [extension] if extension else [],
-                                     ["--lang=en-US", "--window-size=1000,800"], reachable=HOSTS)
+                                     ["--lang=" + language, "--window-size=1000,800"], reachable=HOSTS)
         worker = attach_to_worker(devtools, IDS["chromium"]) if extension else None
         return ChromiumPage(devtools), worker
     # Marionette's chrome context, where FirefoxPage.extension_page opens the
     # extension's pages, needs system access: Firefox's remote agent gives it
     # when this variable is set.
-    environment = scratch.stand_in.environment
     scratch.stand_in.environment = lambda: {**environment(), "MOZ_REMOTE_ALLOW_SYSTEM_ACCESS": "1"}
-    _, marionette = start_firefox(program, scratch, {"intl.locale.requested": "en-US"})
+    _, marionette = start_firefox(program, scratch, {"intl.locale.requested": language})
     if extension:
         installed = marionette.call("Addon:Install", {"path": extension, "temporary": True})
         if installed.get("value") != IDS["firefox"]:
