@@ -7,7 +7,7 @@ import "./link.js";
 import { api } from "./api.js";
 import { feedbackFor, renderFeedback } from "./feedback.js";
 import { talkToHelper } from "./native.js";
-import { openLink } from "./opening.js";
+import { joinRepeats, openLink } from "./opening.js";
 import {
   answerMessage, clickRefusal, forgetServerMessage, fromExtensionPage, questionMessage, userServersChanged, userSiteMessage,
   userSitesChanged,
@@ -160,13 +160,13 @@ const questions = new Map();
 function askUser(server, office) {
   const open = [...questions.values()].find((question) => question.server === server);
   if (open) {
-    if (open.windowId !== null) api.windows.update(open.windowId, { focused: true }).catch(() => {});
+    bringToFront(open);
     return open.answered;
   }
   const id = crypto.randomUUID();
   let answer = null;
   const question = {
-    server, fileName: office.fileName, application: office.application, windowId: null,
+    server, link: office.link, fileName: office.fileName, application: office.application, windowId: null,
     answered: new Promise((resolve) => { answer = resolve; }),
   };
   question.answer = (open) => answer(open === true);
@@ -183,6 +183,14 @@ function askUser(server, office) {
     questions.delete(id);
     if (question.windowId !== null) api.windows.remove(question.windowId).catch(() => {});
   });
+}
+
+function bringToFront(question) {
+  if (question.windowId !== null) api.windows.update(question.windowId, { focused: true }).catch(() => {});
+}
+
+function focusQuestionFor(link) {
+  for (const question of questions.values()) if (question.link === link) bringToFront(question);
 }
 
 // Firefox for Android has no windows: there the question cannot be asked,
@@ -220,11 +228,21 @@ const openingDeps = (office) => ({
   agree: (server) => changeServer(server, true),
 });
 
+const startOnce = joinRepeats();
+
 // Asks the helper about one link and opens it when the helper's plan, and
 // for a server outside the intranet the user, allow it; tells what came of it.
+// A repeated click on the link while it is starting joins the first and is
+// not listed again; a question window open for it comes to the front.
 async function openClickedLink(url) {
   const office = officeLinkFor(url);
   if (!office) return null;
+  const { joined, done } = startOnce(office.link, () => openOfficeLink(office));
+  if (joined) focusQuestionFor(office.link);
+  return done;
+}
+
+async function openOfficeLink(office) {
   const { result, plan, server } = await openLink(office.link, openingDeps(office));
   const feedback = renderFeedback(feedbackFor("open", result, {
     application: office.application, fileName: office.fileName, plan, server: server && serverLabel(server),

@@ -56,6 +56,22 @@ export async function openLink(link, deps) {
   }
 }
 
+// Clicks repeated on a link while it is starting (a double-click, an
+// impatient second click) join the request already on its way, so one
+// application starts and its answer is told once; another link starts as
+// usual. run(key, start): key names the request (what goes to the helper),
+// start() begins it; gives { joined, done: the request's promise }.
+export function joinRepeats() {
+  const running = new Map();
+  return (key, start) => {
+    const current = running.get(key);
+    if (current) return { joined: true, done: current };
+    const done = Promise.resolve().then(start).finally(() => running.delete(key));
+    running.set(key, done);
+    return { joined: false, done };
+  };
+}
+
 // What a first answer that is neither a plan nor an older helper's means.
 function silence(first, answer) {
   if ("unexpected" in answer) return { reply: answer.unexpected };

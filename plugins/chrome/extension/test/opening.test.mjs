@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 
 import { answerLimitMs } from "../src/native.js";
-import { openLink } from "../src/opening.js";
+import { joinRepeats, openLink } from "../src/opening.js";
 
 const link = "ms-word:ofe|u|file://attacker.example/share/Q3%20Report.docx";
 const planReply = (plan) => ({ type: "link-plan", payload: JSON.stringify(plan) });
@@ -129,4 +129,42 @@ test("the user is asked once per click, whatever the second plan says", async ()
   assert.deepEqual(user.asked, ["attacker.example"]);
   assert.deepEqual(outcome.result, { declined: true });
   assert.deepEqual(second.starts, [plan]);
+});
+
+test("clicks repeated on a link while it starts join the first; another link starts as usual", async (t) => {
+  // [what, the keys clicked while the first is on its way, the starts expected, which joined]
+  const cases = [
+    ["a double-click starts one", ["a", "a"], ["a"], [false, true]],
+    ["three impatient clicks start one", ["a", "a", "a"], ["a"], [false, true, true]],
+    ["a second document clicked meanwhile starts too", ["a", "b"], ["a", "b"], [false, false]],
+    ["a repeat after another document still joins its own", ["a", "b", "a"], ["a", "b"], [false, false, true]],
+  ];
+  for (const [what, keys, expectedStarts, expectedJoined] of cases) {
+    await t.test(what, async () => {
+      const run = joinRepeats();
+      const starts = [];
+      let finish;
+      const gate = new Promise((resolve) => { finish = resolve; });
+      const runs = keys.map((key) => run(key, async () => {
+        starts.push(key);
+        await gate;
+        return `answer for ${key}`;
+      }));
+      finish();
+      const answers = await Promise.all(runs.map((entry) => entry.done));
+      assert.deepEqual(starts, expectedStarts);
+      assert.deepEqual(runs.map((entry) => entry.joined), expectedJoined);
+      assert.deepEqual(answers, keys.map((key) => `answer for ${key}`));
+    });
+  }
+});
+
+test("a link clicked again after its request ended starts again, also after a failure", async () => {
+  const run = joinRepeats();
+  const starts = [];
+  await run("a", async () => { starts.push(1); throw new Error("the helper is gone"); }).done.catch(() => {});
+  assert.equal(run("a", async () => { starts.push(2); }).joined, false);
+  await run("a", async () => {}).done;
+  await run("a", async () => { starts.push(3); }).done;
+  assert.deepEqual(starts, [1, 2, 3]);
 });
