@@ -23,11 +23,13 @@ const channelErrors = [
 //   unexpected-reply, not-found, forbidden, exited, no-such-application, channel-error;
 //   and for a link (opening.js): declined (the user did not agree to its
 //   server), server-by-admin (a server only the administrator may allow),
-//   no-answer (the helper said nothing in time, so nothing was opened).
+//   no-answer (the helper said nothing in time, so nothing was opened),
+//   helper-too-old (a helper from before folders was asked for one).
 export function outcomeOf(request, result) {
   if (result.declined) return "declined";
   if (result.adminDecides) return "server-by-admin";
   if (result.unanswered) return "no-answer";
+  if (result.olderHelper) return "helper-too-old";
   if (result.noAnswer) return "timeout";
   if ("error" in result) {
     const text = String(result.error ?? "").trim();
@@ -140,6 +142,7 @@ export function feedbackFor(request, result, context) {
     "server-by-admin": [documentTitle(context.fileName, "outcomeRefusedFile", "outcomeRefused"),
       message("refusedServerByAdmin", server), message("refusedServerByAdminForIt", server)],
     "no-answer": [message("channelNoAnswer"), message("channelNoAnswerDetail", doctor)],
+    "helper-too-old": [message("helperTooOld"), message("helperTooOldDetail", doctor)],
     answers: [message("helperAnswers", result.reply?.payload ?? ""), message("helperAnswersDetail")],
     timeout: byKind.timeout,
     refused: refusedTexts(byKind.refused, context.plan, doctor),

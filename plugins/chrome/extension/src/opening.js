@@ -29,7 +29,8 @@ export function requestFor(target, show = false) {
 //   agree(server)        -> Promise: keeps that answer
 // Returns { result, plan, server }: result for feedback.js's feedbackFor
 // ({ reply } or { error } from the helper, or { noAnswer }, { unanswered },
-// { declined }, { adminDecides }), the helper's plan (null: none) and the
+// { declined }, { adminDecides }, { olderHelper } for a folder or a file to
+// show), the helper's plan (null: none) and the
 // server the link names (null: none, or not known).
 export async function openLink(link, deps, kind = "office") {
   let asked = null;
@@ -45,6 +46,12 @@ export async function openLink(link, deps, kind = "office") {
     if (!("plan" in answer) && !answer.olderHelper) {
       talk.close();
       return { result: silence(first, answer), plan, server: null };
+    }
+    // A helper from before folders knows neither their plan nor their
+    // request: it would not answer the request either.
+    if (answer.olderHelper && kind !== "office") {
+      talk.close();
+      return { result: { olderHelper: true }, plan, server: null };
     }
     const [allowUserServers, agreed] = await Promise.all([deps.allowUserServers(), deps.agreedServers()]);
     const decision = linkDecision({

@@ -140,6 +140,8 @@ test("a folder opened and a file shown in its folder are told as such, in Englis
       "Die Datei konnte nicht im Ordner angezeigt werden", ["File Explorer"]],
     ["folder", { reply: { type: "error", payload: "Link is invalid" } }, "", "The folder “Projects” cannot be opened",
       "Der Ordner „Projects“ kann nicht geöffnet werden", ["without saying why"]],
+    ["folder", { olderHelper: true }, "", "The desktop helper cannot open folders", "Das Desktop-Hilfsprogramm kann keine Ordner öffnen",
+      ["Update it", "doctor --extension-id"]],
     ["show", { reply: { type: "error", payload: "Link is invalid" } }, "", "“Projects” cannot be shown in its folder",
       "„Projects“ kann nicht im Ordner angezeigt werden", ["without saying why"]],
   ];

@@ -184,18 +184,21 @@ test("a folder opens, and any other file is shown in its folder, by the same roa
     ["a folder on a foreign server, Cancel: nothing opens", folderUrl, "folder", folderPlan, false, [["plan-folder", "test"]]],
     ["a program on the intranet is only shown in its folder", fileUrl, "show", filePlan, undefined,
       [["plan-show", "test", "show-in-folder"]]],
+    // It would ignore the request as it ignored the plan.
+    ["a helper from before folders is sent no request", folderUrl, "folder", null, undefined, [["plan-folder", "test"]]],
     ["a refused file is refused again, starting nothing", fileUrl, "show",
       { verdict: "refused", code: "windows-path-segment", policy: false }, undefined, [["plan-show", "test", "show-in-folder"]]],
   ];
   for (const [what, payload, kind, plan, answer, starts] of cases) {
     await t.test(what, async () => {
-      const helper = fakeHelper("current", plan, shown);
+      const helper = fakeHelper(plan ? "current" : "older", plan, shown);
       const payloads = [];
       const talk = () => {
         const inner = helper.talk();
         return { ...inner, send: (message) => { payloads.push(message.payload); inner.send(message); } };
       };
-      await openLink(payload, { talk, ...fakeUser(answer).deps(true) }, kind);
+      const outcome = await openLink(payload, { talk, ...fakeUser(answer).deps(true) }, kind);
+      if (!plan) assert.deepEqual(outcome.result, { olderHelper: true });
       assert.deepEqual(helper.starts, starts);
       assert.deepEqual(payloads.filter((sent) => sent !== undefined), starts.flat().filter((type) => type !== "test").map(() => payload));
     });
