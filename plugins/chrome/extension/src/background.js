@@ -7,7 +7,7 @@ import "./link.js";
 import { api } from "./api.js";
 import { feedbackFor, renderFeedback } from "./feedback.js";
 import { talkToHelper } from "./native.js";
-import { openLink } from "./opening.js";
+import { joinRepeats, openLink, requestFor } from "./opening.js";
 import {
   answerMessage, clickRefusal, forgetServerMessage, fromExtensionPage, questionMessage, userServersChanged, userSiteMessage,
   userSitesChanged,
@@ -18,11 +18,12 @@ import {
   addRecent, changeUserServer, changeUserSite, hasAccess, readManagedPolicy, readUserServers, readUserSites,
 } from "./state.js";
 
-const { linkTarget, officeLinkFor } = globalThis.docbridgeLink;
+const { fileLinkFor, linkTarget } = globalThis.docbridgeLink;
 
 // The one registered content script (its id is in dev-ids.json for tests).
 const contentScriptId = "docbridge-links";
 const menuId = "docbridge-open";
+const showMenuId = "docbridge-show";
 
 const getMessage = (key, substitutions) => api.i18n.getMessage(key, substitutions);
 
@@ -78,6 +79,7 @@ async function syncMenu(policy, matches) {
   // ms-word:, ms-excel: and ms-powerpoint: schemes; a link that is not an
   // Office document gets a notice saying so.
   api.contextMenus.create({ id: menuId, title: getMessage("menuOpen"), contexts: ["link"], documentUrlPatterns: matches });
+  api.contextMenus.create({ id: showMenuId, title: getMessage("menuShow"), contexts: ["link"], documentUrlPatterns: matches });
 }
 
 // One update at a time, each reading the state afresh.
@@ -157,16 +159,16 @@ const questionLimitMs = 4 * 60 * 1000;
 const keepAliveMs = 25 * 1000;
 const questions = new Map();
 
-function askUser(server, office) {
+function askUser(server, about) {
   const open = [...questions.values()].find((question) => question.server === server);
   if (open) {
-    if (open.windowId !== null) api.windows.update(open.windowId, { focused: true }).catch(() => {});
+    bringToFront(open);
     return open.answered;
   }
   const id = crypto.randomUUID();
   let answer = null;
   const question = {
-    server, fileName: office.fileName, application: office.application, windowId: null,
+    server, link: about.link, fileName: about.fileName, application: about.application, windowId: null,
     answered: new Promise((resolve) => { answer = resolve; }),
   };
   question.answer = (open) => answer(open === true);
@@ -183,6 +185,14 @@ function askUser(server, office) {
     questions.delete(id);
     if (question.windowId !== null) api.windows.remove(question.windowId).catch(() => {});
   });
+}
+
+function bringToFront(question) {
+  if (question.windowId !== null) api.windows.update(question.windowId, { focused: true }).catch(() => {});
+}
+
+function focusQuestionFor(link) {
+  for (const question of questions.values()) if (question.link === link) bringToFront(question);
 }
 
 // Firefox for Android has no windows: there the question cannot be asked,
@@ -212,26 +222,42 @@ api.runtime.onMessage.addListener((message, sender) => {
 let recording = Promise.resolve();
 
 // What the link opening needs from the extension's state.
-const openingDeps = (office) => ({
+const openingDeps = (about) => ({
   talk: talkToHelper,
   allowUserServers: async () => (await readManagedPolicy()).allowUserServers,
   agreedServers: readUserServers,
-  ask: (server) => askUser(server, office),
+  ask: (server) => askUser(server, about),
   agree: (server) => changeServer(server, true),
 });
 
-// Asks the helper about one link and opens it when the helper's plan, and
-// for a server outside the intranet the user, allow it; tells what came of it.
-async function openClickedLink(url) {
-  const office = officeLinkFor(url);
-  if (!office) return null;
-  const { result, plan, server } = await openLink(office.link, openingDeps(office));
+const startOnce = joinRepeats();
+
+// Asks the helper about one link and, when the helper's plan and for a
+// server outside the intranet the user allow it, opens the document or the
+// folder, or shows the file in its folder (`show`: the user asked for that);
+// tells what came of it. A repeated click on the link while it is starting
+// joins the first and is not listed again; a question window open for it
+// comes to the front.
+async function openClickedLink(url, show) {
+  const target = fileLinkFor(url);
+  const request = requestFor(target, show);
+  if (!request) return null;
+  const key = `${request.kind} ${request.payload}`;
+  const { joined, done } = startOnce(key, () => openRequest(target, request, key));
+  if (joined) focusQuestionFor(key);
+  return done;
+}
+
+async function openRequest(target, request, key) {
+  const application = request.kind === "office" ? target.application : undefined;
+  const question = { link: key, fileName: target.fileName, application };
+  const { result, plan, server } = await openLink(request.payload, openingDeps(question), request.kind);
   const feedback = renderFeedback(feedbackFor("open", result, {
-    application: office.application, fileName: office.fileName, plan, server: server && serverLabel(server),
+    kind: request.kind, application, fileName: target.fileName, plan, server: server && serverLabel(server),
     extensionId: api.runtime.id,
   }), getMessage);
   recording = recording.then(() => addRecent({
-    time: Date.now(), fileName: office.fileName, application: office.application, ...feedback,
+    time: Date.now(), fileName: target.fileName, application, ...feedback,
   })).catch(() => {});
   return feedback;
 }
@@ -248,7 +274,7 @@ async function openClicked(message, sender) {
     console.info(`DocBridge: a click in ${sender.origin} was not taken: ${refusal}`);
     return { refused: refusal };
   }
-  return (await openClickedLink(linkTarget(message.href, sender.url))) ?? { refused: "not-office" };
+  return (await openClickedLink(linkTarget(message.href, sender.url), message.show === true)) ?? { refused: "not-a-file" };
 }
 
 api.runtime.onMessage.addListener((message, sender, sendResponse) => {
@@ -261,9 +287,10 @@ api.runtime.onMessage.addListener((message, sender, sendResponse) => {
 // the page, and the same check follows. Where it does not run, the page was
 // loaded before its site was enabled: the toolbar button says to reload it.
 api.contextMenus.onClicked.addListener(async (info, tab) => {
-  if (info.menuItemId !== menuId || tab?.id === undefined || tab.id < 0) return;
+  if ((info.menuItemId !== menuId && info.menuItemId !== showMenuId) || tab?.id === undefined || tab.id < 0) return;
   try {
-    const handled = await api.tabs.sendMessage(tab.id, { type: "open-context-link", linkUrl: info.linkUrl },
+    const handled = await api.tabs.sendMessage(tab.id,
+      { type: "open-context-link", linkUrl: info.linkUrl, show: info.menuItemId === showMenuId },
       { frameId: info.frameId ?? 0 });
     if (handled) return;
   } catch {

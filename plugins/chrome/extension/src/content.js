@@ -1,7 +1,8 @@
 // Runs in every frame of an enabled site (registered by the background after
 // link.js and notice.js). One listener on the window, in the capture phase,
 // sees every click: no work per link, and links added later work as well.
-// A click that is ours is handed to the background, which decides whether
+// A click on a link to a file or a folder (an Office document opens, a
+// folder opens, any other file is shown in its folder) is handed to the background, which decides whether
 // this frame and the page around it may open links, and asks the desktop
 // helper; the notice tells the user at once and then what happened. Nothing
 // is decided here that a page could take advantage of: the page can hide or
@@ -12,7 +13,8 @@
   globalThis.docbridgeContent = true;
 
   const api = globalThis.browser ?? globalThis.chrome;
-  const { linkTarget, officeLinkFor } = globalThis.docbridgeLink;
+  const { fileLinkFor, linkTarget } = globalThis.docbridgeLink;
+  const getMessage = (key, substitutions) => api.i18n.getMessage(key, substitutions);
   const notice = globalThis.docbridgeNotice;
 
   // The link a click or a context menu landed on, through shadow roots too.
@@ -27,7 +29,7 @@
   // server of file://server/...), resolved against the page's own address
   // as the background resolves it: a <base href="file://..."> that markup
   // put into the page turns no relative link into a file link.
-  const officeLinkOf = (href) => officeLinkFor(linkTarget(href, location.href));
+  const targetOf = (href) => fileLinkFor(linkTarget(href, location.href));
 
   // The frames around this one, for the background's check, read here where
   // the page cannot change them: how many frames up the top-level page is,
@@ -41,23 +43,37 @@
     return { depth, ancestors: listed ? Array.from(listed) : null };
   }
 
-  function open(office, href) {
-    notice.show({ tone: "pending", title: api.i18n.getMessage("opening", [api.i18n.getMessage(`app_${office.application}`)]), detail: office.fileName });
-    api.runtime.sendMessage({ type: "open-link", href, frames: frames() }).then(
+  // What the notice says at once: which application, or the folder.
+  function pendingTitle(target, show) {
+    if (target.kind === "folder") return getMessage("openingFolder");
+    if (target.kind === "file" || show) return getMessage("showingInFolder");
+    return getMessage("opening", [getMessage(`app_${target.application}`)]);
+  }
+
+  // target: link.js fileLinkFor's; show: the user asked to see it in its folder.
+  function open(target, href, show = false) {
+    notice.show({ tone: "pending", title: pendingTitle(target, show), detail: target.fileName });
+    api.runtime.sendMessage({ type: "open-link", href, frames: frames(), ...(show ? { show } : {}) }).then(
       (feedback) => {
         // Refused (the site was switched off, or the page around this frame
         // is not enabled): nothing happened, and nothing stays on the page.
         if (feedback?.refused) notice.hide();
-        else notice.show(feedback && !feedback.failed ? feedback : failure());
+        else notice.show(feedback && !feedback.failed ? withShowAction(feedback, target, href, show) : failure());
       },
       () => notice.show(failure()));
+  }
+
+  // A document that opened can be shown in its folder too, from the notice.
+  function withShowAction(feedback, target, href, show) {
+    if (feedback.outcome !== "success" || target.kind !== "office" || show) return feedback;
+    return { ...feedback, action: { name: "show-folder", label: getMessage("noticeShowInFolder"), run: () => open(target, href, true) } };
   }
 
   // The background did not answer: the extension was updated or reloaded
   // since this page loaded.
   const failure = () => ({
     outcome: "extension-error", tone: "error",
-    title: api.i18n.getMessage("extensionError"), detail: api.i18n.getMessage("extensionErrorDetail"),
+    title: getMessage("extensionError"), detail: getMessage("extensionErrorDetail"),
   });
 
   // A primary click without modifier keys, or Enter on a focused link (which
@@ -69,10 +85,10 @@
     const link = linkOf(event);
     if (!link) return;
     const href = link.getAttribute("href");
-    const office = officeLinkOf(href);
-    if (!office) return;
+    const target = targetOf(href);
+    if (!target) return;
     event.preventDefault();
-    open(office, href);
+    open(target, href);
   }, true);
 
   // The context menu's click arrives in the background with the browser's
@@ -85,9 +101,11 @@
   api.runtime.onMessage.addListener((message, sender, sendResponse) => {
     if (sender.id !== api.runtime.id || message?.type !== "open-context-link") return false;
     const href = contextLink ? contextLink.getAttribute("href") : message.linkUrl;
-    const office = officeLinkOf(href);
-    if (office) open(office, href);
-    else notice.show({ outcome: "not-office", tone: "error", title: api.i18n.getMessage("menuNotOffice"), detail: "" });
+    const target = targetOf(href);
+    const show = message.show === true;
+    if (target && (show || target.kind === "office")) open(target, href, show);
+    else if (show) notice.show({ outcome: "not-a-file", tone: "error", title: getMessage("menuNotFile"), detail: "" });
+    else notice.show({ outcome: "not-office", tone: "error", title: getMessage("menuNotOffice"), detail: "" });
     sendResponse(true);
     return false;
   });

@@ -23,11 +23,13 @@ const channelErrors = [
 //   unexpected-reply, not-found, forbidden, exited, no-such-application, channel-error;
 //   and for a link (opening.js): declined (the user did not agree to its
 //   server), server-by-admin (a server only the administrator may allow),
-//   no-answer (the helper said nothing in time, so nothing was opened).
+//   no-answer (the helper said nothing in time, so nothing was opened),
+//   helper-too-old (a helper from before folders was asked for one).
 export function outcomeOf(request, result) {
   if (result.declined) return "declined";
   if (result.adminDecides) return "server-by-admin";
   if (result.unanswered) return "no-answer";
+  if (result.olderHelper) return "helper-too-old";
   if (result.noAnswer) return "timeout";
   if ("error" in result) {
     const text = String(result.error ?? "").trim();
@@ -74,6 +76,10 @@ const refusalReasons = {
   "path-encoded-character": "refusedPathForm",
   "path-bad-escape": "refusedPathForm",
   "path-not-utf8": "refusedPathForm",
+  "no-windows-path": "refusedPathForm",
+  "windows-path-segment": "refusedPathForm",
+  "windows-path-character": "refusedCharacters",
+  "windows-path-undecodable": "refusedCharacters",
 };
 export const refusalReasonKey = (code) =>
   Object.prototype.hasOwnProperty.call(refusalReasons, code) ? refusalReasons[code] : "refusedInvalid";
@@ -92,31 +98,55 @@ const documentTitle = (fileName, named, nameless) => (fileName ? message(named, 
 // helper's code. plan: what the helper's plan-link said (native.js
 // linkPlanOf); without a refusal in it (an older helper) the reason is not
 // known here.
-function refusedTexts(fileName, plan, doctor) {
-  const title = documentTitle(fileName, "outcomeRefusedFile", "outcomeRefused");
+function refusedTexts(title, plan, doctor) {
   if (plan?.verdict !== "refused") return [title, message("refusedNoReason"), message("refusedNoReasonForIt", doctor)];
   return [title, message(refusalReasonKey(plan.code)), message("refusedForIt", plan.code, doctorRefusedCommand)];
 }
 
-// request: "open" (context: application, fileName, plan, server: the name
-// of the file server the link names, as shown to the user) or "test";
-// context.extensionId: this extension's id.
+// What is told differently for an Office document opened, a folder opened
+// and a file shown in its folder: when it worked, took long, could not
+// start, and the title of a refusal.
+function kindTexts(kind, { app, server, fileName, doctor }) {
+  if (kind === "folder" || kind === "show") {
+    const folder = kind === "folder";
+    return {
+      success: server ? message(folder ? "folderOpenedFrom" : "shownInFolderFrom", server)
+        : message(folder ? "folderOpened" : "shownInFolder"),
+      timeout: [message("shellTimeout"), message("shellTimeoutDetail")],
+      "start-failed": [message(folder ? "folderFailed" : "showFailed"), message("shellFailedDetail", doctor)],
+      refused: folder ? documentTitle(fileName, "folderRefusedFile", "folderRefused")
+        : documentTitle(fileName, "showRefusedFile", "showRefused"),
+    };
+  }
+  return {
+    success: server ? message("outcomeSuccessFrom", app, server) : message("outcomeSuccess", app),
+    timeout: [message("outcomeTimeout", app), message("outcomeTimeoutDetail", app)],
+    "start-failed": [message("outcomeStartFailed", app), message("outcomeStartFailedDetail", app, doctor)],
+    refused: documentTitle(fileName, "outcomeRefusedFile", "outcomeRefused"),
+  };
+}
+
+// request: "open" (context: kind, "office" (the default), "folder" or
+// "show"; application, fileName, plan, server: the name of the file server
+// the link names, as shown to the user) or "test"; context.extensionId:
+// this extension's id.
 export function feedbackFor(request, result, context) {
   const outcome = outcomeOf(request, result);
   const app = context.application ? message(`app_${context.application}`) : null;
   const doctor = doctorCommand(context.extensionId);
   const server = context.server ?? "";
+  const byKind = kindTexts(context.kind, { app, server, fileName: context.fileName, doctor });
   const texts = {
-    success: [server ? message("outcomeSuccessFrom", app, server) : message("outcomeSuccess", app),
-      message("outcomeSuccessDetail", context.fileName ?? "")],
+    success: [byKind.success, message("outcomeSuccessDetail", context.fileName ?? "")],
     declined: [documentTitle(context.fileName, "outcomeDeclinedFile", "outcomeDeclined"), message("outcomeDeclinedDetail", server)],
     "server-by-admin": [documentTitle(context.fileName, "outcomeRefusedFile", "outcomeRefused"),
       message("refusedServerByAdmin", server), message("refusedServerByAdminForIt", server)],
     "no-answer": [message("channelNoAnswer"), message("channelNoAnswerDetail", doctor)],
+    "helper-too-old": [message("helperTooOld"), message("helperTooOldDetail", doctor)],
     answers: [message("helperAnswers", result.reply?.payload ?? ""), message("helperAnswersDetail")],
-    timeout: [message("outcomeTimeout", app), message("outcomeTimeoutDetail", app)],
-    refused: refusedTexts(context.fileName, context.plan, doctor),
-    "start-failed": [message("outcomeStartFailed", app), message("outcomeStartFailedDetail", app, doctor)],
+    timeout: byKind.timeout,
+    refused: refusedTexts(byKind.refused, context.plan, doctor),
+    "start-failed": byKind["start-failed"],
     "unexpected-reply": [message("outcomeUnexpected"), message("outcomeUnexpectedDetail", JSON.stringify(result.reply ?? null), doctor)],
     "not-found": [message("channelNotFound"), message("channelNotFoundDetail", doctor)],
     forbidden: [message("channelForbidden"), message("channelForbiddenDetail", context.extensionId, doctor)],

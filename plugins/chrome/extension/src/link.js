@@ -166,5 +166,25 @@
     };
   }
 
-  globalThis.docbridgeLink = Object.freeze({ officeExtensions, linkTarget, officeLinkFor, fileNameOf });
+  // The last folder of a folder's file URL ("file://fs01/share/Projects/" ->
+  // "Projects"), decoded, for the user's eyes.
+  const folderNameOf = (fileUrl) => fileNameOf(fileUrl.split(/[?#]/, 1)[0].replace(/\/+$/, ""));
+
+  // What a link leads to, by the URL's shape alone; whether anything
+  // happens is the helper's to say, from its plan:
+  //   { kind: "office", ...officeLinkFor(url) }  an Office document: it opens
+  //   { kind: "folder", fileUrl, fileName }      a file URL ending in "/": the folder opens
+  //   { kind: "file", fileUrl, fileName }        any other file URL: the file is
+  //                                              shown in its folder, never run
+  // and null for every other URL (the browser keeps the link).
+  function fileLinkFor(url) {
+    const office = officeLinkFor(url);
+    if (office) return { kind: "office", ...office };
+    if (typeof url !== "string" || !/^file:/i.test(url)) return null;
+    const fileUrl = normalizeFileUrl(url);
+    if (fileUrl.split(/[?#]/, 1)[0].endsWith("/")) return { kind: "folder", fileUrl, fileName: folderNameOf(fileUrl) };
+    return { kind: "file", fileUrl, fileName: fileNameOf(fileUrl) };
+  }
+
+  globalThis.docbridgeLink = Object.freeze({ officeExtensions, linkTarget, officeLinkFor, fileLinkFor, fileNameOf });
 })();

@@ -21,9 +21,18 @@ export async function askHelper(message) {
   }
 }
 
-export const openMessage = (link) => ({ type: "open-ms-link", payload: link });
+// The helper's types for each kind of request: the one that asks its plan,
+// and the one that acts. An older helper ignores the plan types it does
+// not know; it answers test after them, which tells it apart.
+export const requestTypes = Object.freeze({
+  office: Object.freeze({ plan: "plan-link", open: "open-ms-link" }),
+  folder: Object.freeze({ plan: "plan-folder", open: "open-folder" }),
+  show: Object.freeze({ plan: "plan-show", open: "show-in-folder" }),
+});
+
+export const openMessage = (payload, kind = "office") => ({ type: requestTypes[kind].open, payload });
 export const testMessage = () => ({ type: "test" });
-export const planMessage = (link) => ({ type: "plan-link", payload: link });
+export const planMessage = (payload, kind = "office") => ({ type: requestTypes[kind].plan, payload });
 
 // How long a helper has for its first answer on a port. It decides without
 // starting anything (the link's checks, one read of the file-server policy
@@ -118,11 +127,13 @@ const applications = new Set(["word", "excel", "powerpoint"]);
 const codeWord = /^[a-z0-9]+(?:-[a-z0-9]+)*$/;
 // The longest server name kept from a plan; a longer one is no plan.
 const serverLimit = 1024;
+// The longest Windows path kept from a plan (Windows' own limit).
+const pathLimit = 32767;
 
-// What the helper's answer to plan-link says, or null when it gave none this
+// What the helper's answer to plan-link (plan-folder, plan-show) says, or null when it gave none this
 // extension can read: a helper older than plan-link does not answer it at
 // all. Members added later are ignored.
-//   { verdict: "open", application } | { verdict: "refused", code }
+//   { verdict: "open", application } | { verdict: "open", path } | { verdict: "refused", code }
 // and, as the helper gave them: policy (a file-server policy is in force),
 // server (the server the link names, exactly as written), intranet and
 // needsConsent.
@@ -138,6 +149,10 @@ export function linkPlanOf(result) {
   if (!plan || typeof plan !== "object" || Array.isArray(plan)) return null;
   let read = null;
   if (plan.verdict === "open" && applications.has(plan.application)) read = { verdict: "open", application: plan.application };
+  // A folder's or a file's plan names the Windows path the shell is given.
+  if (plan.verdict === "open" && typeof plan.path === "string" && plan.path && plan.path.length <= pathLimit) {
+    read = { verdict: "open", path: plan.path };
+  }
   if (plan.verdict === "refused" && typeof plan.code === "string" && plan.code.length <= 64 && codeWord.test(plan.code)) {
     read = { verdict: "refused", code: plan.code };
   }

@@ -5,6 +5,8 @@
 // Tests find it by its element, <zelvora-docbridge-notice>, and its attributes:
 //   data-docbridge-notice = "pending" | "success" | "error"
 //   data-outcome          = "opening" | an outcome of feedback.js
+// and its action button (shown after a document opened) inside the shadow
+// root by data-docbridge-action = "show-folder".
 "use strict";
 (() => {
   const api = globalThis.browser ?? globalThis.chrome;
@@ -30,11 +32,15 @@
     .for-it p { margin: 4px 0 0; user-select: text; }
     button { all: unset; cursor: pointer; padding: 0 4px; font-size: 18px; line-height: 1; color: inherit; }
     button:focus-visible { outline: 2px solid #fff; border-radius: 2px; }
+    .action { display: inline-block; margin-top: 8px; padding: 4px 10px; font-size: 14px;
+              border: 1px solid #fff; border-radius: 4px; }
+    .action[hidden] { display: none; }
   `;
 
   let host = null;
   let parts = null;
   let hideTimer = 0;
+  let runAction = null;
 
   function build() {
     host = document.createElement(hostId);
@@ -60,7 +66,15 @@
     summary.textContent = api.i18n.getMessage("noticeForIt");
     const forItText = document.createElement("p");
     forIt.append(summary, forItText);
-    text.append(title, detail, forIt);
+    // Acts on the user's own click alone: the page can click() it too.
+    const action = document.createElement("button");
+    action.type = "button";
+    action.className = "action";
+    action.hidden = true;
+    action.addEventListener("click", (event) => {
+      if (event.isTrusted) runAction?.();
+    });
+    text.append(title, detail, action, forIt);
     const close = document.createElement("button");
     close.type = "button";
     close.textContent = "\u00d7";
@@ -68,7 +82,7 @@
     close.addEventListener("click", hide);
     box.append(text, close);
     root.append(sheet, box);
-    parts = { box, title, detail, forIt, forItText };
+    parts = { box, title, detail, forIt, forItText, action };
   }
 
   function hide() {
@@ -76,8 +90,9 @@
     host?.remove();
   }
 
-  // { tone: "pending" | "success" | "error", outcome?, title, detail, forIt? }
-  function show({ tone, outcome = "opening", title, detail, forIt }) {
+  // { tone: "pending" | "success" | "error", outcome?, title, detail, forIt?,
+  //   action?: { name, label, run } }
+  function show({ tone, outcome = "opening", title, detail, forIt, action }) {
     if (!host) build();
     clearTimeout(hideTimer);
     host.dataset.docbridgeNotice = tone;
@@ -88,6 +103,11 @@
     parts.forItText.textContent = forIt ?? "";
     parts.forIt.hidden = !forIt;
     parts.forIt.open = false;
+    runAction = action?.run ?? null;
+    parts.action.hidden = !action;
+    parts.action.textContent = action?.label ?? "";
+    if (action) parts.action.dataset.docbridgeAction = action.name;
+    else delete parts.action.dataset.docbridgeAction;
     if (!host.isConnected) document.documentElement.append(host);
     if (tone === "success") hideTimer = setTimeout(hide, successShownFor);
   }

@@ -1,12 +1,26 @@
 // How one click's link is opened: the helper's plan for it first, on a
-// port, and open-ms-link on the same port once the plan allows it, so one
-// helper starts per click. A link to a file server that is not the intranet
+// port, and the request (open-ms-link, open-folder, show-in-folder) on the
+// same port once the plan allows it, so one helper starts per click. A link to a file server that is not the intranet
 // opens only after the user agreed to that server (servers.js). Every road
 // a link takes (a click, Enter on a link, the context menu) comes here.
 import { answerLimitMs, firstAnswerOf, openLimitMs, openMessage, planMessage, testMessage } from "./native.js";
 import { linkDecision } from "./servers.js";
 
-// link: the Office link (link.js officeLinkFor); deps, given by the caller
+// What goes to the helper for a link (link.js fileLinkFor), and whether the
+// user asked to see it in its folder (the context menu, the notice's button):
+//   { kind: "office", payload: the Office link }      an Office document opens
+//   { kind: "folder", payload: the folder's file URL }  a folder opens
+//   { kind: "show", payload: the file's file URL }      a file is shown in its folder
+// null for no link. A file that is not an Office document is only ever shown.
+export function requestFor(target, show = false) {
+  if (!target) return null;
+  if (target.kind === "folder") return { kind: "folder", payload: target.fileUrl };
+  if (target.kind === "office" && !show) return { kind: "office", payload: target.link };
+  return { kind: "show", payload: target.fileUrl };
+}
+
+// link: what goes to the helper (requestFor's payload), of `kind` (its
+// kind, "office" by default); deps, given by the caller
 // (the background, or a test):
 //   talk()               -> a conversation with the helper (native.js)
 //   allowUserServers()   -> Promise of the administrator's setting
@@ -15,15 +29,16 @@ import { linkDecision } from "./servers.js";
 //   agree(server)        -> Promise: keeps that answer
 // Returns { result, plan, server }: result for feedback.js's feedbackFor
 // ({ reply } or { error } from the helper, or { noAnswer }, { unanswered },
-// { declined }, { adminDecides }), the helper's plan (null: none) and the
+// { declined }, { adminDecides }, { olderHelper } for a folder or a file to
+// show), the helper's plan (null: none) and the
 // server the link names (null: none, or not known).
-export async function openLink(link, deps) {
+export async function openLink(link, deps, kind = "office") {
   let asked = null;
   for (;;) {
     const talk = deps.talk();
     // test after plan-link: a helper that does not know plan-link ignores it
     // and answers test, which tells it apart from one that is only slow.
-    talk.send(planMessage(link));
+    talk.send(planMessage(link, kind));
     talk.send(testMessage());
     const first = await talk.next(answerLimitMs);
     const answer = firstAnswerOf(first);
@@ -31,6 +46,12 @@ export async function openLink(link, deps) {
     if (!("plan" in answer) && !answer.olderHelper) {
       talk.close();
       return { result: silence(first, answer), plan, server: null };
+    }
+    // A helper from before folders knows neither their plan nor their
+    // request: it would not answer the request either.
+    if (answer.olderHelper && kind !== "office") {
+      talk.close();
+      return { result: { olderHelper: true }, plan, server: null };
     }
     const [allowUserServers, agreed] = await Promise.all([deps.allowUserServers(), deps.agreedServers()]);
     const decision = linkDecision({
@@ -42,7 +63,7 @@ export async function openLink(link, deps) {
       // A refused link goes to open-ms-link all the same: the helper refuses
       // it again, starting nothing, and logs why, where `doctor --refused`
       // finds it.
-      const result = await openOn(talk, link, plan !== null);
+      const result = await openOn(talk, openMessage(link, kind), plan !== null);
       return { result, plan, server };
     }
     talk.close();
@@ -56,6 +77,22 @@ export async function openLink(link, deps) {
   }
 }
 
+// Clicks repeated on a link while it is starting (a double-click, an
+// impatient second click) join the request already on its way, so one
+// application starts and its answer is told once; another link starts as
+// usual. run(key, start): key names the request (what goes to the helper),
+// start() begins it; gives { joined, done: the request's promise }.
+export function joinRepeats() {
+  const running = new Map();
+  return (key, start) => {
+    const current = running.get(key);
+    if (current) return { joined: true, done: current };
+    const done = Promise.resolve().then(start).finally(() => running.delete(key));
+    running.set(key, done);
+    return { joined: false, done };
+  };
+}
+
 // What a first answer that is neither a plan nor an older helper's means.
 function silence(first, answer) {
   if ("unexpected" in answer) return { reply: answer.unexpected };
@@ -65,7 +102,7 @@ function silence(first, answer) {
 
 // Sends open-ms-link on the port and gives its reply; the helper's answer to
 // test comes first where it answered plan-link too.
-async function openOn(talk, link, testAnswerPending) {
+async function openOn(talk, request, testAnswerPending) {
   if (testAnswerPending) {
     const skipped = await talk.next(answerLimitMs);
     if (!("reply" in skipped)) {
@@ -73,7 +110,7 @@ async function openOn(talk, link, testAnswerPending) {
       return skipped.noAnswer ? { unanswered: true } : skipped;
     }
   }
-  talk.send(openMessage(link));
+  talk.send(request);
   const result = await talk.next(openLimitMs);
   talk.close();
   return result;

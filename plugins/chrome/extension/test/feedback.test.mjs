@@ -122,3 +122,37 @@ test("the doctor command names the option that fits the id", () => {
   assert.equal(doctorCommand("{8a6e9f0c-1d2b-4c3d-9e8f-0a1b2c3d4e5f}"),
     'zelvora-docbridge-install doctor --firefox-id "{8a6e9f0c-1d2b-4c3d-9e8f-0a1b2c3d4e5f}"');
 });
+
+test("a folder opened and a file shown in its folder are told as such, in English and German", async (t) => {
+  // [kind, what came back, server, English title, German title, words the English detail holds]
+  const kinds = [
+    ["folder", { reply: { type: "success", payload: "Folder opened successfully" } }, "fs01", "Folder opened from fs01",
+      "Ordner von fs01 geöffnet", ["Projects"]],
+    ["folder", { reply: { type: "success", payload: "Folder opened successfully" } }, "", "Folder opened", "Ordner geöffnet",
+      ["Projects"]],
+    ["show", { reply: { type: "success", payload: "File shown in its folder" } }, "fs01", "Shown in its folder on fs01",
+      "Im Ordner auf fs01 angezeigt", ["Projects"]],
+    ["folder", { reply: { type: "timeout", payload: "" } }, "", "Still opening the folder…", "Der Ordner wird noch geöffnet …",
+      ["may still open"]],
+    ["folder", { reply: { type: "error", payload: "Failed to start application" } }, "", "The folder could not be opened",
+      "Der Ordner konnte nicht geöffnet werden", ["File Explorer", "doctor --extension-id"]],
+    ["show", { reply: { type: "error", payload: "Failed to start application" } }, "", "The file could not be shown in its folder",
+      "Die Datei konnte nicht im Ordner angezeigt werden", ["File Explorer"]],
+    ["folder", { reply: { type: "error", payload: "Link is invalid" } }, "", "The folder “Projects” cannot be opened",
+      "Der Ordner „Projects“ kann nicht geöffnet werden", ["without saying why"]],
+    ["folder", { olderHelper: true }, "", "The desktop helper cannot open folders", "Das Desktop-Hilfsprogramm kann keine Ordner öffnen",
+      ["Update it", "doctor --extension-id"]],
+    ["show", { reply: { type: "error", payload: "Link is invalid" } }, "", "“Projects” cannot be shown in its folder",
+      "„Projects“ kann nicht im Ordner angezeigt werden", ["without saying why"]],
+  ];
+  for (const [kind, result, server, title, germanTitle, detailHolds] of kinds) {
+    await t.test(`${kind} ${JSON.stringify(result)} ${server}`, () => {
+      const context = { kind, fileName: "Projects", server, extensionId: chromiumId };
+      const shown = renderFeedback(feedbackFor("open", result, context), getMessageFor("en"));
+      assert.equal(shown.title, title);
+      for (const words of detailHolds) assert.ok(shown.detail.includes(words), `${JSON.stringify(shown.detail)} holds ${words}`);
+      assert.doesNotMatch(shown.title + shown.detail, /Word|Office/);
+      assert.equal(renderFeedback(feedbackFor("open", result, context), getMessageFor("de")).title, germanTitle);
+    });
+  }
+});

@@ -157,6 +157,14 @@ const plans = [
   [planOf('{"verdict":"open","application":"word","policy":false,"server":"","needsConsent":true}'), null],
   [planOf(JSON.stringify({ verdict: "open", application: "word", policy: false, server: "a".repeat(1025), needsConsent: true })), null],
   [planOf(JSON.stringify({ verdict: "refused", code: "a".repeat(64) })), { verdict: "refused", code: "a".repeat(64) }],
+  // A folder's or a file's plan names the Windows path the shell is given.
+  [planOf(JSON.stringify({ verdict: "open", path: "\\\\fs01\\share\\Projects\\", policy: false, server: "fs01", intranet: true, needsConsent: false })),
+    { verdict: "open", path: "\\\\fs01\\share\\Projects\\", policy: false, server: "fs01", intranet: true, needsConsent: false }],
+  [planOf('{"verdict":"open","path":"C:\\\\Docs\\\\a.pdf","policy":false}'), { verdict: "open", path: "C:\\Docs\\a.pdf", policy: false }],
+  [planOf('{"verdict":"open","path":""}'), null],
+  [planOf('{"verdict":"open","path":7}'), null],
+  [planOf(JSON.stringify({ verdict: "open", path: "C:\\" + "a".repeat(32767) })), null],
+  [planOf('{"verdict":"refused","code":"windows-path-segment","policy":false}'), { verdict: "refused", code: "windows-path-segment", policy: false }],
 ];
 
 test("the helper's plan for a link, read from its link-plan reply", async (t) => {

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 
 import { answerLimitMs } from "../src/native.js";
-import { openLink } from "../src/opening.js";
+import { joinRepeats, openLink, requestFor } from "../src/opening.js";
 
 const link = "ms-word:ofe|u|file://attacker.example/share/Q3%20Report.docx";
 const planReply = (plan) => ({ type: "link-plan", payload: JSON.stringify(plan) });
@@ -27,9 +27,9 @@ function fakeHelper(kind, plan, openReply = opened) {
         assert.ok(!closed, "nothing is sent on a closed port");
         sent.push(message.type);
         if (kind === "silent" || kind === "missing") return;
-        if (message.type === "plan-link" && kind === "current") replies.push(planReply(plan));
+        if (message.type.startsWith("plan-") && kind === "current") replies.push(planReply(plan));
         if (message.type === "test") replies.push({ type: "success", payload: "v1" });
-        if (message.type === "open-ms-link") replies.push(openReply);
+        if (["open-ms-link", "open-folder", "show-in-folder"].includes(message.type)) replies.push(openReply);
       },
       async next(limitMs) {
         assert.ok(limitMs >= answerLimitMs);
@@ -129,4 +129,97 @@ test("the user is asked once per click, whatever the second plan says", async ()
   assert.deepEqual(user.asked, ["attacker.example"]);
   assert.deepEqual(outcome.result, { declined: true });
   assert.deepEqual(second.starts, [plan]);
+});
+
+test("clicks repeated on a link while it starts join the first; another link starts as usual", async (t) => {
+  // [what, the keys clicked while the first is on its way, the starts expected, which joined]
+  const cases = [
+    ["a double-click starts one", ["a", "a"], ["a"], [false, true]],
+    ["three impatient clicks start one", ["a", "a", "a"], ["a"], [false, true, true]],
+    ["a second document clicked meanwhile starts too", ["a", "b"], ["a", "b"], [false, false]],
+    ["a repeat after another document still joins its own", ["a", "b", "a"], ["a", "b"], [false, false, true]],
+  ];
+  for (const [what, keys, expectedStarts, expectedJoined] of cases) {
+    await t.test(what, async () => {
+      const run = joinRepeats();
+      const starts = [];
+      let finish;
+      const gate = new Promise((resolve) => { finish = resolve; });
+      const runs = keys.map((key) => run(key, async () => {
+        starts.push(key);
+        await gate;
+        return `answer for ${key}`;
+      }));
+      finish();
+      const answers = await Promise.all(runs.map((entry) => entry.done));
+      assert.deepEqual(starts, expectedStarts);
+      assert.deepEqual(runs.map((entry) => entry.joined), expectedJoined);
+      assert.deepEqual(answers, keys.map((key) => `answer for ${key}`));
+    });
+  }
+});
+
+test("a link clicked again after its request ended starts again, also after a failure", async () => {
+  const run = joinRepeats();
+  const starts = [];
+  await run("a", async () => { starts.push(1); throw new Error("the helper is gone"); }).done.catch(() => {});
+  assert.equal(run("a", async () => { starts.push(2); }).joined, false);
+  await run("a", async () => {}).done;
+  await run("a", async () => { starts.push(3); }).done;
+  assert.deepEqual(starts, [1, 2, 3]);
+});
+
+test("a folder opens, and any other file is shown in its folder, by the same road", async (t) => {
+  const folderUrl = "file://attacker.example/share/Projects/";
+  const fileUrl = "file://fs01/share/setup.exe";
+  const shown = { type: "success", payload: "File shown in its folder" };
+  const folderPlan = { verdict: "open", path: "\\\\attacker.example\\share\\Projects\\", policy: false,
+    server: "attacker.example", intranet: false, needsConsent: true };
+  const filePlan = { verdict: "open", path: "\\\\fs01\\share\\setup.exe", policy: false, server: "fs01", intranet: true,
+    needsConsent: false };
+  // [what, payload, kind, plan, the user's answer, messages per helper start, the payload sent each time]
+  const cases = [
+    ["a folder on a foreign server: asked first, as Explorer signs in to it too", folderUrl, "folder", folderPlan, true,
+      [["plan-folder", "test"], ["plan-folder", "test", "open-folder"]]],
+    ["a folder on a foreign server, Cancel: nothing opens", folderUrl, "folder", folderPlan, false, [["plan-folder", "test"]]],
+    ["a program on the intranet is only shown in its folder", fileUrl, "show", filePlan, undefined,
+      [["plan-show", "test", "show-in-folder"]]],
+    // It would ignore the request as it ignored the plan.
+    ["a helper from before folders is sent no request", folderUrl, "folder", null, undefined, [["plan-folder", "test"]]],
+    ["a refused file is refused again, starting nothing", fileUrl, "show",
+      { verdict: "refused", code: "windows-path-segment", policy: false }, undefined, [["plan-show", "test", "show-in-folder"]]],
+  ];
+  for (const [what, payload, kind, plan, answer, starts] of cases) {
+    await t.test(what, async () => {
+      const helper = fakeHelper(plan ? "current" : "older", plan, shown);
+      const payloads = [];
+      const talk = () => {
+        const inner = helper.talk();
+        return { ...inner, send: (message) => { payloads.push(message.payload); inner.send(message); } };
+      };
+      const outcome = await openLink(payload, { talk, ...fakeUser(answer).deps(true) }, kind);
+      if (!plan) assert.deepEqual(outcome.result, { olderHelper: true });
+      assert.deepEqual(helper.starts, starts);
+      assert.deepEqual(payloads.filter((sent) => sent !== undefined), starts.flat().filter((type) => type !== "test").map(() => payload));
+    });
+  }
+});
+
+test("what goes to the helper for a link: a document, a folder, or a file shown in its folder", async (t) => {
+  const office = { kind: "office", link: "ms-word:ofe|u|file://fs01/a.docx", fileUrl: "file://fs01/a.docx" };
+  const folder = { kind: "folder", fileUrl: "file://fs01/share/Projects/" };
+  const file = { kind: "file", fileUrl: "file://fs01/share/setup.exe" };
+  // [what, link.js fileLinkFor's answer, the user asked to see it in its folder, the request]
+  const cases = [
+    ["an Office document opens", office, false, { kind: "office", payload: office.link }],
+    ["an Office document shown in its folder", office, true, { kind: "show", payload: office.fileUrl }],
+    ["a folder opens", folder, false, { kind: "folder", payload: folder.fileUrl }],
+    ["a folder asked to be shown opens", folder, true, { kind: "folder", payload: folder.fileUrl }],
+    ["any other file is shown in its folder, never run", file, false, { kind: "show", payload: file.fileUrl }],
+    ["and when asked for too", file, true, { kind: "show", payload: file.fileUrl }],
+    ["no link", null, false, null],
+  ];
+  for (const [what, target, show, expected] of cases) {
+    await t.test(what, () => assert.deepEqual(requestFor(target, show), expected));
+  }
 });

@@ -13,10 +13,11 @@ const href = "file://attacker.example/share/Q3%20Report.docx";
 
 // content.js in a frame of its own: the page's window, a link, and an
 // extension API that notes every message to the background.
-function loadContentScript() {
+function loadContentScript(linkHref = href) {
   const listeners = {};
   const sent = [];
   const backgroundListeners = [];
+  const notices = [];
   const window = {
     addEventListener: (type, listener, capture) => {
       assert.equal(capture, true, `${type} is seen in the capture phase`);
@@ -37,12 +38,12 @@ function loadContentScript() {
       },
       i18n: { getMessage: (key) => key },
     },
-    docbridgeNotice: { show() {}, hide() {} },
+    docbridgeNotice: { show: (shown) => notices.push(shown), hide() {} },
   });
   context.globalThis = context;
   for (const file of ["office_extensions.js", "link.js", "content.js"]) vm.runInContext(read(file), context, { filename: file });
-  const link = { nodeType: 1, matches: () => true, getAttribute: (name) => (name === "href" ? href : null) };
-  return { listeners, sent, backgroundListeners, link };
+  const link = { nodeType: 1, matches: () => true, getAttribute: (name) => (name === "href" ? linkHref : null) };
+  return { listeners, sent, backgroundListeners, link, notices };
 }
 
 const event = (link, members) => ({
@@ -96,8 +97,50 @@ test("what the user did not do sends nothing", async (t) => {
 
 test("no code but opening.js asks the helper to open a link", () => {
   const files = readdirSync(src, { recursive: true }).filter((file) => file.endsWith(".js") && !file.startsWith("vendor"));
-  const asking = files.filter((file) => /\bopenMessage\(|"open-ms-link"/.test(read(file)));
+  const asking = files.filter((file) => /\bopenMessage\(|"(?:open-ms-link|open-folder|show-in-folder)"/.test(read(file)));
   assert.deepEqual(asking.sort(), ["native.js", "opening.js"]);
   // native.js only writes the message.
   assert.equal(read("native.js").match(/\bopenMessage\(/g)?.length ?? 0, 0);
+});
+
+test("a click on a folder or on any file goes to the background as a document's does", async (t) => {
+  for (const linkHref of ["file://fs01/share/Projects/", "file://fs01/share/Minutes.pdf", "\\\\fs01\\tools\\setup.exe",
+    "file://///fs01/share/Five.docx"]) {
+    await t.test(linkHref, () => {
+      const frame = loadContentScript(linkHref);
+      const click = event(frame.link, {});
+      frame.listeners.click(click);
+      assert.ok(click.prevented);
+      assert.deepEqual(JSON.parse(JSON.stringify(frame.sent)), [{ type: "open-link", href: linkHref, frames: { depth: 0, ancestors: [] } }]);
+    });
+  }
+});
+
+test("\"Show in folder\" from the context menu and from the notice asks for the file in its folder", async (t) => {
+  const shown = { type: "open-link", href, frames: { depth: 0, ancestors: [] }, show: true };
+  await t.test("the context menu", () => {
+    const frame = loadContentScript();
+    frame.listeners.contextmenu(event(frame.link, { button: 2 }));
+    for (const listener of frame.backgroundListeners) {
+      listener({ type: "open-context-link", linkUrl: "file:///share/Q3%20Report.docx", show: true }, { id: "extension" }, () => {});
+    }
+    assert.deepEqual(JSON.parse(JSON.stringify(frame.sent)), [shown]);
+  });
+  await t.test("the notice, after the document opened", async () => {
+    const frame = loadContentScript();
+    frame.listeners.click(event(frame.link, {}));
+    await new Promise((resolve) => setImmediate(resolve));
+    const action = frame.notices.at(-1).action;
+    assert.equal(action?.name, "show-folder");
+    action.run();
+    assert.deepEqual(JSON.parse(JSON.stringify(frame.sent.slice(1))), [shown]);
+    await new Promise((resolve) => setImmediate(resolve));
+    assert.equal(frame.notices.at(-1).action, undefined, "a file shown in its folder offers no more");
+  });
+  await t.test("a folder's notice offers none", async () => {
+    const frame = loadContentScript("file://fs01/share/Projects/");
+    frame.listeners.click(event(frame.link, {}));
+    await new Promise((resolve) => setImmediate(resolve));
+    assert.equal(frame.notices.at(-1).action, undefined);
+  });
 });

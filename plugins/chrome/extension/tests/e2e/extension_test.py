@@ -33,7 +33,11 @@ the notice without a reason, gets plan-link, test and the link on one
 port, which is closed, and is sent a foreign server's link without a
 question; with the host unregistered the page says so. Last, with the
 administrator's allowUserServers false (the browser started again), a
-foreign server is refused without a question. Every process started here is ended,
+foreign server is refused without a question. A folder link opens the
+folder, and a PDF, a program and a text file are only shown in their
+folders, by the host's stand-in shell; so is a document from the notice's
+"Show in folder"; five slashes, a bare UNC href and REPORT.DOCX open their
+documents, and a double-click starts one. Every process started here is ended,
 the browser's whole process group included, whatever happens.
 
 usage: extension_test.py --browser chromium|firefox --program PATH --node PATH
@@ -63,6 +67,18 @@ OPENED = [
      "Review deck.pptx", "fs01"),
     ("a link in a frame", "#framed", "#frame", "word", "file://fs01/projects/In%20a%20frame.docx",
      "In a frame.docx", "fs01"),
+    ("a link with five slashes", "#five-slash", None, "word", "file://fs01/projects/Five.docx", "Five.docx", "fs01"),
+    ("a bare UNC path as the href", "#bare-unc", None, "word", "file://fs01/projects/Bare%20path.docx",
+     "Bare path.docx", "fs01"),
+    ("an extension in capitals", "#upper", None, "word", "file://fs01/projects/REPORT.DOCX", "REPORT.DOCX", "fs01"),
+]
+# Links the shell gets, never an application: (what, element, what the shell
+# is asked, the Windows path it gets, the notice's title).
+SHELL = [
+    ("a folder link", "#folder", "open-folder", "\\\\fs01\\projects\\Team\\", ("folderOpenedFrom", "fs01")),
+    ("a PDF link", "#pdf", "show-in-folder", "\\\\fs01\\projects\\Minutes.pdf", ("shownInFolderFrom", "fs01")),
+    ("a program's link", "#program", "show-in-folder", "\\\\fs01\\tools\\setup.exe", ("shownInFolderFrom", "fs01")),
+    ("a text file's link", "#text", "show-in-folder", "\\\\fs01\\projects\\notes.txt", ("shownInFolderFrom", "fs01")),
 ]
 # Servers outside the intranet: (what, element, application, file URL, name, server)
 FOREIGN = ("a link to a server outside the intranet", "#foreign", "word",
@@ -96,8 +112,8 @@ class Host:
         except FileNotFoundError:
             return 0
 
-    def requests(self):
-        return self.lines("Received open-ms-link message")
+    def requests(self, kind="open-ms-link"):
+        return self.lines("Received %s message" % kind)
 
     def running(self):
         return processes_running(self.scratch.host)
@@ -189,6 +205,57 @@ def check_opens(check, page, host, stand_in, what, selector, frame, application,
     clicks = page.clicks(frame)
     check("%s: the extension took the click" % what,
           clicks and clicks[-1]["trusted"] and clicks[-1]["prevented"], clicks)
+
+
+def check_shell(check, page, host, stand_in, what, selector, action, path, title, act=None):
+    """A click (or `act`) that has the shell open a folder or show a file in
+    its folder: the notice says so, the shell gets the Windows path, and no
+    application starts."""
+    stand_in.prepare()
+    before, shell_before = host.requests(), host.requests(action)
+    seen = len(page.notices())
+    (act or (lambda: page.click(selector)))()
+    notice = page.final_notice(since=seen)
+    check("%s: the page says \"%s\"" % (what, message(*title)),
+          notice is not None and notice["outcome"] == "success" and message(*title) in notice["text"], notice)
+    check("%s: the shell is asked to %s %s" % (what, action, path),
+          stand_in.wait_done(5) and stand_in.args() == [action, path], stand_in.args())
+    time.sleep(QUIET_SECONDS)
+    check("%s: one %s request, and nothing is run" % (what, action),
+          host.requests(action) - shell_before == 1 and host.requests() == before,
+          (host.requests(action) - shell_before, host.requests() - before))
+
+
+def check_files_and_folders(check, page, host, stand_in):
+    """Folders open, every other file is shown in its folder, and the notice
+    after a document opened shows it in its folder too."""
+    for case in SHELL:
+        check_shell(check, page, host, stand_in, *case)
+    check_opens(check, page, host, stand_in, *OPENED[0])
+    check_shell(check, page, host, stand_in, "\"Show in folder\" in the notice after a document opened", None,
+                "show-in-folder", "\\\\fs01\\projects\\Q3 plan final.docx", ("shownInFolderFrom", "fs01"),
+                act=lambda: check("the notice offers \"%s\"" % message("noticeShowInFolder"),
+                                  page.click_notice_action()))
+
+
+# The times of the popup's recent documents (it keeps the last five).
+RECENT = "chrome.storage.session.get('recent').then((stored) => (stored.recent ?? []).map((entry) => entry.time))"
+
+
+def check_double_click(check, page, host, stand_in):
+    """A double-click on a document link starts one application, and the
+    popup's recent documents list it once."""
+    with page.extension_page("popup/popup.html") as popup:
+        newest = max(popup.evaluate(RECENT), default=0)
+    stand_in.prepare(sleep_ms=1000)
+    before = host.requests()
+    page.double_click("#share")
+    check("a double-click: the document opens", stand_in.wait_done(10), stand_in.args())
+    time.sleep(QUIET_SECONDS)
+    check("a double-click: one request reached the host", host.requests() - before == 1, host.requests() - before)
+    with page.extension_page("popup/popup.html") as popup:
+        added = [stamp for stamp in popup.evaluate(RECENT) if stamp > newest]
+        check("a double-click: recent documents list it once", len(added) == 1, added)
 
 
 def ask(check, page, host, stand_in, what, server, reply, before):
@@ -390,11 +457,12 @@ def main():
             check_not_taken(check, page, host, stand_in, "a click in the tab opened before", "#share")
 
             page.open(links)
-            check_nothing_starts(check, page, host, stand_in, "a link that is not an Office document",
-                                 lambda: page.click("#text"))
+            check_files_and_folders(check, page, host, stand_in)
             clicks = page.clicks()
-            check("and the extension left that click to the browser",
-                  clicks and clicks[-1]["target"] == "text" and not clicks[-1]["prevented"], clicks)
+            check("the extension took the click on a file that is not an Office document",
+                  any(c["target"] == "text" and c["prevented"] for c in clicks), clicks)
+            page.open(links)
+            check_double_click(check, page, host, stand_in)
 
             page.open(links)
             check_nothing_starts(check, page, host, stand_in, "a page script's click() on a document link",

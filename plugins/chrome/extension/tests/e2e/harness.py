@@ -261,9 +261,31 @@ def axe_source():
         return f.read()
 
 
+# The centre of the notice's action button ("Show in folder"), found by its
+# test hook inside the notice's shadow root, or null.
+NOTICE_ACTION = """(() => {
+  const button = document.querySelector(%s)?.shadowRoot?.querySelector("[data-docbridge-action]:not([hidden])");
+  if (!button) return null;
+  const box = button.getBoundingClientRect();
+  return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) };
+})()""" % json.dumps(IDS["noticeSelector"])
+
+
 class RecordedPage:
     """What pages/record.js saw in the page (or in one of its frames): the
     clicks, and each state of the extension's notice."""
+
+    def click_notice_action(self):
+        """A real click on the notice's action button; False when it shows none."""
+        point = self.evaluate(NOTICE_ACTION)
+        if point is None:
+            return False
+        self.click_at(point)
+        return True
+
+    def double_click(self, selector):
+        """A real double-click on `selector` in the page."""
+        return self.click_at(self.evaluate(CENTRE % (json.dumps(None), json.dumps(selector))), clicks=2)
 
     def wait_loaded(self, url):
         if not wait_until(lambda: self.evaluate("location.href === %s && document.readyState === 'complete'"
@@ -398,13 +420,18 @@ class ChromiumPage(RecordedPage):
         centre = self.evaluate(CENTRE % (json.dumps(frame), json.dumps(selector)))
         if centre is None:
             raise RuntimeError("no element %s" % selector)
+        return self.click_at(centre)
+
+    def click_at(self, centre, clicks=1):
+        """`clicks` real clicks at a point of the viewport (2: a double-click)."""
         point = {"x": centre["x"], "y": centre["y"]}
         self.devtools.call("Input.dispatchMouseEvent", {"type": "mouseMoved", **point}, session=self.session)
-        self.devtools.call("Input.dispatchMouseEvent", {"type": "mousePressed", "button": "left", "buttons": 1,
-                                                        "clickCount": 1, **point}, session=self.session)
-        clicked = time.monotonic()
-        self.devtools.call("Input.dispatchMouseEvent", {"type": "mouseReleased", "button": "left", "buttons": 0,
-                                                        "clickCount": 1, **point}, session=self.session)
+        for count in range(1, clicks + 1):
+            self.devtools.call("Input.dispatchMouseEvent", {"type": "mousePressed", "button": "left", "buttons": 1,
+                                                            "clickCount": count, **point}, session=self.session)
+            clicked = time.monotonic()
+            self.devtools.call("Input.dispatchMouseEvent", {"type": "mouseReleased", "button": "left", "buttons": 0,
+                                                            "clickCount": count, **point}, session=self.session)
         return clicked
 
 
@@ -530,6 +557,16 @@ class FirefoxPage(RecordedPage):
             if frame:
                 self.marionette.call("WebDriver:SwitchToParentFrame", {})
         return clicked
+
+    def click_at(self, centre, clicks=1):
+        """`clicks` real clicks at a point of the viewport, as WebDriver's
+        pointer actions (https://w3c.github.io/webdriver/#actions)."""
+        press = [{"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}] * clicks
+        self.marionette.call("WebDriver:PerformActions", {"actions": [{
+            "type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+            "actions": [{"type": "pointerMove", "x": round(centre["x"]), "y": round(centre["y"]), "origin": "viewport"},
+                        *press]}]})
+        self.marionette.call("WebDriver:ReleaseActions", {})
 
 
 def start_browser(browser, program, scratch, extension, language="en-US"):
