@@ -22,6 +22,11 @@ const std::string hostLog =
     "[44]2026/12/14 09:03:00 Failed to validate url: file host is not allowed by policy: files.corp.example\n"
     "[45]2026/12/14 09:04:00 Failed to validate url: file path is not allowed by policy: a segment is \"..\"\n"
     "[46]2026/12/14 09:05:00 Failed to validate url: url must not be empty\n"
+    "[46]2026/12/14 09:05:01 Received open-folder message\n"
+    "[46]2026/12/14 09:05:01 Failed to validate url: URL of a folder must end with \"/\"\n"
+    "[46]2026/12/14 09:05:02 Received show-in-folder message\n"
+    "[46]2026/12/14 09:05:02 Failed to validate url: URL of a file to show must not end with \"/\" or \"\\\"\n"
+    "[46]2026/12/14 09:05:03 Failed to validate url: Windows path is not allowed: a segment is \"..\"\n"
     "[47]2026/12/14 09:06:00 Failed to validate url: a reason of a later version\n"
     "[48]2026/12/14 09:07:00 Successfully handled link\n"
     "[49]2026/12/14 09:08:00 Failed to validate url: URL must end with a valid office file extension";
@@ -36,6 +41,9 @@ TEST(RefusedLinksIn, EachRefusalWithItsCodeOldestFirst) {
       {"[44]2026/12/14 09:03:00", LinkRefusal::fileServerPolicyUnreadable},
       {"[45]2026/12/14 09:04:00", LinkRefusal::pathDotSegment},
       {"[46]2026/12/14 09:05:00", LinkRefusal::emptyLink},
+      {"[46]2026/12/14 09:05:01", LinkRefusal::notAFolder},
+      {"[46]2026/12/14 09:05:02", LinkRefusal::notAFile},
+      {"[46]2026/12/14 09:05:03", LinkRefusal::windowsPathSegment},
       {"[47]2026/12/14 09:06:00", std::nullopt},
       // The last line, without its line break.
       {"[49]2026/12/14 09:08:00", LinkRefusal::notAnOfficeExtension},

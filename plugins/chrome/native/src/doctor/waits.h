@@ -14,7 +14,7 @@ inline constexpr std::chrono::milliseconds roundTripWait{2000};
 // PowerShell that has not answered by then is as good as blocked.
 inline constexpr std::chrono::milliseconds powerShellProbeWait{30000};
 // A PowerShell slower than this to answer the probe leaves links "timeout"
-// replies (the host waits openLinkWaitLimit for the whole launch).
+// replies (the host waits openLinkWaitLimit, session.h, for the whole launch).
 inline constexpr std::chrono::milliseconds powerShellSlowAfter{1500};
 
 // "2 s", "1.5 s", "0.123 s": seconds, with the milliseconds when there are any.

@@ -74,8 +74,8 @@ void handleLink(Session& session, const Message& msg, LinkKind kind) {
     return;
   }
   const LaunchOutcome outcome =
-      plan.open ? runUrl(session.logger, plan.open->officeApplication, plan.open->fileUrl, openLinkWaitLimit)
-                : runShell(session.shell, *plan.shell, openLinkWaitLimit);
+      plan.open ? runUrl(session.logger, plan.open->officeApplication, plan.open->fileUrl, session.launchWaitLimit)
+                : runShell(session.shell, *plan.shell, session.launchWaitLimit);
   reportLaunch(session, outcome, texts);
 }
 

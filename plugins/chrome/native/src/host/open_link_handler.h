@@ -4,17 +4,13 @@
 // "success", "error" or "timeout".
 #pragma once
 
-#include <chrono>
-
 #include "message.h"
 #include "session.h"
 
 namespace docbridge {
 
-// How long the host waits at most for a launch's outcome before it answers
-// "timeout"; the launch goes on.
-inline constexpr std::chrono::seconds openLinkWaitLimit{2};
-
+// Each waits for its launch or the shell's answer up to the session's
+// launchWaitLimit (openLinkWaitLimit).
 void handleOpenMsLinkMsg(Session& session, const Message& msg);
 // The payload is a file URL ending in "/"; the shell opens the folder
 // (platform::callShell through session.shell).

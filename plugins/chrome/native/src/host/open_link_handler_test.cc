@@ -76,6 +76,7 @@ Handled handle(const std::string& link, const FileServerPolicy& policy, Handler 
                     handled.shellCalls.push_back(request);
                     return shellAnswer;
                   }};
+  session.launchWaitLimit = std::chrono::minutes(2);
   handler(session, Message{std::string(type), link});
 
   std::size_t start = 0;

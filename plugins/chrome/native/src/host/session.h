@@ -2,6 +2,8 @@
 // and the one way to reply.
 #pragma once
 
+#include <chrono>
+
 #include "byte_stream.h"
 #include "file_server_policy_source.h"
 #include "launcher.h"
@@ -12,6 +14,10 @@
 #include "shell.h"
 
 namespace docbridge {
+
+// How long the host waits at most for a launch's outcome, or the shell's
+// answer, before it answers "timeout"; the launch goes on.
+inline constexpr std::chrono::seconds openLinkWaitLimit{2};
 
 // The process-wide objects, made once at start-up and used by the main
 // thread (the logger by any thread).
@@ -26,6 +32,9 @@ struct Session {
   ServerZoneSource serverZone = mapServerZone;
   // Opens a folder or shows a file in its folder; tests give their own.
   ShellCall shell = platform::callShell;
+  // Tests of the handlers give a longer one, so that a slow machine does not
+  // turn the answer they check into a time-out.
+  std::chrono::milliseconds launchWaitLimit = openLinkWaitLimit;
 };
 
 // Sends a reply through framing's Send; when that fails, logs why and ends

@@ -15,7 +15,6 @@ PlanRefusal planRefusal(const Error& error) {
 
 LinkPlan planLink(std::string_view link, const FileServerPolicySource& readPolicy, LinkKind kind) {
   LinkPlan plan;
-  plan.kind = kind;
   std::optional<ValidatedLink> office;
   const Result<std::string> fileUrl = [&]() -> Result<std::string> {
     if (kind != LinkKind::office) return validateShellLink(kind, link);

@@ -32,7 +32,6 @@ struct PlanRefusal {
 };
 
 struct LinkPlan {
-  LinkKind kind = LinkKind::office;
   // Set when the host refuses the link.
   std::optional<PlanRefusal> refusal;
   // Set when it opens an Office link.
