@@ -9,13 +9,13 @@ import { feedbackFor, renderFeedback } from "./feedback.js";
 import { talkToHelper } from "./native.js";
 import { joinRepeats, openLink, requestFor } from "./opening.js";
 import {
-  answerMessage, clickRefusal, forgetServerMessage, fromExtensionPage, questionMessage, userServersChanged, userSiteMessage,
-  userSitesChanged,
+  answerMessage, clickRefusal, forgetServerMessage, fromExtensionPage, pathChipsChanged, questionMessage, userServersChanged,
+  userSiteMessage, userSitesChanged,
 } from "./sender.js";
 import { serverLabel, serverNames } from "./servers.js";
 import { enabledSites, sitePattern, userSitesFrom } from "./sites.js";
 import {
-  addRecent, changeUserServer, changeUserSite, hasAccess, readManagedPolicy, readUserServers, readUserSites,
+  addRecent, changeUserServer, changeUserSite, hasAccess, readManagedPolicy, readUserPathChips, readUserServers, readUserSites,
 } from "./state.js";
 
 const { fileLinkFor, linkTarget } = globalThis.docbridgeLink;
@@ -24,6 +24,7 @@ const { fileLinkFor, linkTarget } = globalThis.docbridgeLink;
 const contentScriptId = "docbridge-links";
 const menuId = "docbridge-open";
 const showMenuId = "docbridge-show";
+const pathMenuId = "docbridge-open-path";
 
 const getMessage = (key, substitutions) => api.i18n.getMessage(key, substitutions);
 
@@ -47,19 +48,26 @@ async function activeSites() {
 // (persistAcrossSessions defaults to true:
 // https://developer.chrome.com/docs/extensions/reference/api/scripting#type-RegisteredContentScript),
 // so this runs when something changed, not at every start of the worker.
+// The Open chip beside paths written as text (chip.js) is part of the
+// content script only while both the administrator and the user leave it
+// on: where it is off, no pointer is watched at all. Pages loaded before a
+// change keep what they had until they are reloaded.
 async function syncSites() {
-  const { policy, sites } = await activeSites();
+  const [{ policy, sites }, userChips] = await Promise.all([activeSites(), readUserPathChips()]);
   const matches = [...new Set(sites.map(sitePattern))].sort();
+  const chips = policy.pathChips && userChips;
+  const js = ["office_extensions.js", "link.js", "text_path.js", "notice.js", ...(chips ? ["chip.js"] : []), "content.js"];
 
-  await syncMenu(policy, matches);
+  await syncMenu(policy, matches, chips);
   const registered = await api.scripting.getRegisteredContentScripts({ ids: [contentScriptId] });
   const current = registered[0];
-  if (current && JSON.stringify([...current.matches].sort()) === JSON.stringify(matches)) return;
+  if (current && JSON.stringify([...current.matches].sort()) === JSON.stringify(matches)
+      && JSON.stringify(current.js) === JSON.stringify(js)) return;
   if (current) await api.scripting.unregisterContentScripts({ ids: [contentScriptId] });
   if (matches.length) {
     await api.scripting.registerContentScripts([{
       id: contentScriptId,
-      js: ["office_extensions.js", "link.js", "notice.js", "content.js"],
+      js,
       matches,
       allFrames: true,
       runAt: "document_start",
@@ -72,7 +80,9 @@ async function syncSites() {
 // https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/API/menus/create);
 // its click goes through the frame's content script and is checked as a
 // click on the page is.
-async function syncMenu(policy, matches) {
+// "Open this path" is offered for a selection (contexts "selection") where
+// paths written as text are opened at all.
+async function syncMenu(policy, matches, chips) {
   await api.contextMenus.removeAll();
   if (!policy.showContextMenu || !matches.length) return;
   // No targetUrlPatterns: they are match patterns, which cannot name the
@@ -80,6 +90,9 @@ async function syncMenu(policy, matches) {
   // Office document gets a notice saying so.
   api.contextMenus.create({ id: menuId, title: getMessage("menuOpen"), contexts: ["link"], documentUrlPatterns: matches });
   api.contextMenus.create({ id: showMenuId, title: getMessage("menuShow"), contexts: ["link"], documentUrlPatterns: matches });
+  if (chips) {
+    api.contextMenus.create({ id: pathMenuId, title: getMessage("menuOpenPath"), contexts: ["selection"], documentUrlPatterns: matches });
+  }
 }
 
 // One update at a time, each reading the state afresh.
@@ -98,6 +111,11 @@ api.permissions.onAdded.addListener(sync);
 api.permissions.onRemoved.addListener(sync);
 api.storage.onChanged.addListener((changes, area) => {
   if (area === "managed") sync();
+});
+// The options page changed the user's switch for the Open chip.
+api.runtime.onMessage.addListener((message, sender) => {
+  if (message?.type === pathChipsChanged && fromExtensionPage(sender, api.runtime.id, api.runtime.getURL(""))) sync();
+  return false;
 });
 
 // The user's list changes here alone, at the request of the popup or the
@@ -287,11 +305,12 @@ api.runtime.onMessage.addListener((message, sender, sendResponse) => {
 // the page, and the same check follows. Where it does not run, the page was
 // loaded before its site was enabled: the toolbar button says to reload it.
 api.contextMenus.onClicked.addListener(async (info, tab) => {
-  if ((info.menuItemId !== menuId && info.menuItemId !== showMenuId) || tab?.id === undefined || tab.id < 0) return;
+  if (![menuId, showMenuId, pathMenuId].includes(info.menuItemId) || tab?.id === undefined || tab.id < 0) return;
+  const message = info.menuItemId === pathMenuId
+    ? { type: "open-context-path", selectionText: info.selectionText }
+    : { type: "open-context-link", linkUrl: info.linkUrl, show: info.menuItemId === showMenuId };
   try {
-    const handled = await api.tabs.sendMessage(tab.id,
-      { type: "open-context-link", linkUrl: info.linkUrl, show: info.menuItemId === showMenuId },
-      { frameId: info.frameId ?? 0 });
+    const handled = await api.tabs.sendMessage(tab.id, message, { frameId: info.frameId ?? 0 });
     if (handled) return;
   } catch {
     // No content script in that frame.

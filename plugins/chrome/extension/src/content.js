@@ -1,5 +1,5 @@
 // Runs in every frame of an enabled site (registered by the background after
-// link.js and notice.js). One listener on the window, in the capture phase,
+// link.js, text_path.js, notice.js and, where it is on, chip.js). One listener on the window, in the capture phase,
 // sees every click: no work per link, and links added later work as well.
 // A click on a link to a file or a folder (an Office document opens, a
 // folder opens, any other file is shown in its folder) is handed to the background, which decides whether
@@ -15,6 +15,7 @@
   const api = globalThis.browser ?? globalThis.chrome;
   const { fileLinkFor, linkTarget } = globalThis.docbridgeLink;
   const getMessage = (key, substitutions) => api.i18n.getMessage(key, substitutions);
+  const { pathIn } = globalThis.docbridgeTextPath ?? {};
   const notice = globalThis.docbridgeNotice;
 
   // The link a click or a context menu landed on, through shadow roots too.
@@ -98,8 +99,28 @@
     contextLink = event.isTrusted ? linkOf(event) : null;
   }, true);
 
+  // A path written in the page's text (\\fs01\share\plan.docx, S:\plan.docx,
+  // file://...) goes to the background as it was written, as a link's
+  // attribute does: the same message, so the same checks.
+  function openPath(path) {
+    const target = targetOf(path);
+    if (target) open(target, path);
+  }
+  globalThis.docbridgeChip?.watch(openPath);
+
   api.runtime.onMessage.addListener((message, sender, sendResponse) => {
-    if (sender.id !== api.runtime.id || message?.type !== "open-context-link") return false;
+    if (sender.id !== api.runtime.id) return false;
+    if (message?.type === "open-context-path") {
+      // The frame's own selection first: the browser's selectionText may be
+      // shortened.
+      const path = pathIn?.(window.getSelection?.()?.toString()) ?? pathIn?.(message.selectionText);
+      const target = path ? targetOf(path) : null;
+      if (target) open(target, path);
+      else notice.show({ outcome: "not-a-path", tone: "error", title: getMessage("menuNotPath"), detail: "" });
+      sendResponse(true);
+      return false;
+    }
+    if (message?.type !== "open-context-link") return false;
     const href = contextLink ? contextLink.getAttribute("href") : message.linkUrl;
     const target = targetOf(href);
     const show = message.show === true;

@@ -8,7 +8,9 @@ import { isPublicSuffix, parseSite, uniqueSites } from "./sites.js";
 
 // Each switch and the value it takes when the administrator set something
 // that is not true or false.
-const restrictive = { allowUserSites: false, showContextMenu: false, allowUserServers: false };
+// pathChips: the Open chip beside a path written in a page's text, and the
+// menu's "Open this path" for a selected one.
+const restrictive = { allowUserSites: false, showContextMenu: false, allowUserServers: false, pathChips: false };
 
 // true and false, and the 1 and 0 of a REG_DWORD, which Firefox passes on
 // from the registry as numbers; undefined for anything else.
@@ -18,7 +20,7 @@ function switchValue(value) {
   return undefined;
 }
 
-// { sites, allowUserSites, showContextMenu, allowUserServers, managed: [names set], problems }
+// { sites, allowUserSites, showContextMenu, allowUserServers, pathChips, managed: [names set], problems }
 //   allowUserServers: whether users may agree themselves to open documents
 //   from a file server that is not the intranet; false: only the
 //   administrator allows such servers (the helper's AllowedFileHosts, or
@@ -27,7 +29,9 @@ function switchValue(value) {
 //   options page to tell in the user's language (problemText); kind is
 //   "not-object", "not-list", "not-site", "public-suffix" or "not-switch".
 export function readPolicy(raw) {
-  const policy = { sites: [], allowUserSites: true, showContextMenu: true, allowUserServers: true, managed: [], problems: [] };
+  const policy = {
+    sites: [], allowUserSites: true, showContextMenu: true, allowUserServers: true, pathChips: true, managed: [], problems: [],
+  };
   if (raw === undefined || raw === null) return policy;
   if (typeof raw !== "object" || Array.isArray(raw)) {
     policy.problems.push({ setting: null, kind: "not-object", value: raw });

@@ -12,6 +12,9 @@ import { siteCovers, siteOfUrl } from "./sites.js";
 export const userSiteMessage = "set-user-site";
 // What the background tells the extension's pages after that list changed.
 export const userSitesChanged = "user-sites-changed";
+// From the options page to the background: the user turned the Open chip
+// on or off.
+export const pathChipsChanged = "path-chips-changed";
 // The options page asks the background to take back the user's agreement to
 // a file server: { type, server }; and is told when that list changed. An
 // agreement is given only in the question window (consent/).

@@ -17,6 +17,11 @@ let shared = null;
 const ownRecords = () => (shared ??= indexedDbRecords(globalThis.indexedDB));
 export const openUserSiteStore = () => siteStore(ownRecords(), api.storage.local);
 export const openUserServerStore = () => listStore(ownRecords(), "servers");
+// The user's switch for the Open chip beside paths written as text.
+export function openUserPathChipsStore() {
+  const records = ownRecords();
+  return { read: () => records.read("pathChips"), change: (next) => records.change("pathChips", next) };
+}
 
 const recordKey = "sites";
 

@@ -3,9 +3,9 @@
 // host access granted.
 import { api } from "./api.js";
 import { readPolicy } from "./policy.js";
-import { forgetServerMessage, userSiteMessage } from "./sender.js";
+import { forgetServerMessage, pathChipsChanged, userSiteMessage } from "./sender.js";
 import { toggledUserServers, userServersFrom } from "./servers.js";
-import { openUserServerStore, openUserSiteStore } from "./site-store.js";
+import { openUserPathChipsStore, openUserServerStore, openUserSiteStore } from "./site-store.js";
 import { sitePattern, siteText, toggledUserSites, userSitesFrom } from "./sites.js";
 
 // The user's enabled sites: a list of origins such as "http://127.0.0.1"
@@ -28,6 +28,23 @@ export async function readManagedPolicy() {
     raw = undefined;
   }
   return readPolicy(raw && Object.keys(raw).length ? raw : undefined);
+}
+
+// The user's switch for the Open chip beside paths written in a page's
+// text, kept where no page can write (site-store.js); anything but false
+// leaves it on.
+let pathChipsStore = null;
+const pathChipsOf = () => (pathChipsStore ??= openUserPathChipsStore());
+
+export async function readUserPathChips() {
+  return (await pathChipsOf().read()) !== false;
+}
+
+// The options page's part: writes the switch, then has the background
+// follow it.
+export async function writeUserPathChips(on) {
+  await pathChipsOf().change(() => on === true);
+  await api.runtime.sendMessage({ type: pathChipsChanged });
 }
 
 export async function readUserSites() {

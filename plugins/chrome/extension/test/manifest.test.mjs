@@ -66,7 +66,7 @@ test("every file and text a manifest names exists", () => {
   const files = [
     ...Object.values(manifest.icons), ...Object.values(manifest.action.default_icon), manifest.action.default_popup,
     manifest.options_ui.page, manifest.storage.managed_schema, ...manifest.background.scripts,
-    "office_extensions.js", "link.js", "notice.js", "content.js",
+    "office_extensions.js", "link.js", "text_path.js", "notice.js", "chip.js", "content.js",
   ];
   for (const file of files) assert.ok(existsSync(new URL(file, src)), file);
   for (const locale of ["en", "de"]) {
@@ -83,11 +83,12 @@ test("every file and text a manifest names exists", () => {
 test("the managed schema declares what the code reads", () => {
   const schema = JSON.parse(readFileSync(new URL("../src/managed_schema.json", import.meta.url), "utf8"));
   assert.equal(schema.type, "object");
-  assert.deepEqual(Object.keys(schema.properties).sort(), ["allowUserServers", "allowUserSites", "showContextMenu", "sites"]);
+  assert.deepEqual(Object.keys(schema.properties).sort(), ["allowUserServers", "allowUserSites", "pathChips", "showContextMenu", "sites"]);
   assert.equal(schema.properties.sites.type, "array");
   assert.equal(schema.properties.allowUserSites.type, "boolean");
   assert.equal(schema.properties.showContextMenu.type, "boolean");
   assert.equal(schema.properties.allowUserServers.type, "boolean");
+  assert.equal(schema.properties.pathChips.type, "boolean");
 });
 
 test("dev-ids.json names what the code names", async () => {

@@ -13,11 +13,12 @@ const href = "file://attacker.example/share/Q3%20Report.docx";
 
 // content.js in a frame of its own: the page's window, a link, and an
 // extension API that notes every message to the background.
-function loadContentScript(linkHref = href) {
+function loadContentScript(linkHref = href, selection = "") {
   const listeners = {};
   const sent = [];
   const backgroundListeners = [];
   const notices = [];
+  const chipOpens = [];
   const window = {
     addEventListener: (type, listener, capture) => {
       assert.equal(capture, true, `${type} is seen in the capture phase`);
@@ -39,11 +40,17 @@ function loadContentScript(linkHref = href) {
       i18n: { getMessage: (key) => key },
     },
     docbridgeNotice: { show: (shown) => notices.push(shown), hide() {} },
+    // The Open chip beside a path written as text: its click hands content.js the path.
+    docbridgeChip: { watch: (onOpen) => { chipOpens.push(onOpen); } },
+    getSelection: () => ({ toString: () => selection }),
   });
   context.globalThis = context;
-  for (const file of ["office_extensions.js", "link.js", "content.js"]) vm.runInContext(read(file), context, { filename: file });
+  window.getSelection = context.getSelection;
+  for (const file of ["office_extensions.js", "link.js", "text_path.js", "content.js"]) {
+    vm.runInContext(read(file), context, { filename: file });
+  }
   const link = { nodeType: 1, matches: () => true, getAttribute: (name) => (name === "href" ? linkHref : null) };
-  return { listeners, sent, backgroundListeners, link, notices };
+  return { listeners, sent, backgroundListeners, link, notices, chipOpens };
 }
 
 const event = (link, members) => ({
@@ -143,4 +150,29 @@ test("\"Show in folder\" from the context menu and from the notice asks for the 
     await new Promise((resolve) => setImmediate(resolve));
     assert.equal(frame.notices.at(-1).action, undefined);
   });
+});
+
+test("a path written as text, by the Open chip or the menu's \"Open this path\", goes as a link to it does", async (t) => {
+  const path = "\\\\fs01\\share\\Q3Report.docx";
+  const sent = [{ type: "open-link", href: path, frames: { depth: 0, ancestors: [] } }];
+  // [road, selection in the frame, what the user does, the messages sent]
+  const roads = [
+    ["a link to it", "", (frame) => frame.listeners.click(event({ ...frame.link, getAttribute: () => path }, {})), sent],
+    ["the Open chip", "", (frame) => frame.chipOpens.forEach((open) => open(path)), sent],
+    ["the menu, the frame's selection", ` ${path}.\n`, (frame) => frame.backgroundListeners.forEach((listener) =>
+      listener({ type: "open-context-path", selectionText: "shortened" }, { id: "extension" }, () => {})), sent],
+    ["the menu, the browser's selection text", "", (frame) => frame.backgroundListeners.forEach((listener) =>
+      listener({ type: "open-context-path", selectionText: path }, { id: "extension" }, () => {})), sent],
+    ["the menu, a selection that is no path", "See the plan", (frame) => frame.backgroundListeners.forEach((listener) =>
+      listener({ type: "open-context-path", selectionText: "See the plan" }, { id: "extension" }, () => {})), []],
+    ["another extension's message", path, (frame) => frame.backgroundListeners.forEach((listener) =>
+      listener({ type: "open-context-path", selectionText: path }, { id: "another" }, () => {})), []],
+  ];
+  for (const [road, selection, act, expected] of roads) {
+    await t.test(road, () => {
+      const frame = loadContentScript(href, selection);
+      act(frame);
+      assert.deepEqual(JSON.parse(JSON.stringify(frame.sent)), expected);
+    });
+  }
 });

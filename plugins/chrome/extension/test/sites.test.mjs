@@ -37,7 +37,7 @@ test("sites as users and administrators write them", async (t) => {
 
 test("the managed policy: defaults, values checked as Firefox does not", async (t) => {
   // [raw managed storage, sites, allowUserSites, showContextMenu, allowUserServers, names managed, number of problems]
-  const every = ["allowUserSites", "showContextMenu", "allowUserServers"];
+  const every = ["allowUserSites", "showContextMenu", "allowUserServers", "pathChips"];
   const cases = [
     [undefined, [], true, true, true, [], 0],
     [{}, [], true, true, true, [], 0],
@@ -55,6 +55,9 @@ test("the managed policy: defaults, values checked as Firefox does not", async (
     [{ allowUserServers: "true" }, [], true, true, false, ["allowUserServers"], 1],
     [{ allowUserServers: 2 }, [], true, true, false, ["allowUserServers"], 1],
     [{ allowUserServers: null }, [], true, true, false, ["allowUserServers"], 1],
+    [{ pathChips: false }, [], true, true, true, ["pathChips"], 0],
+    [{ pathChips: 1 }, [], true, true, true, ["pathChips"], 0],
+    [{ pathChips: "yes" }, [], true, true, true, ["pathChips"], 1],
     [["https://a.example"], [], false, false, false, every, 1],
     ["sites", [], false, false, false, every, 1],
   ];
@@ -78,7 +81,7 @@ test("a switch is true, false or a registry 1 or 0; anything else is reported an
     ["true", null], ["false", null], ["1", null], ["0", null], ["", null],
     [2, null], [-1, null], [0.5, null], [Number.NaN, null], [null, null], [[], null], [{}, null], [[true], null],
   ];
-  for (const name of ["allowUserSites", "showContextMenu"]) {
+  for (const name of ["allowUserSites", "showContextMenu", "pathChips"]) {
     for (const [value, expected] of cases) {
       await t.test(`${name}: ${typeof value} ${JSON.stringify(value)}`, () => {
         const policy = readPolicy({ [name]: value });

@@ -9,7 +9,8 @@ import { problemText } from "../policy.js";
 import { serverLabel } from "../servers.js";
 import { sitePattern, siteText, userSitesFrom } from "../sites.js";
 import {
-  askToChangeUserSite, askToForgetServer, hasAccess, readManagedPolicy, readUserServers, readUserSites,
+  askToChangeUserSite, askToForgetServer, hasAccess, readManagedPolicy, readUserPathChips, readUserServers, readUserSites,
+  writeUserPathChips,
 } from "../state.js";
 
 localize(document);
@@ -107,12 +108,17 @@ addForm.addEventListener("submit", (event) => {
   });
 });
 
+// The user's switch for the Open chip; the administrator's off wins, and
+// the box shows it off and cannot be changed.
+const pathChips = document.getElementById("path-chips");
+pathChips.addEventListener("change", () => writeUserPathChips(pathChips.checked));
+
 // One line per switch the administrator set, with the value that applies:
 // a value that could not be used is said so, never shown as if it were set.
 function adminSettings(policy) {
   const yesNo = (value) => getMessage(value ? "optionsYes" : "optionsNo");
   const lines = [["allowUserSites", "optionsAdminUserSites"], ["showContextMenu", "optionsAdminMenu"],
-    ["allowUserServers", "optionsAdminUserServers"]]
+    ["allowUserServers", "optionsAdminUserServers"], ["pathChips", "optionsAdminPathChips"]]
     .filter(([name]) => policy.managed.includes(name))
     .map(([name, key]) => {
       const li = item(getMessage(key, [yesNo(policy[name])]));
@@ -128,7 +134,8 @@ function adminSettings(policy) {
 }
 
 async function render() {
-  const [policy, userSites, userServers] = await Promise.all([readManagedPolicy(), readUserSites(), readUserServers()]);
+  const [policy, userSites, userServers, userChips] = await Promise.all(
+    [readManagedPolicy(), readUserSites(), readUserServers(), readUserPathChips()]);
 
   document.getElementById("user-sites-off").hidden = policy.allowUserSites;
   addForm.hidden = !policy.allowUserSites;
@@ -137,6 +144,10 @@ async function render() {
 
   document.getElementById("user-servers-off").hidden = policy.allowUserServers;
   fill(document.getElementById("user-servers"), userServers.map(serverItem));
+
+  pathChips.checked = policy.pathChips && userChips;
+  pathChips.disabled = !policy.pathChips;
+  document.getElementById("path-chips-off").hidden = policy.pathChips;
 
   document.getElementById("admin-settings").replaceChildren(...adminSettings(policy));
   document.getElementById("admin-problems").hidden = !policy.problems.length;
