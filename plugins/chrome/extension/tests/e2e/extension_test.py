@@ -242,6 +242,51 @@ def check_files_and_folders(check, page, host, stand_in):
 RECENT = "chrome.storage.session.get('recent').then((stored) => (stored.recent ?? []).map((entry) => entry.time))"
 
 
+# The centre of the path written in paragraph %s (its text node's first
+# match of %s), in the viewport.
+PATH_CENTRE = """(() => {
+  const paragraph = document.querySelector(%s);
+  paragraph.scrollIntoView({ block: "center" });
+  const text = paragraph.firstChild, at = text.data.indexOf(%s);
+  const range = document.createRange();
+  range.setStart(text, at);
+  range.setEnd(text, at + %s.length);
+  const box = range.getBoundingClientRect();
+  return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+})()"""
+# The Open chip's button for `path`, its centre, or null while none shows.
+CHIP_BUTTON = """(() => {
+  const chip = [...document.querySelectorAll("zelvora-docbridge-chip[data-docbridge-chip]")]
+    .find((element) => element.getAttribute("data-docbridge-chip") === %s);
+  const button = chip?.shadowRoot?.querySelector('[data-docbridge-action="open-path"]');
+  if (!button) return null;
+  const box = button.getBoundingClientRect();
+  return box.width ? { x: box.left + box.width / 2, y: box.top + box.height / 2 } : null;
+})()"""
+
+
+def check_path_chips(check, page, stand_in):
+    """A share path written in the page's text gets an Open chip when the
+    pointer rests on it, and the chip opens the document; a path in editable
+    content gets none."""
+    written = "\\\\fs01\\projects\\Plan.docx"
+    stand_in.prepare()
+    page.hover(page.evaluate(PATH_CENTRE % (json.dumps("#path-text"), json.dumps(written), json.dumps(written))))
+    check("a path written as text: an Open chip appears when the pointer rests on it",
+          wait_until(lambda: page.evaluate(CHIP_BUTTON % json.dumps(written)) is not None, 10))
+    button = page.evaluate(CHIP_BUTTON % json.dumps(written))
+    if button:
+        page.click_at(button)
+    check("a path written as text: the chip opens the document",
+          stand_in.wait_done(10) and stand_in.args() == [command_text("winword", "file://fs01/projects/Plan.docx")],
+          stand_in.args())
+
+    draft = "\\\\fs01\\projects\\Draft.docx"
+    page.hover(page.evaluate(PATH_CENTRE % (json.dumps("#path-editable"), json.dumps(draft), json.dumps(draft))))
+    time.sleep(QUIET_SECONDS)
+    check("a path in editable content gets no chip", page.evaluate(CHIP_BUTTON % json.dumps(draft)) is None)
+
+
 def check_double_click(check, page, host, stand_in):
     """A double-click on a document link starts one application, and the
     popup's recent documents list it once."""
@@ -463,6 +508,8 @@ def main():
                   any(c["target"] == "text" and c["prevented"] for c in clicks), clicks)
             page.open(links)
             check_double_click(check, page, host, stand_in)
+            page.open(links)
+            check_path_chips(check, page, stand_in)
 
             page.open(links)
             check_nothing_starts(check, page, host, stand_in, "a page script's click() on a document link",

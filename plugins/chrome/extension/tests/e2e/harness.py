@@ -422,6 +422,11 @@ class ChromiumPage(RecordedPage):
             raise RuntimeError("no element %s" % selector)
         return self.click_at(centre)
 
+    def hover(self, point):
+        """The pointer moved to a point of the viewport, and left there."""
+        self.devtools.call("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": point["x"], "y": point["y"]},
+                           session=self.session)
+
     def click_at(self, centre, clicks=1):
         """`clicks` real clicks at a point of the viewport (2: a double-click)."""
         point = {"x": centre["x"], "y": centre["y"]}
@@ -557,6 +562,13 @@ class FirefoxPage(RecordedPage):
             if frame:
                 self.marionette.call("WebDriver:SwitchToParentFrame", {})
         return clicked
+
+    def hover(self, point):
+        """The pointer moved to a point of the viewport, and left there, as a
+        WebDriver pointer action."""
+        self.marionette.call("WebDriver:PerformActions", {"actions": [{
+            "type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+            "actions": [{"type": "pointerMove", "x": round(point["x"]), "y": round(point["y"]), "origin": "viewport"}]}]})
 
     def click_at(self, centre, clicks=1):
         """`clicks` real clicks at a point of the viewport, as WebDriver's
