@@ -19,10 +19,6 @@ constexpr bool startsWithDrive(std::string_view path) {
   return path.size() >= 3 && isAsciiLetter(path[0]) && path[1] == ':' && isSeparator(path[2]);
 }
 
-std::unexpected<Error> refused(LinkRefusal code, std::string_view detail = "") {
-  return fail(linkRefusalError(code, detail));
-}
-
 // Characters that some reader of a path may take for, or trim like, a dot:
 // the full stop and space, and the dot leaders and small and full-width full
 // stops (U+2024, U+2025, U+FE52, U+FF0E) that Unicode normalisation folds
@@ -67,9 +63,9 @@ Status checkFileServer(const FileServerPolicy& policy, std::string_view server) 
     case FileServerPolicy::State::listed:
       if (!server.contains('%') && std::ranges::any_of(policy.allowedServers, listed)) return {};
       break;
-    case FileServerPolicy::State::unreadable: return refused(LinkRefusal::fileServerPolicyUnreadable, server);
+    case FileServerPolicy::State::unreadable: return refuseLink(LinkRefusal::fileServerPolicyUnreadable, server);
   }
-  return refused(LinkRefusal::fileServerNotAllowed, server);
+  return refuseLink(LinkRefusal::fileServerNotAllowed, server);
 }
 
 // Windows and Office may resolve dot segments and decode escapes (a WHATWG
@@ -85,9 +81,9 @@ Status checkFileUrlPath(std::string_view fileUrl) {
     const std::string_view segment = std::string_view(decoded).substr(segmentStart);
     switch (segmentFault(segment)) {
       case SegmentFault::none: return {};
-      case SegmentFault::dotSegment: return refused(LinkRefusal::pathDotSegment, "\"" + std::string(segment) + "\"");
-      case SegmentFault::dotLike: return refused(LinkRefusal::pathDotLikeSegment);
-      case SegmentFault::trailingDotOrSpace: return refused(LinkRefusal::pathTrailingDotOrSpace);
+      case SegmentFault::dotSegment: return refuseLink(LinkRefusal::pathDotSegment, "\"" + std::string(segment) + "\"");
+      case SegmentFault::dotLike: return refuseLink(LinkRefusal::pathDotLikeSegment);
+      case SegmentFault::trailingDotOrSpace: return refuseLink(LinkRefusal::pathTrailingDotOrSpace);
     }
     return {};
   };
@@ -101,10 +97,10 @@ Status checkFileUrlPath(std::string_view fileUrl) {
     }
     if (c == '%') {
       if (i + 2 >= rest.size() || !isAsciiHexDigit(rest[i + 1]) || !isAsciiHexDigit(rest[i + 2])) {
-        return refused(LinkRefusal::pathBadEscape);
+        return refuseLink(LinkRefusal::pathBadEscape);
       }
       c = static_cast<char>(hexDigitValue(rest[i + 1]) * 16 + hexDigitValue(rest[i + 2]));
-      if (isSeparator(c) || c == '%') return refused(LinkRefusal::pathEncodedCharacter, "\"" + std::string(1, c) + "\"");
+      if (isSeparator(c) || c == '%') return refuseLink(LinkRefusal::pathEncodedCharacter, "\"" + std::string(1, c) + "\"");
       i += 2;
     }
     decoded.push_back(c);
@@ -112,8 +108,8 @@ Status checkFileUrlPath(std::string_view fileUrl) {
   TRY(endSegment());
   switch (firstUtf8Fault(decoded)) {
     case Utf8Fault::none: return {};
-    case Utf8Fault::notUtf8: return refused(LinkRefusal::pathNotUtf8);
-    case Utf8Fault::controlCharacter: return refused(LinkRefusal::pathControlCharacter);
+    case Utf8Fault::notUtf8: return refuseLink(LinkRefusal::pathNotUtf8);
+    case Utf8Fault::controlCharacter: return refuseLink(LinkRefusal::pathControlCharacter);
   }
   return {};
 }
@@ -125,15 +121,15 @@ Status checkPlainFileUrlForm(std::string_view fileUrl) {
   const std::string_view rest = fileUrl.substr(std::min(fileUrl.size(), fileUrlPrefix.size()));
   if (rest.starts_with('/')) {
     if (startsWithDrive(rest.substr(1))) return {};
-    return refused(LinkRefusal::notAPlainFileUrl);
+    return refuseLink(LinkRefusal::notAPlainFileUrl);
   }
   const std::size_t slash = rest.find('/');
   const std::string_view server = rest.substr(0, slash);
   if (slash == std::string_view::npos || server.empty() || server.contains('\\')) {
-    return refused(LinkRefusal::notAPlainFileUrl);
+    return refuseLink(LinkRefusal::notAPlainFileUrl);
   }
   if (equalsIgnoringAsciiCase(server, "localhost") && !(server == "localhost" && startsWithDrive(rest.substr(slash + 1)))) {
-    return refused(LinkRefusal::notAPlainFileUrl);
+    return refuseLink(LinkRefusal::notAPlainFileUrl);
   }
   return {};
 }

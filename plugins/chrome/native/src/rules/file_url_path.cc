@@ -15,25 +15,21 @@ constexpr std::string_view fileUrlPrefix = "file://";
 // Kept out of names by Windows; "/" and "\" separate them.
 constexpr std::string_view forbiddenInNames = "<>:\"|?*";
 
-std::unexpected<Error> refused(LinkRefusal code, std::string_view detail = "") {
-  return fail(linkRefusalError(code, detail));
-}
-
 constexpr bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
 // UTF-8 without control characters: a name as written, or the decoded path.
 Status checkText(std::string_view text) {
   switch (firstUtf8Fault(text)) {
     case Utf8Fault::none: return {};
-    case Utf8Fault::notUtf8: return refused(LinkRefusal::windowsPathUndecodable, "it is not UTF-8");
-    case Utf8Fault::controlCharacter: return refused(LinkRefusal::windowsPathCharacter, "a control character");
+    case Utf8Fault::notUtf8: return refuseLink(LinkRefusal::windowsPathUndecodable, "it is not UTF-8");
+    case Utf8Fault::controlCharacter: return refuseLink(LinkRefusal::windowsPathCharacter, "a control character");
   }
   return {};
 }
 
 Status checkNameCharacters(std::string_view name) {
   const auto forbidden = std::ranges::find_if(name, [](char c) { return forbiddenInNames.contains(c); });
-  if (forbidden != name.end()) return refused(LinkRefusal::windowsPathCharacter, "\"" + std::string(1, *forbidden) + "\"");
+  if (forbidden != name.end()) return refuseLink(LinkRefusal::windowsPathCharacter, "\"" + std::string(1, *forbidden) + "\"");
   return {};
 }
 
@@ -46,7 +42,7 @@ Result<std::string> percentDecoded(std::string_view text) {
       continue;
     }
     if (i + 2 >= text.size() || !isAsciiHexDigit(text[i + 1]) || !isAsciiHexDigit(text[i + 2])) {
-      return refused(LinkRefusal::windowsPathUndecodable, "a \"%\" starts no escape");
+      return refuseLink(LinkRefusal::windowsPathUndecodable, "a \"%\" starts no escape");
     }
     decoded.push_back(static_cast<char>(hexDigitValue(text[i + 1]) * 16 + hexDigitValue(text[i + 2])));
     i += 2;
@@ -55,13 +51,13 @@ Result<std::string> percentDecoded(std::string_view text) {
 }
 
 Status checkSegment(std::string_view segment, bool last) {
-  if (segment.empty() && !last) return refused(LinkRefusal::windowsPathSegment, "is empty");
+  if (segment.empty() && !last) return refuseLink(LinkRefusal::windowsPathSegment, "is empty");
   switch (segmentFault(segment)) {
     case SegmentFault::none: break;
-    case SegmentFault::dotSegment: return refused(LinkRefusal::windowsPathSegment, "is \"" + std::string(segment) + "\"");
+    case SegmentFault::dotSegment: return refuseLink(LinkRefusal::windowsPathSegment, "is \"" + std::string(segment) + "\"");
     case SegmentFault::dotLike:
-      return refused(LinkRefusal::windowsPathSegment, "is made only of dots, spaces or characters like dots");
-    case SegmentFault::trailingDotOrSpace: return refused(LinkRefusal::windowsPathSegment, "ends in a dot or a space");
+      return refuseLink(LinkRefusal::windowsPathSegment, "is made only of dots, spaces or characters like dots");
+    case SegmentFault::trailingDotOrSpace: return refuseLink(LinkRefusal::windowsPathSegment, "ends in a dot or a space");
   }
   return checkNameCharacters(segment);
 }
@@ -70,14 +66,14 @@ Status checkSegment(std::string_view segment, bool last) {
 
 Result<std::string> windowsPathOfFileUrl(std::string_view fileUrl) {
   // The plain forms are the ones every reader takes the same way.
-  if (!fileUrl.starts_with(fileUrlPrefix) || !checkPlainFileUrlForm(fileUrl)) return refused(LinkRefusal::noWindowsPath);
+  if (!fileUrl.starts_with(fileUrlPrefix) || !checkPlainFileUrlForm(fileUrl)) return refuseLink(LinkRefusal::noWindowsPath);
   const std::string_view rest = fileUrl.substr(fileUrlPrefix.size());
   std::string path;
   std::string_view encoded;  // after the drive's or the server's separator
   if (const std::optional<std::string_view> server = fileUrlServer(fileUrl)) {
     encoded = rest.substr(server->size() + 1);
     if (server->contains('%') || encoded.empty() || isSeparator(encoded.front())) {
-      return refused(LinkRefusal::noWindowsPath);
+      return refuseLink(LinkRefusal::noWindowsPath);
     }
     TRY(checkText(*server));
     TRY(checkNameCharacters(*server));

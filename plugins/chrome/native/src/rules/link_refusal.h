@@ -106,4 +106,9 @@ Error linkRefusalError(LinkRefusal code, std::string_view detail = "");
 // The code an error carries anywhere in its chain of causes, if any.
 std::optional<LinkRefusal> linkRefusalOf(const Error& err);
 
+// linkRefusalError as a failed Result or Status, for `return refuseLink(...)`.
+inline std::unexpected<Error> refuseLink(LinkRefusal code, std::string_view detail = "") {
+  return fail(linkRefusalError(code, detail));
+}
+
 }  // namespace docbridge

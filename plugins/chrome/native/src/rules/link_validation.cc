@@ -69,23 +69,19 @@ std::optional<OfficeApplication> officeApplicationFor(std::string_view extension
   return std::nullopt;
 }
 
-std::unexpected<Error> refused(LinkRefusal code, std::string_view detail = "") {
-  return fail(linkRefusalError(code, detail));
-}
-
 // The checks every kind's file URL passes, in this order, with the kind's own
 // (`kindCheck`) after the scheme.
 template <class KindCheck>
 Status checkFileUrl(std::string_view fileUrl, KindCheck kindCheck) {
-  if (fileUrl.contains('?')) return refused(LinkRefusal::queryNotAllowed);
-  if (fileUrl.contains('#')) return refused(LinkRefusal::fragmentNotAllowed);
-  if (!fileUrl.starts_with(fileUrlPrefix)) return refused(LinkRefusal::notAFileUrl);
+  if (fileUrl.contains('?')) return refuseLink(LinkRefusal::queryNotAllowed);
+  if (fileUrl.contains('#')) return refuseLink(LinkRefusal::fragmentNotAllowed);
+  if (!fileUrl.starts_with(fileUrlPrefix)) return refuseLink(LinkRefusal::notAFileUrl);
   TRY(kindCheck());
   // No Windows file name holds these, and how the application splits its
   // own command line is not ours to know: a quotation mark could end the
   // argument early and add switches of the link's choosing.
   if (std::ranges::any_of(fileUrl, isQuotationMarkOrControl)) {
-    return refused(LinkRefusal::quoteOrControlCharacter);
+    return refuseLink(LinkRefusal::quoteOrControlCharacter);
   }
   return {};
 }
@@ -93,40 +89,40 @@ Status checkFileUrl(std::string_view fileUrl, KindCheck kindCheck) {
 }  // namespace
 
 Result<ValidatedLink> validateMsLink(std::string_view url) {
-  if (url.empty()) return refused(LinkRefusal::emptyLink);
+  if (url.empty()) return refuseLink(LinkRefusal::emptyLink);
 
   const std::size_t colon = url.find(':');
   if (colon == std::string_view::npos) {
-    return refused(LinkRefusal::noScheme, urlForErr(url));
+    return refuseLink(LinkRefusal::noScheme, urlForErr(url));
   }
   const std::string_view protocol = url.substr(0, colon);
   const std::string_view rest = url.substr(colon + 1);
 
-  if (!isOneOf(allowedProtocols, protocol)) return refused(LinkRefusal::schemeNotAllowed, protocol);
-  if (rest.size() <= commandLength) return refused(LinkRefusal::noCommand);
+  if (!isOneOf(allowedProtocols, protocol)) return refuseLink(LinkRefusal::schemeNotAllowed, protocol);
+  if (rest.size() <= commandLength) return refuseLink(LinkRefusal::noCommand);
   if (!isOneOf(allowedCommands, rest.substr(0, commandLength))) {
-    return refused(LinkRefusal::commandNotAllowed, urlForErr(url));
+    return refuseLink(LinkRefusal::commandNotAllowed, urlForErr(url));
   }
 
   const std::optional<std::string_view> fileUrl = afterArgumentMarker(rest.substr(commandLength));
-  if (!fileUrl) return refused(LinkRefusal::noArgumentMarker, urlForErr(url));
-  if (fileUrl->empty()) return refused(LinkRefusal::noFileUrl);
+  if (!fileUrl) return refuseLink(LinkRefusal::noArgumentMarker, urlForErr(url));
+  if (fileUrl->empty()) return refuseLink(LinkRefusal::noFileUrl);
 
   std::optional<OfficeApplication> officeApplication;
   TRY(checkFileUrl(*fileUrl, [&]() -> Status {
     const std::optional<std::string_view> extension = fileSuffix(*fileUrl);
     officeApplication = extension ? officeApplicationFor(*extension) : std::nullopt;
-    if (!officeApplication) return refused(LinkRefusal::notAnOfficeExtension);
+    if (!officeApplication) return refuseLink(LinkRefusal::notAnOfficeExtension);
     return {};
   }));
   return ValidatedLink{*officeApplication, std::string(*fileUrl)};
 }
 
 Result<std::string> validateShellLink(LinkKind kind, std::string_view url) {
-  if (url.empty()) return refused(LinkRefusal::emptyLink);
+  if (url.empty()) return refuseLink(LinkRefusal::emptyLink);
   TRY(checkFileUrl(url, [&]() -> Status {
-    if (kind == LinkKind::folder && !url.ends_with('/')) return refused(LinkRefusal::notAFolder);
-    if (kind != LinkKind::folder && (url.ends_with('/') || url.ends_with('\\'))) return refused(LinkRefusal::notAFile);
+    if (kind == LinkKind::folder && !url.ends_with('/')) return refuseLink(LinkRefusal::notAFolder);
+    if (kind != LinkKind::folder && (url.ends_with('/') || url.ends_with('\\'))) return refuseLink(LinkRefusal::notAFile);
     return {};
   }));
   return std::string(url);
