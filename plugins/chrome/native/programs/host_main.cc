@@ -1,5 +1,14 @@
-#include "host.h"
+#include <string_view>
 
-// Command-line arguments are not read: the browser passes its own (the
-// caller's origin, a window handle) and they change nothing here.
-int main() { return docbridge::runHost(); }
+#include "host.h"
+#include "shell.h"
+
+// The browser's arguments (the caller's origin, a window handle) change
+// nothing here. Only the host itself starts a copy with the shell-call mode's
+// first argument, for one call to the desktop shell.
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == docbridge::platform::shellCallArgument) {
+    return docbridge::runShellCall(argc, argv);
+  }
+  return docbridge::runHost();
+}

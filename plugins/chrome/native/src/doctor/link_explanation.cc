@@ -43,7 +43,7 @@ LinkVerdict explainLinkUnescaped(const std::string& link, LinkKind kind, const F
   verdict.lines.push_back("application: " + std::string(executableName(plan.open->officeApplication)));
   // The start runUrl would make: a missing PowerShell or Office is a start
   // failure, not a refusal.
-  auto request = open(plan.open->officeApplication, plan.open->fileUrl);
+  auto request = officeStartRequest(plan.open->officeApplication, plan.open->fileUrl);
   if (!request) {
     verdict.lines.push_back(logLine(startFailureLogText, request.error().text()));
     return verdict;

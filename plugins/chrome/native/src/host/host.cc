@@ -11,6 +11,7 @@
 #include "plan_link_handler.h"
 #include "platform.h"
 #include "session.h"
+#include "shell.h"
 #include "test_handler.h"
 #include "writable_file.h"
 
@@ -72,6 +73,25 @@ int runHost() {
 
   attachLogFile(logger);
   runMainLoop(session);
+  return 0;
+}
+
+int runShellCall(int argc, char** argv) {
+  platform::prepareProcess();
+  const auto failed = [](const Error& error) {
+    // Kept short: the host reads it from a pipe it does not drain while it waits.
+    std::string text = error.text().substr(0, 1000) + "\n";
+    (void)platform::writeAll(platform::standardError(), text);
+    return 1;
+  };
+  auto arguments = platform::commandLineArguments(argc, argv);
+  if (!arguments) return failed(arguments.error());
+  // The arguments after the mode's own.
+  if (arguments->empty()) return failed(Error::make("no arguments"));
+  arguments->erase(arguments->begin());
+  auto request = platform::shellRequestFromArguments(*arguments);
+  if (!request) return failed(request.error());
+  if (auto shown = platform::callShell(*request); !shown) return failed(shown.error());
   return 0;
 }
 

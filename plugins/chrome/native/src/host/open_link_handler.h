@@ -13,7 +13,7 @@ namespace docbridge {
 // launchWaitLimit (openLinkWaitLimit).
 void handleOpenMsLinkMsg(Session& session, const Message& msg);
 // The payload is a file URL ending in "/"; the shell opens the folder
-// (platform::callShell through session.shell).
+// (in a copy of the host started for it: session.shell).
 void handleOpenFolderMsg(Session& session, const Message& msg);
 // The payload is a file URL of any file; the shell shows it selected in its
 // folder, never running it.

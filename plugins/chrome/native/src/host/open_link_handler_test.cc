@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "plan_link_handler.h"
 #include "server_standing.h"
 #include "support/fake_streams.h"
+#include "support/fake_powershell_record.h"
 #include "support/fixed_clock.h"
 #include "support/link_cases.h"
 #include "support/scratch_dir.h"
@@ -54,9 +54,14 @@ KindRequests requestsFor(LinkKind kind) {
   return {};
 }
 
-// The shell's calls are recorded, each answered `shellAnswer`.
+// The shell's calls are recorded; each starts the stand-in, which succeeds,
+// or fails writing `shellFailure` when there is one.
 Handled handle(const std::string& link, const FileServerPolicy& policy, Handler handler = handleOpenMsLinkMsg,
-               std::string_view type = messageType::openMsLink, const Status& shellAnswer = {}) {
+               std::string_view type = messageType::openMsLink,
+               const std::optional<std::string>& shellFailure = std::nullopt) {
+  test_support::ScopedProcessState restore{"DOCBRIDGE_FAKE_PS_EXIT", "DOCBRIDGE_FAKE_PS_OUTPUT"};
+  test_support::setEnv("DOCBRIDGE_FAKE_PS_EXIT", shellFailure ? "1" : "0");
+  test_support::setEnv("DOCBRIDGE_FAKE_PS_OUTPUT", shellFailure.value_or(""));
   ChunkSource input({});
   BufferedReader reader(input);
   StringSink output;
@@ -64,17 +69,17 @@ Handled handle(const std::string& link, const FileServerPolicy& policy, Handler 
   StringSink errors;
   Logger logger(errors, "[1]", test_support::fixedTime);
   Handled handled;
-  std::mutex shellCallsMutex;  // the calls are made on a worker thread
   Session session{reader, writer, logger,
                   [&] {
                     ++handled.policyReads;
                     return policy;
                   },
                   mapServerZone,
-                  [&](const platform::ShellRequest& request) {
-                    std::lock_guard lock(shellCallsMutex);
+                  [&](const platform::ShellRequest& request) -> Result<platform::StartRequest> {
                     handled.shellCalls.push_back(request);
-                    return shellAnswer;
+                    platform::StartRequest start;
+                    start.program = test_support::standInPath();
+                    return start;
                   }};
   session.launchWaitLimit = std::chrono::minutes(2);
   handler(session, Message{std::string(type), link});
@@ -177,9 +182,9 @@ TEST_F(OpenLinkHandlerTest, AShellThatFailsIsAStartFailure) {
                         Case{"file://srv/share/a.txt", handleShowInFolderMsg, messageType::showInFolder}}) {
     SCOPED_TRACE(c.link);
     const Handled handled =
-        handle(c.link, {}, c.handler, c.type, fail("SHParseDisplayName: the network \n path was not found"));
+        handle(c.link, {}, c.handler, c.type, "SHParseDisplayName: the network \n path was not found");
     EXPECT_EQ(handled.logLines, (std::vector<std::string>{"Received " + std::string(c.type) + " message",
-                                                          "Failed to start the shell: SHParseDisplayName: the "
+                                                          "Failed to start the shell: err:SHParseDisplayName: the "
                                                           "network \\n path was not found"}));
     EXPECT_EQ(handled.reply, (Message{"error", "Failed to start application"}));
     EXPECT_EQ(handled.shellCalls.size(), 1U);

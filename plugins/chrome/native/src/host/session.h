@@ -30,8 +30,9 @@ struct Session {
   FileServerPolicySource fileServerPolicy = readFileServerPolicy;
   // The zone the system puts a file server in; tests give their own.
   ServerZoneSource serverZone = mapServerZone;
-  // Opens a folder or shows a file in its folder; tests give their own.
-  ShellCall shell = platform::callShell;
+  // The program that opens a folder or shows a file in its folder; tests
+  // give their own.
+  ShellStart shell = platform::shellCallRequest;
   // Tests of the handlers give a longer one, so that a slow machine does not
   // turn the answer they check into a time-out.
   std::chrono::milliseconds launchWaitLimit = openLinkWaitLimit;

@@ -64,6 +64,10 @@ Result<std::size_t> readSome(NativeHandle handle, std::span<char> dst);
 // Appends everything up to the end of input to `text`; what arrived before
 // a failure stays there.
 Status readToEnd(NativeHandle handle, std::string& text);
+// Everything up to the end of a pipe's input when it comes within `limit`,
+// nullopt when the limit passes first. Read on the calling thread, so that
+// nothing goes on reading once the caller has given up.
+Result<std::optional<std::string>> readToEndWithin(NativeHandle handle, std::chrono::milliseconds limit);
 // Writes all bytes (repeating short writes) or fails.
 Status writeAll(NativeHandle handle, std::span<const char> src);
 

@@ -1,10 +1,12 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +40,24 @@ Result<std::size_t> readSome(NativeHandle handle, std::span<char> dst) {
     if (n >= 0) return static_cast<std::size_t>(n);
     if (errno == EINTR) continue;
     return fail("read: " + systemText(errno));
+  }
+}
+
+Result<std::optional<std::string>> readToEndWithin(NativeHandle handle, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return std::optional<std::string>{};
+    pollfd ready{fd(handle), POLLIN, 0};
+    const int polled = ::poll(&ready, 1, static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), 60'000)));
+    if (polled < 0 && errno != EINTR) return fail("poll: " + systemText(errno));
+    if (polled <= 0) continue;
+    // POLLHUP with nothing left to read is the end; read() tells which.
+    const std::size_t got = TRY(readSome(handle, buffer));
+    if (got == 0) return std::optional<std::string>(std::move(text));
+    text.append(buffer, got);
   }
 }
 

@@ -31,7 +31,7 @@ class ComForOneCall {
 // browsed, and a file (even a program) is never run, for the verb is the
 // folder class's, not the file type's (and a folder's path, from a URL that
 // ends in "/", ends in a backslash, which names no file). SEE_MASK_NOASYNC:
-// the call is made on a worker that ends soon after; SEE_MASK_FLAG_NO_UI:
+// the call is made in a process that ends soon after; SEE_MASK_FLAG_NO_UI:
 // the host, not a message box, tells the user what failed
 // (https://learn.microsoft.com/windows/win32/api/shellapi/ns-shellapi-shellexecuteinfow).
 Status openFolder(const std::wstring& path, const Win32ShellCalls& calls) {

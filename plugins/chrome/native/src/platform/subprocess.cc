@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "result_within.h"
 #include "utf8_path.h"
 
 namespace docbridge::platform {
@@ -31,16 +30,11 @@ Result<std::string> programBesideThisOne(std::string_view name) {
 
 std::optional<std::string> outputWithin(File output, Process process, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
-  // What the program wrote before its output ended. The process stays here,
-  // so that it can be ended when the limit passes.
-  auto written = resultWithin<std::string>(limit, [output = std::move(output)] {
-    std::string data;
-    (void)readToEnd(output.handle(), data);  // a failed read ends the output like its end
-    return data;
-  });
+  auto written = readToEndWithin(output.handle(), limit);
+  output.close();
   if (written && *written) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (auto ended = process.endedWithin(std::max(left, std::chrono::milliseconds(0))); ended && *ended) {
+    if (auto ended = process.exitCodeWithin(std::max(left, std::chrono::milliseconds(0))); ended && *ended) {
       return std::move(**written);
     }
   }

@@ -53,9 +53,10 @@ class Process {
   std::uint32_t id() const { return id_; }
   // Waits for the end; the 32-bit exit code.
   Result<std::uint32_t> wait();
-  // Waits at most `limit` for the end: whether it came (then, as after
-  // wait(), the process is gone and nothing more can be asked of it).
-  Result<bool> endedWithin(std::chrono::milliseconds limit);
+  // Waits at most `limit` for the end: its exit code when it came (then, as
+  // after wait(), the process is gone and nothing more can be asked of it),
+  // nullopt when the limit passed first (the process goes on, still ours).
+  Result<std::optional<std::uint32_t>> exitCodeWithin(std::chrono::milliseconds limit);
   // Ends the process at once, unasked (SIGKILL on POSIX, TerminateProcess on
   // Windows); wait() then collects it. A process that has already ended but
   // was not waited for is left as it is.
@@ -72,11 +73,11 @@ class Process {
 Result<Process> startProcess(const StartRequest& request);
 
 // Everything a started program writes to `output` until it ends, or nothing
-// when it has not ended within `limit`: it is then ended (terminate), and the
-// reading goes on unseen while something else holds `output` open. For a
-// program whose whole answer is wanted within a bound (a host asked a test
-// message, a PowerShell probe). Written once for both systems, in
-// subprocess.cc.
+// when it has not ended within `limit`: it is then ended (terminate) and
+// collected. Read and waited for on the calling thread, so nothing of it is
+// left behind. For a program whose whole answer is wanted within a bound (a
+// host asked a test message, a PowerShell probe). Written once for both
+// systems, in subprocess.cc.
 std::optional<std::string> outputWithin(File output, Process process, std::chrono::milliseconds limit);
 
 // Looks `name` up in the directories of PATH only (with the executable

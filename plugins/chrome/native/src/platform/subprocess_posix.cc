@@ -57,6 +57,16 @@ Result<File> openNullDevice() {
 
 void Process::closeHandle() {}
 
+namespace {
+
+Result<std::uint32_t> exitCodeOf(int status) {
+  if (WIFEXITED(status)) return static_cast<std::uint32_t>(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return fail("terminated by signal " + std::to_string(WTERMSIG(status)));
+  return fail("ended in an unknown way");
+}
+
+}  // namespace
+
 Result<std::uint32_t> Process::wait() {
   if (handle_ == invalidHandle) return fail("wait: no process");
   int status = 0;
@@ -65,13 +75,11 @@ Result<std::uint32_t> Process::wait() {
     if (errno != EINTR) return fail("wait: " + systemText(errno));
   }
   handle_ = invalidHandle;
-  if (WIFEXITED(status)) return static_cast<std::uint32_t>(WEXITSTATUS(status));
-  if (WIFSIGNALED(status)) return fail("terminated by signal " + std::to_string(WTERMSIG(status)));
-  return fail("ended in an unknown way");
+  return exitCodeOf(status);
 }
 
 // waitpid has no time limit: ask without blocking until the limit passes.
-Result<bool> Process::endedWithin(std::chrono::milliseconds limit) {
+Result<std::optional<std::uint32_t>> Process::exitCodeWithin(std::chrono::milliseconds limit) {
   if (handle_ == invalidHandle) return fail("wait: no process");
   const auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
@@ -80,9 +88,9 @@ Result<bool> Process::endedWithin(std::chrono::milliseconds limit) {
     if (ended < 0 && errno != EINTR) return fail("wait: " + systemText(errno));
     if (ended > 0) {
       handle_ = invalidHandle;
-      return true;
+      return std::optional(TRY(exitCodeOf(status)));
     }
-    if (std::chrono::steady_clock::now() >= deadline) return false;
+    if (std::chrono::steady_clock::now() >= deadline) return std::optional<std::uint32_t>{};
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/fake_powershell_record.h"
+#include "support/process_census.h"
 #include "support/scratch_dir.h"
 #include "utf8_path.h"
 
@@ -151,7 +152,12 @@ TEST(OutputWithin, TheWholeOutputOrNothingAndTheProgramEnded) {
         {program, {}, platform::invalidHandle, out->write.handle(), out->write.handle(), std::nullopt});
     ASSERT_TRUE(process.has_value()) << process.error().text();
     out->write.close();
+    const std::uint32_t id = process->id();
+    const int threadsBefore = test_support::threadCount();
     auto output = platform::outputWithin(std::move(out->read), std::move(*process), c.limit);
+    // Nothing left behind either way: no thread reading on, no program.
+    EXPECT_EQ(test_support::threadCount(), threadsBefore);
+    EXPECT_TRUE(test_support::processIsGone(id));
     if (c.output) {
       ASSERT_TRUE(output.has_value());
       EXPECT_NE(output->find(*c.output), std::string::npos) << *output;

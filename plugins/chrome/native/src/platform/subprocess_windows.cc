@@ -74,13 +74,15 @@ Result<std::uint32_t> Process::wait() {
   return static_cast<std::uint32_t>(code);
 }
 
-Result<bool> Process::endedWithin(std::chrono::milliseconds limit) {
+Result<std::optional<std::uint32_t>> Process::exitCodeWithin(std::chrono::milliseconds limit) {
   if (handle_ == invalidHandle) return fail("wait: no process");
   const auto milliseconds = std::clamp<std::chrono::milliseconds::rep>(limit.count(), 0, INFINITE - 1);
   const DWORD waited = ::WaitForSingleObject(asHandle(handle_), static_cast<DWORD>(milliseconds));
-  if (waited == WAIT_OBJECT_0) return true;
-  if (waited == WAIT_TIMEOUT) return false;
-  return fail(lastError("wait"));
+  if (waited == WAIT_TIMEOUT) return std::optional<std::uint32_t>{};
+  if (waited != WAIT_OBJECT_0) return fail(lastError("wait"));
+  DWORD code = 0;
+  if (!::GetExitCodeProcess(asHandle(handle_), &code)) return fail(lastError("wait"));
+  return std::optional(static_cast<std::uint32_t>(code));
 }
 
 // https://learn.microsoft.com/en-us/windows/win32/api/processthreadsapi/nf-processthreadsapi-terminateprocess:

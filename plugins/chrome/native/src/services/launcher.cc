@@ -1,9 +1,12 @@
 #include "launcher.h"
 
+#include <algorithm>
+#include <string>
+#include <utility>
+
 #include "launch_command.h"
 #include "log_text.h"
 #include "program_lookup.h"
-#include "result_within.h"
 #include "writable_file.h"
 
 namespace docbridge {
@@ -12,11 +15,12 @@ using platform::OpenFlags;
 
 namespace {
 
-// A worker's outcome, or what its wait came to.
-LaunchOutcome outcomeWithin(Result<std::optional<LaunchOutcome>> outcome) {
-  if (!outcome) return LaunchFailed{outcome.error()};
-  if (!*outcome) return TimeoutReached{};
-  return std::move(**outcome);
+// What became of a started program within `waitFor`.
+LaunchOutcome exitWithin(platform::Process& process, std::chrono::milliseconds waitFor) {
+  auto code = process.exitCodeWithin(waitFor);
+  if (!code) return LaunchFailed{code.error()};
+  if (!*code) return TimeoutReached{};
+  return Exited{**code};
 }
 
 }  // namespace
@@ -31,14 +35,14 @@ Result<platform::StartRequest> powerShellRequest(std::string command) {
   return request;
 }
 
-Result<platform::StartRequest> open(OfficeApplication officeApplication, std::string_view fileUrl) {
+Result<platform::StartRequest> officeStartRequest(OfficeApplication officeApplication, std::string_view fileUrl) {
   const std::string office = TRY(findOfficeProgram(officeApplication));
   return powerShellRequest(powerShellCommandText(office, fileUrl));
 }
 
 LaunchOutcome runUrl(Logger& logger, OfficeApplication officeApplication, std::string_view url,
                      std::chrono::milliseconds waitFor) {
-  auto command = open(officeApplication, url);
+  auto command = officeStartRequest(officeApplication, url);
   if (!command) return LaunchFailed{command.error()};
 
   // Neither truncated nor appended to: each launch writes from the start.
@@ -51,29 +55,46 @@ LaunchOutcome runUrl(Logger& logger, OfficeApplication officeApplication, std::s
   command->output = commandLog ? commandLog->handle() : platform::standardError();
   command->error = command->output;
 
-  // The worker owns the host's handles to the command log and the null
-  // device: it closes the null device's once the command has started (the
-  // command has its own) and the command log's when the command has ended,
-  // before it tells what became of the command.
-  auto outcome = resultWithin<LaunchOutcome>(
-      waitFor, [request = std::move(*command), log = std::move(commandLog),
-                input = std::move(*nullDevice)]() mutable -> LaunchOutcome {
-        auto started = platform::startProcess(request);
-        input.close();
-        auto status = started ? started->wait() : Result<std::uint32_t>(fail(started.error()));
-        if (log) log->close();
-        if (!status) return LaunchFailed{status.error()};
-        return Exited{*status};
-      });
-  return outcomeWithin(std::move(outcome));
+  // The host's own handles to the command log and the null device are
+  // closed once the command has started (it has its own); a command still
+  // running when the wait ends is let go, and goes on by itself.
+  auto started = platform::startProcess(*command);
+  nullDevice->close();
+  if (commandLog) commandLog->close();
+  if (!started) return LaunchFailed{started.error()};
+  return exitWithin(*started, waitFor);
 }
 
-LaunchOutcome runShell(const ShellCall& call, const platform::ShellRequest& request, std::chrono::milliseconds waitFor) {
-  return outcomeWithin(resultWithin<LaunchOutcome>(waitFor, [call, request]() -> LaunchOutcome {
-    const Status shown = call(request);
-    if (!shown) return LaunchFailed{shown.error()};
-    return Exited{0};
-  }));
+LaunchOutcome runShell(const ShellStart& start, const platform::ShellRequest& request,
+                       std::chrono::milliseconds waitFor) {
+  auto command = start(request);
+  if (!command) return LaunchFailed{command.error()};
+  auto nullDevice = platform::openNullDevice();
+  if (!nullDevice) return LaunchFailed{nullDevice.error()};
+  auto errors = platform::makePipe();
+  if (!errors) return LaunchFailed{errors.error()};
+  command->input = nullDevice->handle();
+  command->output = nullDevice->handle();
+  command->error = errors->write.handle();
+  auto started = platform::startProcess(*command);
+  nullDevice->close();
+  errors->write.close();
+  if (!started) return LaunchFailed{started.error()};
+
+  // What it wrote comes to its end when it exits; a call that has not ended
+  // by then goes on, and the pipe's end here closes with this function.
+  const auto deadline = std::chrono::steady_clock::now() + waitFor;
+  auto written = platform::readToEndWithin(errors->read.handle(), waitFor);
+  if (!written) return LaunchFailed{written.error()};
+  if (!*written) return TimeoutReached{};
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  const LaunchOutcome outcome = exitWithin(*started, std::max(left, std::chrono::milliseconds(0)));
+  const auto* exited = std::get_if<Exited>(&outcome);
+  if (!exited || exited->status == 0) return outcome;
+  std::string why = std::move(**written);
+  while (!why.empty() && (why.back() == '\n' || why.back() == '\r')) why.pop_back();
+  if (why.empty()) why = "exited with status " + std::to_string(exited->status);
+  return LaunchFailed{Error::make(why)};
 }
 
 }  // namespace docbridge

@@ -1,7 +1,8 @@
 // Starts the Office application for a validated link through PowerShell, or
 // asks the shell to open a folder or show a file in its folder, and tells,
 // within a time limit, what became of it. The launch goes on when the limit
-// passes or the host ends.
+// passes or the host ends; the wait is made on the calling thread and leaves
+// nothing behind in the host (no thread, no handle).
 #pragma once
 
 #include <chrono>
@@ -37,7 +38,7 @@ using LaunchOutcome = std::variant<TimeoutReached, Exited, LaunchFailed>;
 // program as findPowerShell and findOfficeProgram give them, PowerShell
 // started by its full path with the command text as its one argument,
 // detached from the host. The standard handles are the caller's to set.
-Result<platform::StartRequest> open(OfficeApplication officeApplication, std::string_view fileUrl);
+Result<platform::StartRequest> officeStartRequest(OfficeApplication officeApplication, std::string_view fileUrl);
 // The same start of PowerShell for any command text (the install diagnosis
 // asks it for its language mode this way).
 Result<platform::StartRequest> powerShellRequest(std::string command);
@@ -47,13 +48,15 @@ Result<platform::StartRequest> powerShellRequest(std::string command);
 LaunchOutcome runUrl(Logger& logger, OfficeApplication officeApplication, std::string_view url,
                      std::chrono::milliseconds waitFor);
 
-// The call to the shell: platform::callShell, or what a test gives.
-using ShellCall = std::function<Status(const platform::ShellRequest&)>;
+// The program that makes the call to the shell: platform::shellCallRequest,
+// or what a test gives.
+using ShellStart = std::function<Result<platform::StartRequest>(const platform::ShellRequest&)>;
 
-// Makes `call` on a worker thread of its own (where COM is started for it on
-// Windows) and waits for it up to `waitFor`: Exited with status 0 when it
-// succeeded, LaunchFailed with its error, TimeoutReached when it has not
-// answered by then (it goes on).
-LaunchOutcome runShell(const ShellCall& call, const platform::ShellRequest& request, std::chrono::milliseconds waitFor);
+// Starts the program `start` gives for `request` and waits for it up to
+// `waitFor`: Exited with status 0 when it made the call, LaunchFailed with
+// what it wrote to its standard error when it failed, TimeoutReached when it
+// has not ended by then (it goes on).
+LaunchOutcome runShell(const ShellStart& start, const platform::ShellRequest& request,
+                       std::chrono::milliseconds waitFor);
 
 }  // namespace docbridge

@@ -1,14 +1,14 @@
 #include "launcher.h"
+#include "shell.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -17,6 +17,7 @@
 #include "support/fake_streams.h"
 #include "support/fixed_clock.h"
 #include "support/hostile_urls.h"
+#include "support/process_census.h"
 #include "support/scratch_dir.h"
 
 namespace docbridge {
@@ -50,6 +51,16 @@ bool holdsOpen(const fs::path& file) {
     if (fs::read_symlink(e.path(), ec) == file) return true;
   }
   return false;
+}
+
+// What this process's descriptors name (the listing's own left out).
+std::set<std::string> openDescriptors() {
+  std::set<std::string> named;
+  for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    named.insert(e.path().filename().string() + " " + fs::read_symlink(e.path(), ec).string());
+  }
+  return named;
 }
 #endif
 
@@ -218,8 +229,11 @@ TEST_F(LauncherTest, CommandLogThatCannotBeOpenedSendsOutputToStandardError) {
 #endif
 }
 
-TEST_F(LauncherTest, TimeOutLeavesTheCommandRunningAndItClosesTheLogWhenDone) {
+// The command goes on by itself; the host keeps nothing of it: no thread
+// waiting on, no handle to the command log.
+TEST_F(LauncherTest, TimeOutLeavesTheCommandRunningAndNothingOfItInTheHost) {
   fake_->sleepMs(1500);
+  const int threadsBefore = test_support::threadCount();
   auto before = std::chrono::steady_clock::now();
   auto ran = run("file:///C:/Docs/report.docx", 300ms);
   auto waited = std::chrono::steady_clock::now() - before;
@@ -227,63 +241,84 @@ TEST_F(LauncherTest, TimeOutLeavesTheCommandRunningAndItClosesTheLogWhenDone) {
   EXPECT_GE(waited, 300ms);
   EXPECT_FALSE(fs::exists(dir_ / "record.done"));  // returned well before the command ended
   EXPECT_EQ(err_.data, "");
+  EXPECT_EQ(test_support::threadCount(), threadsBefore);
 #ifndef _WIN32
-  EXPECT_TRUE(holdsOpen(dir_ / "cmd.log"));
-#endif
-  ASSERT_TRUE(fake_->waitUntilDone());
-#ifndef _WIN32
-  auto until = std::chrono::steady_clock::now() + 10s;
-  while (holdsOpen(dir_ / "cmd.log") && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
   EXPECT_FALSE(holdsOpen(dir_ / "cmd.log"));
 #endif
+  ASSERT_TRUE(fake_->waitUntilDone());
 }
 
-// The shell's call is made on a worker thread of its own (COM is started
-// there on Windows) and waited for up to the limit: its success, its error,
-// or a time-out while it goes on.
-TEST(RunShellTest, MakesTheCallOnAWorkerAndTellsWhatBecameOfIt) {
+// The shell's call is made by a program of its own (a copy of the host), and
+// waited for up to the limit on the calling thread: its success, what it
+// wrote to its standard error when it failed, or a time-out while it goes on,
+// with no thread and no handle of it left in the host.
+TEST_F(LauncherTest, RunShellStartsTheCallAndTellsWhatBecameOfIt) {
   const platform::ShellRequest request{platform::ShellAction::showInFolder, "\\\\fs01\\share\\a.txt"};
   struct Case {
     const char* name;
-    Status answer;
-    bool answersLate;
+    int exit;
+    std::string output;
+    int sleepMs;
     std::string expected;  // as describe() gives it
   };
   const std::vector<Case> cases = {
-      {"shown", {}, false, "exited 0"},
-      {"failed", fail("SHParseDisplayName: the network path was not found"), false,
-       "failed: SHParseDisplayName: the network path was not found"},
-      {"not answered in time", {}, true, "timed out"},
+      {"shown", 0, "", 0, "exited 0"},
+      {"failed", 1, "SHParseDisplayName: the network path was not found\n", 0,
+       "failed: err:SHParseDisplayName: the network path was not found"},
+      {"failed without a word", 3, "", 0, "failed: exited with status 3"},
+      {"not answered in time", 0, "", 3000, "timed out"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    struct Seen {
-      std::mutex mutex;
-      std::condition_variable changed;
-      std::optional<platform::ShellRequest> request;
-      std::thread::id thread;
-      bool released = false;
-      bool done = false;
+    fs::remove(dir_ / "record");
+    fs::remove(dir_ / "record.done");
+    fake_->exitWith(c.exit);
+    fake_->output(c.output);
+    fake_->sleepMs(c.sleepMs);
+    std::optional<platform::ShellRequest> asked;
+    const ShellStart start = [&](const platform::ShellRequest& given) -> Result<platform::StartRequest> {
+      asked = given;
+      platform::StartRequest program;
+      program.program = test_support::standInPath();
+      program.arguments = {"show-in-folder", given.path};
+      program.detached = true;
+      return program;
     };
-    auto seen = std::make_shared<Seen>();
-    const ShellCall call = [seen, c](const platform::ShellRequest& asked) -> Status {
-      std::unique_lock lock(seen->mutex);
-      seen->request = asked;
-      seen->thread = std::this_thread::get_id();
-      if (c.answersLate) seen->changed.wait(lock, [&] { return seen->released; });
-      seen->done = true;
-      seen->changed.notify_all();
-      return c.answer;
-    };
-    const LaunchOutcome outcome = runShell(call, request, c.answersLate ? 50ms : 30s);
+    const int threadsBefore = test_support::threadCount();
+#ifndef _WIN32
+    const std::set<std::string> descriptorsBefore = openDescriptors();
+#endif
+    const LaunchOutcome outcome = runShell(start, request, c.sleepMs > 0 ? 200ms : 30s);
     EXPECT_EQ(describe(outcome), c.expected);
-    std::unique_lock lock(seen->mutex);
-    seen->released = true;
-    seen->changed.notify_all();
+    EXPECT_EQ(asked, request);
+    EXPECT_EQ(test_support::threadCount(), threadsBefore);
+#ifndef _WIN32
+    EXPECT_EQ(openDescriptors(), descriptorsBefore);
+#endif
     // A call still running when the answer went goes on to its end.
-    ASSERT_TRUE(seen->changed.wait_for(lock, 30s, [&] { return seen->done; }));
-    EXPECT_EQ(seen->request, request);
-    EXPECT_NE(seen->thread, std::this_thread::get_id());
+    ASSERT_TRUE(fake_->waitUntilDone());
+    EXPECT_EQ(fake_->record().args, (std::vector<std::string>{"show-in-folder", request.path}));
+  }
+}
+
+// The copy of the host that makes the call is this program, detached, told
+// the action and the path; it reads them back the same way.
+TEST(ShellCallRequestTest, NamesThisProgramAndReadsBackItsArguments) {
+  for (const platform::ShellRequest& request :
+       {platform::ShellRequest{platform::ShellAction::openFolder, "\\\\fs01\\share\\Q3 Plan\\"},
+        platform::ShellRequest{platform::ShellAction::showInFolder, "C:\\Docs\\a \"b\".docx"}}) {
+    const auto start = platform::shellCallRequest(request);
+    ASSERT_TRUE(start.has_value()) << start.error().text();
+    EXPECT_EQ(start->program, platform::currentExecutablePath().value());
+    EXPECT_TRUE(start->detached);
+    ASSERT_FALSE(start->arguments.empty());
+    EXPECT_EQ(start->arguments.front(), platform::shellCallArgument);
+    const std::vector<std::string> rest(start->arguments.begin() + 1, start->arguments.end());
+    EXPECT_EQ(platform::shellRequestFromArguments(rest), request);
+  }
+  for (const std::vector<std::string>& wrong : std::vector<std::vector<std::string>>{
+           {}, {"open-folder"}, {"run", "C:\\a.exe"}, {"open-folder", "C:\\", "more"}}) {
+    EXPECT_FALSE(platform::shellRequestFromArguments(wrong).has_value());
   }
 }
 

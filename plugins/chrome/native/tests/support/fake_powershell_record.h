@@ -62,6 +62,15 @@ inline std::filesystem::path fakePowerShellDir() {
   return pathFromUtf8(*self).parent_path() / "fake-bin";
 }
 
+// The stand-in itself, to start directly.
+inline std::string standInPath() {
+#ifdef _WIN32
+  return utf8FromPath(standInProgram());
+#else
+  return utf8FromPath(fakePowerShellDir() / "powershell");
+#endif
+}
+
 // The path the launch must have run: the system's PowerShell under Wine, the
 // stand-in on PATH on Linux.
 inline std::string expectedPowerShell() {
