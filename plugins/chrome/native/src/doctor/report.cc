@@ -38,7 +38,7 @@ std::string humanReport(const std::vector<BrowserReport>& reports) {
     for (const auto& note : report.notes) text += "  " + escapedText(note) + "\n";
     for (const auto& f : report.findings) {
       if (f.code == Code::notRegistered) continue;  // the status says it
-      text += "  " + std::string(severityText(f.severity)) + " (" + std::string(codeText(f.code)) +
+      text += "  " + std::string(severityText(f.severity())) + " (" + std::string(codeText(f.code)) +
               "): " + escapedText(f.message) + "\n";
     }
   }
@@ -53,7 +53,7 @@ std::string jsonReport(const std::vector<BrowserReport>& reports) {
     for (const auto& f : report.findings) {
       // JSON escapes C0 only; a terminal showing it acts on C1 and the rest.
       findings.push_back(
-          {{"severity", severityText(f.severity)}, {"code", codeText(f.code)}, {"message", escapedText(f.message)}});
+          {{"severity", severityText(f.severity())}, {"code", codeText(f.code)}, {"message", escapedText(f.message)}});
     }
     nlohmann::ordered_json entry;
     entry["browser"] = browserName(report.browser);
