@@ -255,8 +255,9 @@ int runDoctor(const Invocation& invocation) {
   if (auto ok = checkHostName(request.name); !ok) return usageError(ok.error().text());
   if (auto ok = checkExtensionIds(request.extensionIds, request.addonIds); !ok) return usageError(ok.error().text());
   auto reports = doctor::diagnose(request);
-  std::string text = flags.has("--json") ? doctor::jsonReport(reports) : doctor::humanReport(reports);
-  if (!flags.has("--json")) text += "file server policy: " + describeFileServerPolicy(readFileServerPolicy()) + "\n";
+  const FileServerPolicy policy = readFileServerPolicy();
+  const std::string text =
+      flags.has("--json") ? doctor::jsonReport(reports, policy) : doctor::humanReport(reports, policy);
   std::fputs(text.c_str(), stdout);
   return doctor::exitStatus(reports);
 }

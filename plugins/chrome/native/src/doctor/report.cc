@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "enum_table.h"
+#include "file_server_policy_source.h"
 #include "log_text.h"
 
 namespace docbridge::doctor {
@@ -28,7 +29,7 @@ std::string_view statusText(Status status) { return statusWords[static_cast<std:
 
 }  // namespace
 
-std::string humanReport(const std::vector<BrowserReport>& reports) {
+std::string humanReport(const std::vector<BrowserReport>& reports, const FileServerPolicy& policy) {
   std::string text;
   for (const auto& report : reports) {
     const std::string status(report.status == Status::notRegistered ? "not registered" : statusText(report.status));
@@ -42,10 +43,10 @@ std::string humanReport(const std::vector<BrowserReport>& reports) {
               "): " + escapedText(f.message) + "\n";
     }
   }
-  return text;
+  return text + "file server policy: " + describeFileServerPolicy(policy) + "\n";
 }
 
-std::string jsonReport(const std::vector<BrowserReport>& reports) {
+std::string jsonReport(const std::vector<BrowserReport>& reports, const FileServerPolicy& policy) {
   // ordered_json keeps the members in the order written.
   nlohmann::ordered_json browsers = nlohmann::ordered_json::array();
   for (const auto& report : reports) {
@@ -65,6 +66,7 @@ std::string jsonReport(const std::vector<BrowserReport>& reports) {
   }
   nlohmann::ordered_json document;
   document["browsers"] = std::move(browsers);
+  document["fileServerPolicy"] = describeFileServerPolicy(policy);  // escaped as it is told
   return document.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
