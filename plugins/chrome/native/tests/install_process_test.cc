@@ -5,8 +5,10 @@
 #include <fstream>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "install_tool.h"
 #include "shell.h"
 #include "support/host_process.h"
 #include "support/windows_command_line.h"
@@ -197,6 +199,63 @@ TEST_F(InstallProcessTest, AnArgumentThatIsNotUtf16IsAUsageError) {
   }
 }
 #endif
+
+// The tool's usage and its refusals are made from its table of commands:
+// --help prints the table's usage, where each way of calling a command
+// follows the program's name and the command's (alone, or beside the
+// commands told with it: "install|uninstall"); an option a command does not
+// take, whether no command's or another's, is refused with exit status 2,
+// and a command that shares the command line names it on the first line of
+// the error and gives the usage after it.
+TEST_F(InstallProcessTest, TheCommandTableMakesTheUsageAndTheRefusals) {
+  const auto withoutCr = [](std::string text) {
+    std::erase(text, '\r');  // Windows writes its line ends as CR LF
+    return text;
+  };
+  const std::string usage = withoutCr(runInstaller({"--help"}).output);
+  EXPECT_EQ(usage, install_tool::usageText());
+  std::vector<std::string> usageLines;
+  for (std::size_t start = 0, end; start < usage.size(); start = end + 1) {
+    end = usage.find('\n', start);
+    usageLines.push_back(usage.substr(start, end - start));
+  }
+  // Whether a line of the usage is "usage: " or as many spaces, then
+  // "zelvora-docbridge-install NAMES REST" with `name` among the NAMES.
+  const auto calls = [](std::string_view line, std::string_view name, std::string_view rest) {
+    const std::string_view program = "zelvora-docbridge-install ";
+    const std::size_t lead = std::string_view("usage: ").size();
+    if (line.size() < lead || !line.substr(lead).starts_with(program)) return false;
+    const std::string_view call = line.substr(lead + program.size());
+    const std::size_t space = std::min(call.find(' '), call.size());
+    const std::string names = "|" + std::string(call.substr(0, space)) + "|";
+    return names.find("|" + std::string(name) + "|") != std::string::npos &&
+           call.substr(std::min(space + 1, call.size())) == rest;
+  };
+  for (const install_tool::Command& command : install_tool::commands()) {
+    SCOPED_TRACE(command.name);
+    for (std::string_view form : command.forms) {
+      const std::string_view firstLine = form.substr(0, form.find('\n'));
+      EXPECT_TRUE(std::ranges::any_of(usageLines, [&](const std::string& line) { return calls(line, command.name, firstLine); }))
+          << "no usage line for: " << firstLine;
+    }
+    std::vector<std::string> refused = {"--no-such-option"};
+    for (const install_tool::Option& option : install_tool::options()) {
+      if (std::ranges::find(command.options, option.name) == command.options.end()) refused.emplace_back(option.name);
+    }
+    for (const std::string& option : refused) {
+      SCOPED_TRACE(option);
+      std::vector<std::string> arguments = {std::string(command.name), option};
+      if (option != refused.front() && !install_tool::optionNamed(option).value.empty()) arguments.push_back("x");
+      auto run = runInstaller(arguments);
+      EXPECT_EQ(run.exitCode, 2U) << run.errors;
+      if (command.commandLine != install_tool::CommandLine::shared) continue;
+      const std::string errors = withoutCr(run.errors);
+      const std::size_t lineEnd = std::min(errors.find('\n'), errors.size());
+      EXPECT_NE(errors.substr(0, lineEnd).find(option), std::string::npos) << errors;
+      EXPECT_EQ(errors.substr(std::min(lineEnd + 1, errors.size())), usage);
+    }
+  }
+}
 
 // The installer's refusals reach the user with the flags that answer them,
 // which only the program knows.

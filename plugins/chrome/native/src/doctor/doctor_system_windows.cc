@@ -103,9 +103,9 @@ std::vector<Finding> platformLinkChecks() {
   std::vector<Finding> findings;
   for (const OfficeExecutable& office : officeToApp) {
     if (auto found = findOfficeProgram(office.application); !found) {
-      findings.push_back({Severity::warning, Code::officeNotRegistered,
-                          std::string(office.executable) + " is not registered where Start-Process finds it (" +
-                              found.error().text() + "): install or repair Office"});
+      findings.push_back(finding(Code::officeNotRegistered,
+                                 std::string(office.executable) + " is not registered where Start-Process finds it (" +
+                                     found.error().text() + "): install or repair Office"));
     }
   }
   // PowerShell once, as a link starts it, printing only its language mode.
@@ -121,29 +121,29 @@ std::vector<Finding> platformLinkChecks() {
   auto process = platform::startProcess(*request);
   out->write.close();
   if (!process) {
-    findings.push_back({Severity::error, Code::powershellBlocked,
-                        request->program + " cannot be started (" + process.error().text() +
-                            "): an AppLocker or WDAC rule may block it; ask the administrator"});
+    findings.push_back(finding(Code::powershellBlocked,
+                               request->program + " cannot be started (" + process.error().text() +
+                                   "): an AppLocker or WDAC rule may block it; ask the administrator"));
     return findings;
   }
   auto output = platform::outputWithin(std::move(out->read), std::move(*process), powerShellProbeWait);
   if (!output) {
-    findings.push_back({Severity::error, Code::powershellBlocked,
-                        request->program + " did not end within " + durationText(powerShellProbeWait) +
-                            ": links get \"timeout\" replies"});
+    findings.push_back(finding(Code::powershellBlocked,
+                               request->program + " did not end within " + durationText(powerShellProbeWait) +
+                                   ": links get \"timeout\" replies"));
     return findings;
   }
   const auto took = std::chrono::steady_clock::now() - started;
   if (output->find("ConstrainedLanguage") != std::string::npos) {
-    findings.push_back({Severity::error, Code::powershellConstrained,
-                        "PowerShell runs in ConstrainedLanguage mode, so Start-Process may be refused: ask the "
-                        "administrator to allow " + request->program});
+    findings.push_back(finding(Code::powershellConstrained,
+                               "PowerShell runs in ConstrainedLanguage mode, so Start-Process may be refused: ask the "
+                               "administrator to allow " + request->program));
   }
   if (took > powerShellSlowAfter) {
-    findings.push_back({Severity::warning, Code::powershellSlow,
-                        "PowerShell took " +
-                            durationText(std::chrono::duration_cast<std::chrono::milliseconds>(took)) +
-                            " to answer: links will get \"timeout\" replies"});
+    findings.push_back(finding(Code::powershellSlow,
+                               "PowerShell took " +
+                                   durationText(std::chrono::duration_cast<std::chrono::milliseconds>(took)) +
+                                   " to answer: links will get \"timeout\" replies"));
   }
   return findings;
 }

@@ -1,6 +1,7 @@
 // What doctor can find, each code with its text (in the JSON report and in
 // docs/diagnosing.md) and its severity. One enumerator per row of `findingCodes`. And a
-// finding: a code with its message.
+// finding: a code with its message, whose severity is its code's, looked up
+// in the table and nowhere else.
 #pragma once
 
 #include <array>
@@ -19,6 +20,7 @@ enum class Severity { error, warning };
 enum class Code {
   notRegistered,
   userLevelDisabled,
+  userLevelIgnored,
   blockedByPolicy,
   shadowed,
   staleInstall,
@@ -50,13 +52,16 @@ inline constexpr std::size_t codeCount = static_cast<std::size_t>(Code::fileServ
 struct CodeInfo {
   Code code;
   std::string_view text;
-  // user-level-disabled is a warning when another registration is used.
   Severity severity;
 };
 
 inline constexpr auto findingCodes = std::to_array<CodeInfo>({
     {Code::notRegistered, "not-registered", Severity::warning},
+    // The policy turns a user-level registration off: an error when the
+    // browser is left with none, a warning when it uses another. One text
+    // for both, as scripts read it.
     {Code::userLevelDisabled, "user-level-disabled", Severity::error},
+    {Code::userLevelIgnored, "user-level-disabled", Severity::warning},
     {Code::blockedByPolicy, "blocked-by-policy", Severity::error},
     {Code::shadowed, "shadowed", Severity::warning},
     {Code::staleInstall, "stale-install", Severity::error},
@@ -91,18 +96,17 @@ constexpr std::string_view codeText(Code code) { return codeInfo(code).text; }
 constexpr std::string_view severityText(Severity severity) { return severity == Severity::error ? "error" : "warning"; }
 
 struct Finding {
-  Severity severity;
   Code code;
   std::string message;  // what is wrong and what to do, one line
+
+  // The severity its code has in findingCodes: no finding has another.
+  constexpr Severity severity() const { return codeInfo(code).severity; }
 };
-// A finding with the severity its code has in findingCodes.
-inline Finding finding(Code code, std::string message) {
-  return {codeInfo(code).severity, code, std::move(message)};
-}
+inline Finding finding(Code code, std::string message) { return {code, std::move(message)}; }
 
 inline bool hasError(const std::vector<Finding>& findings) {
   for (const auto& f : findings) {
-    if (f.severity == Severity::error) return true;
+    if (f.severity() == Severity::error) return true;
   }
   return false;
 }

@@ -29,10 +29,9 @@ Lookup registryLookup(std::vector<Candidate> found, const std::optional<HostPoli
   }
   for (const auto& c : ignored) {
     // An error only when the browser is left with nothing.
-    const bool nothingElse = lookup.candidates.empty();
-    lookup.findings.push_back({nothingElse ? Severity::error : Severity::warning, Code::userLevelDisabled,
-                               "the policy NativeMessagingUserLevelHosts=0 in " + policy->key +
-                                   " makes the browser ignore " + c.place + ": install with --system"});
+    const Code code = lookup.candidates.empty() ? Code::userLevelDisabled : Code::userLevelIgnored;
+    lookup.findings.push_back(finding(code, "the policy NativeMessagingUserLevelHosts=0 in " + policy->key +
+                                                " makes the browser ignore " + c.place + ": install with --system"));
   }
   if (!lookup.candidates.empty() && kind == ManifestKind::chromium) {
     const Candidate& winner = lookup.candidates.front();

@@ -24,7 +24,7 @@ HostPolicy policy(bool userLevelHosts, std::vector<std::string> blocklist = {},
 
 std::vector<std::string> described(const std::vector<Finding>& findings) {
   std::vector<std::string> texts;
-  for (const auto& f : findings) texts.push_back(std::string(severityText(f.severity)) + " " + std::string(codeText(f.code)));
+  for (const auto& f : findings) texts.push_back(std::string(severityText(f.severity())) + " " + std::string(codeText(f.code)));
   return texts;
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "enum_table.h"
+#include "file_server_policy_source.h"
 #include "log_text.h"
 
 namespace docbridge::doctor {
@@ -28,7 +29,7 @@ std::string_view statusText(Status status) { return statusWords[static_cast<std:
 
 }  // namespace
 
-std::string humanReport(const std::vector<BrowserReport>& reports) {
+std::string humanReport(const std::vector<BrowserReport>& reports, const FileServerPolicy& policy) {
   std::string text;
   for (const auto& report : reports) {
     const std::string status(report.status == Status::notRegistered ? "not registered" : statusText(report.status));
@@ -38,14 +39,14 @@ std::string humanReport(const std::vector<BrowserReport>& reports) {
     for (const auto& note : report.notes) text += "  " + escapedText(note) + "\n";
     for (const auto& f : report.findings) {
       if (f.code == Code::notRegistered) continue;  // the status says it
-      text += "  " + std::string(severityText(f.severity)) + " (" + std::string(codeText(f.code)) +
+      text += "  " + std::string(severityText(f.severity())) + " (" + std::string(codeText(f.code)) +
               "): " + escapedText(f.message) + "\n";
     }
   }
-  return text;
+  return text + "file server policy: " + describeFileServerPolicy(policy) + "\n";
 }
 
-std::string jsonReport(const std::vector<BrowserReport>& reports) {
+std::string jsonReport(const std::vector<BrowserReport>& reports, const FileServerPolicy& policy) {
   // ordered_json keeps the members in the order written.
   nlohmann::ordered_json browsers = nlohmann::ordered_json::array();
   for (const auto& report : reports) {
@@ -53,7 +54,7 @@ std::string jsonReport(const std::vector<BrowserReport>& reports) {
     for (const auto& f : report.findings) {
       // JSON escapes C0 only; a terminal showing it acts on C1 and the rest.
       findings.push_back(
-          {{"severity", severityText(f.severity)}, {"code", codeText(f.code)}, {"message", escapedText(f.message)}});
+          {{"severity", severityText(f.severity())}, {"code", codeText(f.code)}, {"message", escapedText(f.message)}});
     }
     nlohmann::ordered_json entry;
     entry["browser"] = browserName(report.browser);
@@ -65,6 +66,7 @@ std::string jsonReport(const std::vector<BrowserReport>& reports) {
   }
   nlohmann::ordered_json document;
   document["browsers"] = std::move(browsers);
+  document["fileServerPolicy"] = describeFileServerPolicy(policy);  // escaped as it is told
   return document.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 

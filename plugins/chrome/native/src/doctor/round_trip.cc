@@ -1,11 +1,10 @@
 #include "round_trip.h"
 
 #include <chrono>
-#include <cstdint>
 #include <filesystem>
-#include <string_view>
 #include <system_error>
 
+#include "byte_stream.h"
 #include "framing.h"
 #include "message.h"
 #include "subprocess.h"
@@ -70,14 +69,13 @@ RoundTrip roundTrip(const std::string& hostPath, const std::vector<std::string>&
                                                    durationText(roundTripWait) + ": run it by hand and read its log"));
   }
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-  const std::string& reply = *output;
-  if (reply.size() < 4) {
+  MemorySource bytes(*output);
+  BufferedReader reader(bytes);
+  auto message = ReadMessage(reader);
+  if (!message && isError(message.error(), endOfInput())) {
     return noAnswer(finding(Code::hostNoReply, "the host " + hostPath + " ended without answering a test message: read its log"));
   }
-  const std::uint32_t length = decodeLength({reply[0], reply[1], reply[2], reply[3]});
-  auto message = reply.size() - 4 >= length ? decodeMessage(std::string_view(reply).substr(4, length))
-                                             : Result<Message>(fail("short frame"));
-  if (!message || message->Type != "success") {
+  if (!message || message->Type != messageType::success) {
     return noAnswer(finding(Code::hostWrongReply, "the host " + hostPath + " answered a test message with something other than "
                                       "success: is it zelvora-docbridge?"));
   }

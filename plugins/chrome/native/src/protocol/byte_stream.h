@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "errors.h"
 #include "platform.h"
@@ -45,6 +46,21 @@ class HandleSink final : public ByteSink {
  private:
   platform::File owned_;
   platform::NativeHandle handle_;
+};
+
+// Bytes already in memory (which must outlive it), then end of input: a
+// reply a child process wrote, read back as the host's input is read.
+class MemorySource final : public ByteSource {
+ public:
+  explicit MemorySource(std::string_view bytes) : rest_(bytes) {}
+  Result<std::size_t> readSome(std::span<char> dst) override {
+    const std::size_t n = rest_.copy(dst.data(), dst.size());
+    rest_.remove_prefix(n);
+    return n;
+  }
+
+ private:
+  std::string_view rest_;
 };
 
 class BufferedReader {
