@@ -254,8 +254,8 @@ int runDoctor(const Invocation& invocation) {
   request.browsers = *browsers;
   if (auto ok = checkHostName(request.name); !ok) return usageError(ok.error().text());
   if (auto ok = checkExtensionIds(request.extensionIds, request.addonIds); !ok) return usageError(ok.error().text());
-  auto reports = doctor::diagnose(request);
   const FileServerPolicy policy = readFileServerPolicy();
+  auto reports = doctor::diagnose(request, policy);
   const std::string text =
       flags.has("--json") ? doctor::jsonReport(reports, policy) : doctor::humanReport(reports, policy);
   std::fputs(text.c_str(), stdout);

@@ -15,13 +15,13 @@
 
 namespace docbridge::doctor {
 
-std::vector<Finding> linkChecks() {
+std::vector<Finding> linkChecks(const FileServerPolicy& policy) {
   std::vector<Finding> findings;
   if (auto powershell = findPowerShell(); !powershell) {
     findings.push_back(finding(Code::powershellNotFound, "links cannot open: " + powershell.error().text()));
   }
   for (auto f : platformLinkChecks()) findings.push_back(std::move(f));
-  if (FileServerPolicy policy = readFileServerPolicy(); policy.state == FileServerPolicy::State::unreadable) {
+  if (policy.state == FileServerPolicy::State::unreadable) {
     findings.push_back(finding(Code::fileServerPolicyUnreadable,
                              "links to file servers are refused: " + describeFileServerPolicy(policy)));
   }
@@ -61,7 +61,7 @@ std::vector<std::string> logNotes(const std::string& hostPath) {
   return notes;
 }
 
-std::vector<BrowserReport> diagnose(const Request& request) {
+std::vector<BrowserReport> diagnose(const Request& request, const FileServerPolicy& policy) {
   std::vector<Browser> browsers = request.browsers;
   if (browsers.empty()) browsers = defaultBrowsers(ManifestKinds::both);
   std::vector<BrowserReport> reports;
@@ -119,7 +119,7 @@ std::vector<BrowserReport> diagnose(const Request& request) {
     if (check.hostPath) {
       for (auto& line : logNotes(*check.hostPath)) report.notes.push_back(std::move(line));
     }
-    if (!forLinks) forLinks = linkChecks();
+    if (!forLinks) forLinks = linkChecks(policy);
     for (const auto& f : *forLinks) report.findings.push_back(f);
     for (auto& f : unusedRegistrations(lookup, won, places.name, broken)) report.findings.push_back(std::move(f));
     report.status = hasError(report.findings) ? BrowserReport::Status::broken : BrowserReport::Status::ok;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "file_server_policy.h"
+
 #include "finding_codes.h"
 #include "installer.h"
 
@@ -30,9 +32,10 @@ struct Request {
 };
 
 // What an open-link request needs beyond the host: PowerShell, and on
-// Windows the Office programs and PowerShell's language mode. Asked once and
-// added to every browser that has a registration.
-std::vector<Finding> linkChecks();
+// Windows the Office programs and PowerShell's language mode, and the file
+// server policy (read once by the caller, which reports it too). Asked once
+// and added to every browser that has a registration.
+std::vector<Finding> linkChecks(const FileServerPolicy& policy);
 
 // The log of a browser-started host of `hostPath`: where it is and its text,
 // or, when there is none yet, a note that says where it will be.
@@ -49,6 +52,6 @@ std::vector<std::string> logNotes(const std::string& hostPath);
 // Each browser's lookup, the manifest it uses checked (manifest_check.h),
 // a round trip with its host (round_trip.h), and what the registrations it
 // does not use mean (registrations.h).
-std::vector<BrowserReport> diagnose(const Request& request);
+std::vector<BrowserReport> diagnose(const Request& request, const FileServerPolicy& policy);
 
 }  // namespace docbridge::doctor
