@@ -9,7 +9,7 @@
 
 namespace docbridge::doctor {
 
-// A block per browser: its status, what was looked at and why it works, and
+// A block per browser: its verdict, what was looked at and why it works, and
 // a line per finding ("error (host-missing): ...").
 std::string humanReport(const std::vector<BrowserReport>& reports);
 // {"browsers":[{"browser":...,"status":...,"manifest":...,"findings":[{"severity":...,"code":...,"message":...}]}]}
