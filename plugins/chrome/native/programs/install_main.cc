@@ -230,7 +230,7 @@ int runDoctor(const ParsedFlags& flags) {
   if (auto ok = checkExtensionIds(request.extensionIds, request.addonIds); !ok) return usageError(ok.error().text());
   auto reports = doctor::diagnose(request);
   std::string text = flags.has("--json") ? doctor::jsonReport(reports) : doctor::humanReport(reports);
-  if (!flags.has("--json")) text += "file server policy: " + describeFileServerPolicy(readFileServerPolicy()) + "\n";
+  if (!flags.has("--json")) text += "file server policy: " + escapedText(describeFileServerPolicy(readFileServerPolicy())) + "\n";
   std::fputs(text.c_str(), stdout);
   return doctor::exitStatus(reports);
 }

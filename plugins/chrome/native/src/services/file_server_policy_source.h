@@ -32,8 +32,9 @@ FileServerPolicy fileServerPolicyFrom(const Result<std::optional<std::vector<pla
 FileServerPolicy readFileServerPolicy();
 
 // One line for people: "not set (links may name any file server)", the
-// servers listed, or why it cannot be read; what came from the registry is
-// escaped (log_text.h's escapedText), so it prints safely on a terminal.
+// servers listed, or why it cannot be read. What came from the registry is
+// quoted as it is: whoever prints the line escapes it (log_text.h's
+// escapedText).
 std::string describeFileServerPolicy(const FileServerPolicy& policy);
 
 }  // namespace docbridge
