@@ -22,7 +22,7 @@ FileServerPolicy fileServerPolicyFrom(const Result<std::optional<std::vector<pla
     if (!isListEntry(value.name)) continue;
     if (value.type != platform::RegistryValue::Type::string) {
       return {State::unreadable, {},
-              "value " + value.name + " of HKLM\\" + std::string(allowedFileHostsKey) + " is not a REG_SZ string"};
+              "value " + value.name + " of HKLM\\" + std::string(fileServerPolicyKey) + " is not a REG_SZ string"};
     }
     policy.allowedServers.push_back(value.text);
   }

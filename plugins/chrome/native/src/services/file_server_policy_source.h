@@ -20,7 +20,9 @@ namespace docbridge {
 // each hold one server name as REG_SZ: how browsers' list policies are
 // written, and what the ADMX list element writes with an empty valuePrefix
 // (packaging/windows/zelvora-docbridge.admx, checked against this key).
-inline constexpr std::string_view allowedFileHostsKey = "Software\\Policies\\Zelvora\\DocBridge\\AllowedFileHosts";
+// The key keeps its first name, AllowedFileHosts, though the project now says
+// "file server": deployed group policies and scripts write it.
+inline constexpr std::string_view fileServerPolicyKey = "Software\\Policies\\Zelvora\\DocBridge\\AllowedFileHosts";
 
 // The policy in what a read of that key found: no key, no policy. Values of
 // other names are not list entries and are passed over; an entry that is not
