@@ -112,10 +112,10 @@ TEST_F(HostProcessTest, ABrowserThatClosedTheOutputEndsTheHostWithALogLine) {
   auto run = runHost(frameOf(Message{"test", ""}) + frameOf(Message{"test", ""}), closed);
   EXPECT_EQ(run.exitCode, 1U);
   auto messages = logMessages(run.errors, run.processId);
-  ASSERT_EQ(messages.size(), 3U) << run.errors;
+  ASSERT_EQ(messages.size(), 2U) << run.errors;
   EXPECT_EQ(messages[0], "Received test message");
   EXPECT_TRUE(messages[1].starts_with("Failed to send message: failed to flush writer: ")) << messages[1];
-  EXPECT_EQ(messages[2], "Terminating...");
+  EXPECT_TRUE(messages[1].ends_with("; terminating")) << messages[1];
   // The second message is never read.
   EXPECT_EQ(logFile(), run.errors);
 }
@@ -128,10 +128,10 @@ TEST_F(HostProcessTest, LogFileThatCannotBeOpenedLeavesStandardError) {
   auto run = runHost(frameOf(Message{"test", ""}), options());
   EXPECT_EQ(run.output, testReply);
   auto messages = logMessages(run.errors, run.processId);
-  ASSERT_EQ(messages.size(), 3U) << run.errors;
+  ASSERT_EQ(messages.size(), 2U) << run.errors;
   EXPECT_TRUE(messages[0].starts_with("Failed to open log file: failed to open logging file: ")) << messages[0];
-  EXPECT_EQ(messages[1], "Logging will only be done to stderr");
-  EXPECT_EQ(messages[2], "Received test message");
+  EXPECT_TRUE(messages[0].ends_with("; logging will only be done to stderr")) << messages[0];
+  EXPECT_EQ(messages[1], "Received test message");
 }
 
 TEST_F(HostProcessTest, TwoHostsAppendToOneLogFile) {

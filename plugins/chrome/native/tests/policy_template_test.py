@@ -41,7 +41,7 @@ def parse(path):
 def main(admx_path, adml_path, header_path):
     with open(header_path, encoding="utf-8") as f:
         header = f.read()
-    key = cpp_string_constant(header, "allowedFileHostsKey")
+    key = cpp_string_constant(header, "fileServerPolicyKey")
 
     admx, adml = parse(admx_path), parse(adml_path)
     if admx is None or adml is None:

@@ -76,7 +76,8 @@ std::vector<BrowserReport> diagnose(const Request& request, const FileServerPoli
     report.notes = lookup.notes;
     report.findings = lookup.findings;
     if (lookup.candidates.empty()) {
-      report.status = hasError(report.findings) ? BrowserReport::Status::broken : BrowserReport::Status::notRegistered;
+      report.verdict =
+          hasError(report.findings) ? BrowserReport::Verdict::broken : BrowserReport::Verdict::notRegistered;
       report.findings.push_back(finding(Code::notRegistered, std::string(places.name) + " finds no registration of " +
                                                               request.name + ": run zelvora-docbridge-install install"));
       reports.push_back(std::move(report));
@@ -122,7 +123,7 @@ std::vector<BrowserReport> diagnose(const Request& request, const FileServerPoli
     if (!forLinks) forLinks = linkChecks(policy);
     for (const auto& f : *forLinks) report.findings.push_back(f);
     for (auto& f : unusedRegistrations(lookup, won, places.name, broken)) report.findings.push_back(std::move(f));
-    report.status = hasError(report.findings) ? BrowserReport::Status::broken : BrowserReport::Status::ok;
+    report.verdict = hasError(report.findings) ? BrowserReport::Verdict::broken : BrowserReport::Verdict::ok;
     reports.push_back(std::move(report));
   }
   return reports;

@@ -17,8 +17,9 @@ namespace docbridge::doctor {
 
 struct BrowserReport {
   Browser browser = Browser::chrome;
-  enum class Status { ok, broken, notRegistered } status = Status::notRegistered;
-  static constexpr std::size_t statusCount = static_cast<std::size_t>(Status::notRegistered) + 1;
+  // What doctor makes of the browser; the reports call it its status.
+  enum class Verdict { ok, broken, notRegistered } verdict = Verdict::notRegistered;
+  static constexpr std::size_t verdictCount = static_cast<std::size_t>(Verdict::notRegistered) + 1;
   std::optional<std::string> manifest;  // the manifest that wins
   std::vector<Finding> findings;
   std::vector<std::string> notes;  // what was looked at, where the log goes

@@ -85,6 +85,7 @@ inline constexpr auto findingCodes = std::to_array<CodeInfo>({
     {Code::powershellConstrained, "powershell-constrained", Severity::error},
     {Code::powershellSlow, "powershell-slow", Severity::warning},
     {Code::officeNotRegistered, "office-not-registered", Severity::warning},
+    // "file host": the code's first words, kept for the scripts that read it.
     {Code::fileServerPolicyUnreadable, "file-host-policy-unreadable", Severity::error},
 });
 static_assert(findingCodes.size() == codeCount, "findingCodes has one row per Code");

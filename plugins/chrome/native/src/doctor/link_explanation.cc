@@ -9,9 +9,10 @@
 namespace docbridge::doctor {
 namespace {
 
-// A line as the host's log has it, escaped the same way.
+// A line as the host's log has it, its value cut the same way; escaped, as
+// every line, when it is printed.
 std::string logLine(std::string_view text, const std::string& value) {
-  return "log: " + std::string(text) + " " + loggedValue(value);
+  return "log: " + std::string(text) + " " + boundedText(value);
 }
 
 std::string consentLine(const ServerStanding& standing) {
@@ -20,12 +21,13 @@ std::string consentLine(const ServerStanding& standing) {
   return "consent: not needed (the intranet)";
 }
 
-LinkVerdict explainLinkUnescaped(const std::string& link, LinkKind kind, const FileServerPolicySource& readPolicy,
-                                 const ServerZoneSource& zoneOf) {
+// The verdict with its lines as they are, before escaping.
+LinkVerdict rawVerdict(const std::string& link, LinkKind kind, const FileServerPolicySource& readPolicy,
+                       const ServerZoneSource& zoneOf) {
   const LinkPlan plan = planLink(link, readPolicy, kind);
   LinkVerdict verdict;
   verdict.accepted = plan.accepted();
-  if (plan.policy) verdict.lines.push_back("file server policy: " + loggedValue(describeFileServerPolicy(*plan.policy)));
+  if (plan.policy) verdict.lines.push_back("file server policy: " + boundedText(describeFileServerPolicy(*plan.policy)));
   for (const PlanLogLine& line : planLogLines(plan)) {
     if (line.text == refusalLogText) {
       verdict.lines.push_back("refused");
@@ -35,7 +37,7 @@ LinkVerdict explainLinkUnescaped(const std::string& link, LinkKind kind, const F
   }
   if (plan.accepted()) verdict.lines.push_back("accepted");
   if (const std::optional<ServerStanding> standing = serverStanding(plan, zoneOf)) {
-    verdict.lines.push_back("server: " + loggedValue(standing->server));
+    verdict.lines.push_back("server: " + boundedText(standing->server));
     verdict.lines.push_back(consentLine(*standing));
   }
   if (plan.shell) verdict.lines.push_back("shell: " + platform::shellCallText(*plan.shell));
@@ -48,8 +50,8 @@ LinkVerdict explainLinkUnescaped(const std::string& link, LinkKind kind, const F
     verdict.lines.push_back(logLine(startFailureLogText, request.error().text()));
     return verdict;
   }
-  verdict.lines.push_back("powershell: " + loggedValue(request->program));
-  for (const std::string& argument : request->arguments) verdict.lines.push_back("command: " + loggedValue(argument));
+  verdict.lines.push_back("powershell: " + boundedText(request->program));
+  for (const std::string& argument : request->arguments) verdict.lines.push_back("command: " + boundedText(argument));
   return verdict;
 }
 
@@ -57,9 +59,9 @@ LinkVerdict explainLinkUnescaped(const std::string& link, LinkKind kind, const F
 
 LinkVerdict explainLink(const std::string& link, LinkKind kind, const FileServerPolicySource& readPolicy,
                         const ServerZoneSource& zoneOf) {
-  LinkVerdict verdict = explainLinkUnescaped(link, kind, readPolicy, zoneOf);
-  // The lines quote the link and the registry: printed, they are escaped as
-  // the host's log escapes them (the "log:" lines say what the log shows).
+  LinkVerdict verdict = rawVerdict(link, kind, readPolicy, zoneOf);
+  // The lines quote the link and the registry: escaped here, once, as the
+  // host's log escapes them (so the "log:" lines say what the log shows).
   for (std::string& line : verdict.lines) line = escapedText(line);
   return verdict;
 }

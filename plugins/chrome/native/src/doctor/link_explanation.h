@@ -20,7 +20,8 @@ struct LinkVerdict {
   // log would show ("log: ..."), "accepted" or "refused" with "reason:
   // <code>" (link_refusal.h), the application and the PowerShell command
   // that would run, or for a folder or a file to show the shell's call
-  // ("shell: ...", platform::shellCallText).
+  // ("shell: ...", platform::shellCallText); each escaped (log_text.h's
+  // escapedText), ready to print.
   std::vector<std::string> lines;
 };
 LinkVerdict explainLink(const std::string& link, LinkKind kind = LinkKind::office,

@@ -52,14 +52,21 @@ std::vector<RefusedLink> refusedLinksIn(std::string_view logText, std::size_t li
 std::vector<std::string> refusedLinksReport(const std::string& hostPath) {
   constexpr std::size_t shown = 20;
   const HostLog log = readHostLog(hostPath);
-  if (!log.text) return {log.none};
-  std::vector<std::string> lines = {"log: " + escapedText(log.place)};
-  const std::vector<RefusedLink> links = refusedLinksIn(*log.text, shown);
-  if (links.empty()) lines.push_back("no link refused in this log");
-  for (const RefusedLink& link : links) {
-    const std::string code = link.code ? std::string(linkRefusalWord(*link.code)) : "unknown";
-    lines.push_back(escapedText(link.when + " " + code + ": " + link.reason));
+  std::vector<std::string> lines;
+  if (!log.text) {
+    lines.push_back(log.none);
+  } else {
+    lines.push_back("log: " + log.place);
+    const std::vector<RefusedLink> links = refusedLinksIn(*log.text, shown);
+    if (links.empty()) lines.push_back("no link refused in this log");
+    for (const RefusedLink& link : links) {
+      const std::string code = link.code ? std::string(linkRefusalWord(*link.code)) : "unknown";
+      lines.push_back(link.when + " " + code + ": " + link.reason);
+    }
   }
+  // The places come from the environment and the reasons from a file that
+  // anyone who can write it may fill: escaped here, once, for the terminal.
+  for (std::string& line : lines) line = escapedText(line);
   return lines;
 }
 

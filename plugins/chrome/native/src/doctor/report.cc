@@ -11,29 +11,30 @@
 namespace docbridge::doctor {
 namespace {
 
-using Status = BrowserReport::Status;
+using Verdict = BrowserReport::Verdict;
 
-// The JSON report's status words, a row for each Status in its order.
-struct StatusWord {
-  Status status;
+// The JSON report's status words, a row for each Verdict in its order.
+struct VerdictWord {
+  Verdict verdict;
   std::string_view word;
 };
-constexpr std::array<StatusWord, BrowserReport::statusCount> statusWords = {{
-    {Status::ok, "ok"},
-    {Status::broken, "broken"},
-    {Status::notRegistered, "not-registered"},
+constexpr std::array<VerdictWord, BrowserReport::verdictCount> verdictWords = {{
+    {Verdict::ok, "ok"},
+    {Verdict::broken, "broken"},
+    {Verdict::notRegistered, "not-registered"},
 }};
-static_assert(inEnumOrder<&StatusWord::status>(statusWords), "statusWords are in the order of Status");
+static_assert(inEnumOrder<&VerdictWord::verdict>(verdictWords), "verdictWords are in the order of Verdict");
 
-std::string_view statusText(Status status) { return statusWords[static_cast<std::size_t>(status)].word; }
+std::string_view verdictText(Verdict verdict) { return verdictWords[static_cast<std::size_t>(verdict)].word; }
 
 }  // namespace
 
 std::string humanReport(const std::vector<BrowserReport>& reports, const FileServerPolicy& policy) {
   std::string text;
   for (const auto& report : reports) {
-    const std::string status(report.status == Status::notRegistered ? "not registered" : statusText(report.status));
-    text += std::string(browserName(report.browser)) + ": " + status + "\n";
+    const std::string verdict(report.verdict == Verdict::notRegistered ? "not registered"
+                                                                        : verdictText(report.verdict));
+    text += std::string(browserName(report.browser)) + ": " + verdict + "\n";
     // Notes and messages quote manifests, registry values and log lines,
     // which whoever can write those may fill with terminal controls.
     for (const auto& note : report.notes) text += "  " + escapedText(note) + "\n";
@@ -43,7 +44,7 @@ std::string humanReport(const std::vector<BrowserReport>& reports, const FileSer
               "): " + escapedText(f.message) + "\n";
     }
   }
-  return text + "file server policy: " + describeFileServerPolicy(policy) + "\n";
+  return text + "file server policy: " + escapedText(describeFileServerPolicy(policy)) + "\n";
 }
 
 std::string jsonReport(const std::vector<BrowserReport>& reports, const FileServerPolicy& policy) {
@@ -58,7 +59,7 @@ std::string jsonReport(const std::vector<BrowserReport>& reports, const FileServ
     }
     nlohmann::ordered_json entry;
     entry["browser"] = browserName(report.browser);
-    entry["status"] = statusText(report.status);
+    entry["status"] = verdictText(report.verdict);
     entry["manifest"] =
         report.manifest ? nlohmann::ordered_json(escapedText(*report.manifest)) : nlohmann::ordered_json(nullptr);
     entry["findings"] = std::move(findings);
@@ -66,14 +67,14 @@ std::string jsonReport(const std::vector<BrowserReport>& reports, const FileServ
   }
   nlohmann::ordered_json document;
   document["browsers"] = std::move(browsers);
-  document["fileServerPolicy"] = describeFileServerPolicy(policy);  // escaped as it is told
+  document["fileServerPolicy"] = escapedText(describeFileServerPolicy(policy));
   return document.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
 int exitStatus(const std::vector<BrowserReport>& reports) {
   for (const auto& report : reports) {
     if (report.manifest && hasError(report.findings)) return 1;
-    if (report.status == Status::broken) return 1;
+    if (report.verdict == Verdict::broken) return 1;
   }
   return 0;
 }

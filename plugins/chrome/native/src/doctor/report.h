@@ -10,7 +10,7 @@
 
 namespace docbridge::doctor {
 
-// A block per browser: its status, what was looked at and why it works, and
+// A block per browser: its verdict, what was looked at and why it works, and
 // a line per finding ("error (host-missing): ..."); then the file server
 // policy in force ("file server policy: ...").
 std::string humanReport(const std::vector<BrowserReport>& reports, const FileServerPolicy& policy);

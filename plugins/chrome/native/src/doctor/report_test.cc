@@ -11,7 +11,7 @@ namespace {
 TEST(ReportTest, JsonReportInItsDocumentedForm) {
   BrowserReport report;
   report.browser = Browser::edge;
-  report.status = BrowserReport::Status::broken;
+  report.verdict = BrowserReport::Verdict::broken;
   report.manifest = "/m\xFF.json";
   report.findings = {finding(Code::hostMissing, "gone")};
   FileServerPolicy policy;

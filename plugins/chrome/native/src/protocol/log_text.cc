@@ -1,7 +1,6 @@
 #include "log_text.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "ascii.h"
 #include "utf8.h"
@@ -43,18 +42,14 @@ void appendCodePointEscape(std::string& out, char32_t c) {
   for (int shift = 12; shift >= 0; shift -= 4) out += hexDigits[(c >> shift) & 0x0F];
 }
 
-// Escapes the characters of `text` that begin within its first `limit`
-// bytes, and adds "[...]" when that leaves some out.
-std::string escaped(std::string_view text, std::size_t limit) {
+}  // namespace
+
+std::string escapedText(std::string_view text) {
   std::string out;
-  out.reserve(std::min(text.size(), limit) + 8);
+  out.reserve(text.size() + 8);
   std::size_t pos = 0;
   while (pos < text.size()) {
     const std::size_t length = std::max<std::size_t>(utf8SequenceLength(text.substr(pos)), 1);
-    if (pos + length > limit) {
-      out += "[...]";
-      break;
-    }
     const std::string_view character = text.substr(pos, length);
     pos += length;
     const auto first = static_cast<unsigned char>(character[0]);
@@ -76,10 +71,18 @@ std::string escaped(std::string_view text, std::size_t limit) {
   return out;
 }
 
-}  // namespace
+std::string boundedText(std::string_view text) {
+  // The characters that end within the limit; a byte that starts no
+  // well-formed sequence counts as one.
+  std::size_t kept = 0;
+  while (kept < text.size()) {
+    const std::size_t length = std::max<std::size_t>(utf8SequenceLength(text.substr(kept)), 1);
+    if (kept + length > loggedValueLimit) return std::string(text.substr(0, kept)) + "[...]";
+    kept += length;
+  }
+  return std::string(text);
+}
 
-std::string escapedText(std::string_view text) { return escaped(text, std::numeric_limits<std::size_t>::max()); }
-
-std::string loggedValue(std::string_view text) { return escaped(text, loggedValueLimit); }
+std::string loggedValue(std::string_view text) { return escapedText(boundedText(text)); }
 
 }  // namespace docbridge

@@ -28,10 +28,14 @@ inline constexpr std::size_t loggedValueLimit = 1024;
 // Every text from outside that doctor prints goes through this too.
 std::string escapedText(std::string_view text);
 
-// `text` as it goes into a log line: escapedText of at most
-// loggedValueLimit bytes of it, cut at a UTF-8 character boundary (never
-// inside a well-formed sequence) and followed by "[...]" when it is longer.
-// The result is at most about four times loggedValueLimit bytes.
+// `text` cut as the log cuts it, and not escaped: at most loggedValueLimit
+// bytes of it, cut at a UTF-8 character boundary (never inside a well-formed
+// sequence) and followed by "[...]" when it is longer. For text that is
+// escaped later, at output (doctor --link shows the log's lines so).
+std::string boundedText(std::string_view text);
+
+// `text` as it goes into a log line: escapedText(boundedText(text)). The
+// result is at most about four times loggedValueLimit bytes.
 std::string loggedValue(std::string_view text);
 
 }  // namespace docbridge

@@ -120,5 +120,24 @@ TEST(LoggedValue, LongValuesAreCutAtACharacterBoundary) {
   });
 }
 
+// What doctor shows of a log line is cut as the log cuts it and escaped only
+// when printed.
+TEST(BoundedText, CutsAsTheLogDoesAndEscapesNothing) {
+  const std::size_t limit = loggedValueLimit;
+  const std::string newlines(limit, '\n');
+  const std::string four = "\xF0\x9F\x93\x84";
+  const Case cases[] = {
+      {"a\nb\xE2\x80\xAE" "c\xFF", "a\nb\xE2\x80\xAE" "c\xFF"},
+      {newlines, newlines},
+      {newlines + "b", newlines + "[...]"},
+      {std::string(limit - 3, 'a') + four, std::string(limit - 3, 'a') + "[...]"},
+      {std::string(limit - 1, 'a') + "\xE6\x96" + "b", std::string(limit - 1, 'a') + "\xE6" + "[...]"},
+  };
+  for (const auto& [text, bounded] : cases) {
+    SCOPED_TRACE(text.substr(0, 20));
+    EXPECT_EQ(boundedText(text), bounded);
+  }
+}
+
 }  // namespace
 }  // namespace docbridge

@@ -134,18 +134,12 @@ Status checkPlainFileUrlForm(std::string_view fileUrl) {
   return {};
 }
 
-FileServerVerdict checkFileServerPolicy(const FileServerPolicy& policy, std::string_view fileUrl) {
+Status checkFileServerPolicy(const FileServerPolicy& policy, std::string_view fileUrl) {
   if (policy.state == FileServerPolicy::State::absent) return {};
-  FileServerVerdict verdict;
-  if (policy.state == FileServerPolicy::State::unreadable) verdict.unreadable = policy.reason;
-  verdict.allowed = checkPlainFileUrlForm(fileUrl);
-  if (!verdict.allowed) return verdict;
-  verdict.allowed = checkFileUrlPath(fileUrl);
-  if (!verdict.allowed) return verdict;
-  if (const std::optional<std::string_view> server = fileUrlServer(fileUrl)) {
-    verdict.allowed = checkFileServer(policy, *server);
-  }
-  return verdict;
+  TRY(checkPlainFileUrlForm(fileUrl));
+  TRY(checkFileUrlPath(fileUrl));
+  if (const std::optional<std::string_view> server = fileUrlServer(fileUrl)) return checkFileServer(policy, *server);
+  return {};
 }
 
 }  // namespace docbridge

@@ -69,12 +69,7 @@ Status checkPlainFileUrlForm(std::string_view fileUrl);
 // it: with no policy every link passes; while one is in force (listed or
 // unreadable) the URL must have a plain form (checkPlainFileUrlForm), its
 // path must pass checkFileUrlPath, and the server it names, if any, must be
-// allowed. `unreadable` holds why a policy that is set
-// could not be read (then no server is allowed).
-struct FileServerVerdict {
-  Status allowed;
-  std::optional<std::string> unreadable;
-};
-FileServerVerdict checkFileServerPolicy(const FileServerPolicy& policy, std::string_view fileUrl);
+// allowed (none is while the policy is unreadable).
+Status checkFileServerPolicy(const FileServerPolicy& policy, std::string_view fileUrl);
 
 }  // namespace docbridge

@@ -188,14 +188,13 @@ TEST(CheckFileServerPolicy, APathThatResolvesElsewhereIsRefusedWhileAPolicyIsInF
     // Refused under either policy, by this rule or, for a spelling that is
     // not plain, before it.
     for (const FileServerPolicy* policy : {&listed, &unreadable}) {
-      const FileServerVerdict verdict = checkFileServerPolicy(*policy, c.fileUrl);
-      ASSERT_FALSE(verdict.allowed.has_value());
-      const std::optional<LinkRefusal> code = linkRefusalOf(verdict.allowed.error());
-      EXPECT_TRUE(code == c.reason.code || code == LinkRefusal::notAPlainFileUrl) << verdict.allowed.error().text();
-      EXPECT_EQ(verdict.unreadable.has_value(), policy == &unreadable);
+      const Status allowed = checkFileServerPolicy(*policy, c.fileUrl);
+      ASSERT_FALSE(allowed.has_value());
+      const std::optional<LinkRefusal> code = linkRefusalOf(allowed.error());
+      EXPECT_TRUE(code == c.reason.code || code == LinkRefusal::notAPlainFileUrl) << allowed.error().text();
     }
     // Without a policy nothing changes: the link goes on as before.
-    EXPECT_TRUE(checkFileServerPolicy(absent, c.fileUrl).allowed.has_value());
+    EXPECT_TRUE(checkFileServerPolicy(absent, c.fileUrl).has_value());
   }
 }
 
@@ -217,14 +216,14 @@ TEST(CheckFileServerPolicy, OrdinaryLinksToTheListedServerStayAllowed) {
   };
   for (const std::string& fileUrl : allowed) {
     SCOPED_TRACE(fileUrl);
-    const FileServerVerdict verdict = checkFileServerPolicy(listed, fileUrl);
-    EXPECT_TRUE(verdict.allowed.has_value()) << verdict.allowed.error().text();
+    const Status verdict = checkFileServerPolicy(listed, fileUrl);
+    EXPECT_TRUE(verdict.has_value()) << verdict.error().text();
   }
   // A clean path still has to name a listed server.
-  const FileServerVerdict other = checkFileServerPolicy(listed, "file://evil/share/a.docx");
-  ASSERT_FALSE(other.allowed.has_value());
-  EXPECT_EQ(other.allowed.error().text(), "file host is not allowed by policy: evil");
-  EXPECT_EQ(linkRefusalOf(other.allowed.error()), LinkRefusal::fileServerNotAllowed);
+  const Status other = checkFileServerPolicy(listed, "file://evil/share/a.docx");
+  ASSERT_FALSE(other.has_value());
+  EXPECT_EQ(other.error().text(), "file host is not allowed by policy: evil");
+  EXPECT_EQ(linkRefusalOf(other.error()), LinkRefusal::fileServerNotAllowed);
 }
 
 // While a policy is in force only the plain spellings of a file URL pass,
@@ -253,19 +252,19 @@ TEST(CheckFileServerPolicy, OnlyPlainFormsPassWhileAPolicyIsInForce) {
   };
   for (const std::string& fileUrl : notPlain) {
     SCOPED_TRACE(fileUrl);
-    const FileServerVerdict verdict = checkFileServerPolicy(listed, fileUrl);
-    ASSERT_FALSE(verdict.allowed.has_value());
-    EXPECT_EQ(linkRefusalOf(verdict.allowed.error()), LinkRefusal::notAPlainFileUrl);
-    EXPECT_EQ(verdict.allowed.error().text(),
+    const Status allowed = checkFileServerPolicy(listed, fileUrl);
+    ASSERT_FALSE(allowed.has_value());
+    EXPECT_EQ(linkRefusalOf(allowed.error()), LinkRefusal::notAPlainFileUrl);
+    EXPECT_EQ(allowed.error().text(),
               "file URL is not allowed by policy: only file://server/..., file:///X:/... and "
               "file://localhost/X:/... are");
-    EXPECT_TRUE(checkFileServerPolicy({}, fileUrl).allowed.has_value());
+    EXPECT_TRUE(checkFileServerPolicy({}, fileUrl).has_value());
   }
   for (const std::string fileUrl : {"file:///C:/a.docx", "file://localhost/D:/a.docx", "file:///C:\\Docs\\a.docx",
                                     "file://localhost/C:\\Docs\\a.docx", "file://files.corp.example/s/a.docx"}) {
     SCOPED_TRACE(fileUrl);
-    const FileServerVerdict verdict = checkFileServerPolicy(listed, fileUrl);
-    EXPECT_TRUE(verdict.allowed.has_value()) << verdict.allowed.error().text();
+    const Status allowed = checkFileServerPolicy(listed, fileUrl);
+    EXPECT_TRUE(allowed.has_value()) << allowed.error().text();
   }
 }
 

@@ -53,7 +53,7 @@ TEST(PowerShellCommandText, ReadsAsIntended) {
 // Microsoft Office products": winword.exe, excel.exe, powerpnt.exe,
 // https://support.microsoft.com/office/command-line-switches-for-microsoft-office-products-079164cd-4ef5-4178-b235-441737deb3a6);
 // Windows compares the names ignoring case.
-TEST(OfficeToApp, NamesOfficesDocumentedExecutables) {
+TEST(OfficeExecutables, NamesOfficesDocumentedExecutables) {
   const std::pair<OfficeApplication, std::string_view> documented[] = {
       {OfficeApplication::word, "WINWORD.EXE"},
       {OfficeApplication::excel, "EXCEL.EXE"},

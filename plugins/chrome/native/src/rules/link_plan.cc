@@ -27,8 +27,8 @@ LinkPlan planLink(std::string_view link, const FileServerPolicySource& readPolic
   }
   if (const std::optional<std::string_view> server = fileUrlServer(*fileUrl)) plan.server = std::string(*server);
   plan.policy = readPolicy();
-  if (FileServerVerdict verdict = checkFileServerPolicy(*plan.policy, *fileUrl); !verdict.allowed) {
-    plan.refusal = planRefusal(verdict.allowed.error());
+  if (Status allowed = checkFileServerPolicy(*plan.policy, *fileUrl); !allowed) {
+    plan.refusal = planRefusal(allowed.error());
     return plan;
   }
   if (office) {

@@ -54,7 +54,8 @@ struct LinkPlan {
 // the Windows path the shell is given (windowsPathOfFileUrl).
 LinkPlan planLink(std::string_view link, const FileServerPolicySource& readPolicy, LinkKind kind = LinkKind::office);
 
-// The log's words for a plan, each followed by a space and a value.
+// The log's words for a plan, each followed by a space and a value. They stay
+// as they are, "file host" too, for scripts read them (docs/diagnosing.md).
 inline constexpr std::string_view refusalLogText = "Failed to validate url:";
 inline constexpr std::string_view unreadablePolicyLogText =
     "Cannot read the file host policy, only local files are allowed:";

@@ -83,6 +83,8 @@ inline constexpr auto linkRefusals = std::to_array<LinkRefusalInfo>({
     {LinkRefusal::pathControlCharacter, "path-control-character",
      "file path is not allowed by policy: it holds a control character"},
     {LinkRefusal::pathNotUtf8, "path-not-utf8", "file path is not allowed by policy: it is not UTF-8"},
+    // "file host": the log's first words for it, kept for the scripts that
+    // read the log (docs/diagnosing.md); the project says "file server".
     {LinkRefusal::fileServerNotAllowed, "file-server-not-allowed", "file host is not allowed by policy: "},
     // Same text: the log says why the policy cannot be read on a line of its own.
     {LinkRefusal::fileServerPolicyUnreadable, "file-server-policy-unreadable", "file host is not allowed by policy: "},

@@ -20,19 +20,21 @@ struct OfficeExecutable {
   std::string_view executable;
 };
 
-// One row per application, in the order of the enumerators, so a row is
-// found by its index; the checks below hold it to that when either changes.
-inline constexpr auto officeToApp = std::to_array<OfficeExecutable>({
+// Each application's executable: one row per application, in the order of
+// the enumerators, so a row is found by its index; the checks below hold it
+// to that when either changes.
+inline constexpr auto officeExecutables = std::to_array<OfficeExecutable>({
     {OfficeApplication::word, "winword"},
     {OfficeApplication::excel, "excel"},
     {OfficeApplication::powerpoint, "powerpnt"},
 });
-static_assert(officeToApp.size() == officeApplicationCount, "officeToApp has one row per OfficeApplication");
-static_assert(inEnumOrder<&OfficeExecutable::application>(officeToApp),
-              "officeToApp's rows are in the order of OfficeApplication");
+static_assert(officeExecutables.size() == officeApplicationCount,
+              "officeExecutables has one row per OfficeApplication");
+static_assert(inEnumOrder<&OfficeExecutable::application>(officeExecutables),
+              "officeExecutables' rows are in the order of OfficeApplication");
 
 constexpr std::string_view executableName(OfficeApplication application) {
-  return officeToApp[static_cast<std::size_t>(application)].executable;
+  return officeExecutables[static_cast<std::size_t>(application)].executable;
 }
 
 // The application's word where the host names it to the extension.

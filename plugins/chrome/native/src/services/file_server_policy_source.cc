@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "log_text.h"
-
 namespace docbridge {
 namespace {
 
@@ -24,7 +22,7 @@ FileServerPolicy fileServerPolicyFrom(const Result<std::optional<std::vector<pla
     if (!isListEntry(value.name)) continue;
     if (value.type != platform::RegistryValue::Type::string) {
       return {State::unreadable, {},
-              "value " + value.name + " of HKLM\\" + std::string(allowedFileHostsKey) + " is not a REG_SZ string"};
+              "value " + value.name + " of HKLM\\" + std::string(fileServerPolicyKey) + " is not a REG_SZ string"};
     }
     policy.allowedServers.push_back(value.text);
   }
@@ -35,12 +33,12 @@ std::string describeFileServerPolicy(const FileServerPolicy& policy) {
   switch (policy.state) {
     case FileServerPolicy::State::absent: return "not set (links may name any file server)";
     case FileServerPolicy::State::unreadable:
-      return "set but unreadable, so links may name no file server: " + escapedText(policy.reason);
+      return "set but unreadable, so links may name no file server: " + policy.reason;
     case FileServerPolicy::State::listed: break;
   }
   if (policy.allowedServers.empty()) return "no file server allowed (only local paths)";
   std::string text = "only these file servers:";
-  for (const std::string& server : policy.allowedServers) text += " " + escapedText(server);
+  for (const std::string& server : policy.allowedServers) text += " " + server;
   return text;
 }
 

@@ -20,7 +20,9 @@ namespace docbridge {
 // each hold one server name as REG_SZ: how browsers' list policies are
 // written, and what the ADMX list element writes with an empty valuePrefix
 // (packaging/windows/zelvora-docbridge.admx, checked against this key).
-inline constexpr std::string_view allowedFileHostsKey = "Software\\Policies\\Zelvora\\DocBridge\\AllowedFileHosts";
+// The key keeps its first name, AllowedFileHosts, though the project now says
+// "file server": deployed group policies and scripts write it.
+inline constexpr std::string_view fileServerPolicyKey = "Software\\Policies\\Zelvora\\DocBridge\\AllowedFileHosts";
 
 // The policy in what a read of that key found: no key, no policy. Values of
 // other names are not list entries and are passed over; an entry that is not
@@ -32,8 +34,9 @@ FileServerPolicy fileServerPolicyFrom(const Result<std::optional<std::vector<pla
 FileServerPolicy readFileServerPolicy();
 
 // One line for people: "not set (links may name any file server)", the
-// servers listed, or why it cannot be read; what came from the registry is
-// escaped (log_text.h's escapedText), so it prints safely on a terminal.
+// servers listed, or why it cannot be read. What came from the registry is
+// quoted as it is: whoever prints the line escapes it (log_text.h's
+// escapedText).
 std::string describeFileServerPolicy(const FileServerPolicy& policy);
 
 }  // namespace docbridge

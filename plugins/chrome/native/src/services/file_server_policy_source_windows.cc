@@ -6,7 +6,7 @@ namespace docbridge {
 
 FileServerPolicy readFileServerPolicy() {
   return fileServerPolicyFrom(platform::readRegistryValues(platform::RegistryRoot::localMachine,
-                                                         std::string(allowedFileHostsKey),
+                                                         std::string(fileServerPolicyKey),
                                                          platform::RegistryView::native));
 }
 

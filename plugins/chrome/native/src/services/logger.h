@@ -1,5 +1,7 @@
 // The diagnostic log: one line per call, "[pid]YYYY/MM/DD HH:MM:SS message",
-// to standard error and, once attached, to the log file as well.
+// to standard error and, once attached, to the log file as well. A message
+// holds no line feed but an optional last one: what it quotes from outside
+// goes through log_text.h's loggedValue, which escapes line feeds.
 #pragma once
 
 #include <initializer_list>

@@ -142,7 +142,7 @@ TEST(ProgramLookup, FindsWhatTheSystemFolderAndTheRegistryHold) {
 }
 #else
 TEST(ProgramLookup, NamesOfficeByItsExecutableName) {
-  for (const OfficeExecutable& office : officeToApp) EXPECT_EQ(findOfficeProgram(office.application), office.executable);
+  for (const OfficeExecutable& office : officeExecutables) EXPECT_EQ(findOfficeProgram(office.application), office.executable);
 }
 #endif
 

@@ -108,7 +108,8 @@ inline std::vector<std::string> framesIn(const std::string& output) {
   return bodies;
 }
 
-// Log lines without their "[pid]date time " head; each line's pid checked.
+// Log lines without their "[pid]date time " head; each line's pid and time
+// stamp checked, so a message of more than one line fails the test.
 inline std::vector<std::string> logMessages(const std::string& log, std::uint32_t processId) {
   std::vector<std::string> messages;
   const std::string prefix = "[" + std::to_string(processId) + "]";
@@ -118,10 +119,6 @@ inline std::vector<std::string> logMessages(const std::string& log, std::uint32_
     if (end == std::string::npos) end = log.size();
     std::string line = log.substr(pos, end - pos);
     pos = end + 1;
-    if (!line.starts_with('[')) {
-      messages.push_back(line);  // a continuation line of a multi-line message
-      continue;
-    }
     // "[pid]" then "YYYY/MM/DD HH:MM:SS " (20 bytes).
     EXPECT_TRUE(line.starts_with(prefix)) << line;
     bool stamped = line.starts_with(prefix) && line.size() >= prefix.size() + 20 && line[prefix.size() + 4] == '/' &&

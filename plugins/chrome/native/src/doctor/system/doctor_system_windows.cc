@@ -101,7 +101,7 @@ std::vector<std::string> browserArguments(ManifestKind kind, const std::string& 
 
 std::vector<Finding> platformLinkChecks() {
   std::vector<Finding> findings;
-  for (const OfficeExecutable& office : officeToApp) {
+  for (const OfficeExecutable& office : officeExecutables) {
     if (auto found = findOfficeProgram(office.application); !found) {
       findings.push_back(finding(Code::officeNotRegistered,
                                  std::string(office.executable) + " is not registered where Start-Process finds it (" +

@@ -1,6 +1,7 @@
 // doctor's per-system half (doctor_system_posix.cc, doctor_system_windows.cc):
 // how each browser finds a host on this system and starts it, and what a
-// link needs here. Included by doctor's own sources only.
+// link needs here. Its folder is on doctor's private include path
+// (CMakeLists.txt): only doctor's own sources can include it.
 #pragma once
 
 #include <optional>
