@@ -80,15 +80,16 @@ test("every file and text a manifest names exists", () => {
   }
 });
 
-test("the managed schema declares what the code reads", () => {
+test("the managed schema declares what the code reads", async () => {
   const schema = JSON.parse(readFileSync(new URL("../src/managed_schema.json", import.meta.url), "utf8"));
+  const { readPolicy } = await import("../src/policy.js");
   assert.equal(schema.type, "object");
-  assert.deepEqual(Object.keys(schema.properties).sort(), ["allowUserServers", "allowUserSites", "pathChips", "showContextMenu", "sites"]);
-  assert.equal(schema.properties.sites.type, "array");
-  assert.equal(schema.properties.allowUserSites.type, "boolean");
-  assert.equal(schema.properties.showContextMenu.type, "boolean");
-  assert.equal(schema.properties.allowUserServers.type, "boolean");
-  assert.equal(schema.properties.pathChips.type, "boolean");
+  // Every setting of the policy object, by the type its default has: a list,
+  // a switch, or text that is not set (null).
+  const { managed, problems, ...settings } = readPolicy(undefined);
+  assert.deepEqual(Object.keys(schema.properties).sort(), Object.keys(settings).sort());
+  const typeOf = (value) => (Array.isArray(value) ? "array" : value === null ? "string" : typeof value);
+  for (const [name, value] of Object.entries(settings)) assert.equal(schema.properties[name].type, typeOf(value), name);
 });
 
 test("dev-ids.json names what the code names", async () => {
