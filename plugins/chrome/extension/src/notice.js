@@ -14,9 +14,10 @@
 // background, which decides; the page can hide or imitate it.
 //
 // Tests find it by its element, <zelvora-docbridge-notice>, which carries the
-// newest state shown while there is one:
+// state last shown while there is one:
 //   data-docbridge-notice = "pending" | "success" | "error" | "info"
 //   data-outcome          = "opening" | an outcome of feedback.js
+//   data-request          = the id of its request
 // and inside its shadow root one li[data-request] per request with the same
 // two attributes, its buttons by data-docbridge-action = "show-folder" |
 // "retry" | "copy-path" | "help", and the live region by role=status.
@@ -78,6 +79,8 @@
     details { margin-top: 6px; font-size: 13px; }
     summary { cursor: pointer; width: fit-content; }
     details p { margin-top: 4px; user-select: text; }
+    code { display: block; margin-top: 2px; padding: 2px 4px; overflow-x: auto; white-space: pre; user-select: all;
+           font: 12px/1.5 ui-monospace, monospace; border-radius: 3px; background: rgb(127 127 127 / 15%); }
     @media (prefers-color-scheme: dark) {
       li { --accent: #8ab4f8; background: #24272c; color: #eceef1; border-color: #4a4f57; }
       li[data-docbridge-notice="success"] { --accent: #7fcf95; }
@@ -215,7 +218,7 @@
       parts[name].textContent = state[name] ?? "";
       parts[name].hidden = !state[name];
     }
-    parts.forItText.textContent = state.forIt ?? "";
+    parts.forItText.replaceChildren(...withCommand(state.forIt ?? ""));
     parts.forIt.hidden = !state.forIt;
     parts.forIt.open = false;
     parts.actions.replaceChildren(...(state.actions ?? []).map(({ name, label }) => {
@@ -231,14 +234,25 @@
     parts.actions.hidden = !state.actions?.length;
   }
 
-  // The host shows the state last shown, for tests; nothing when none is.
+  // The details for IT with their command on a line of its own, never
+  // broken, and selected as a whole with one click.
+  const command = "zelvora-docbridge-install ";
+  function withCommand(text) {
+    const at = text.indexOf(command);
+    return at === -1 ? [text] : [text.slice(0, at), element("code", "", text.slice(at))];
+  }
+
+  // The host shows the state last shown, and its request, for tests;
+  // nothing when none is.
   function mark(entry) {
     if (entry) {
       host.dataset.docbridgeNotice = entry.state.tone;
       host.dataset.outcome = entry.state.outcome;
+      host.dataset.request = entry.card.dataset.request;
     } else {
       delete host.dataset.docbridgeNotice;
       delete host.dataset.outcome;
+      delete host.dataset.request;
     }
   }
 

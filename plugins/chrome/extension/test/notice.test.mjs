@@ -54,7 +54,8 @@ const success = { tone: "success", outcome: "success", title: "Word started · P
 const stillStarting = { tone: "pending", outcome: "timeout", title: "Word is still starting… · Plan Q3.docx", detail: "Wait." };
 const error = {
   tone: "error", outcome: "not-found", title: "Not opened · Plan Q3.docx", detail: "It is not installed; tell IT.",
-  forIt: "Code: not-found.", actions: [{ name: "help", label: "Get help" }],
+  forIt: "Code: not-found. To check this computer, run: zelvora-docbridge-install doctor --extension-id abc",
+  actions: [{ name: "help", label: "Get help" }],
 };
 const declined = { tone: "info", outcome: "declined", title: "Not opened · Plan Q3.docx", detail: "You chose not to." };
 
@@ -163,6 +164,8 @@ test("errors are compact: the details for IT start closed", async () => {
   const details = card("a").querySelector("details");
   assert.equal(details.open, false);
   assert.ok(details.textContent.includes("Code: not-found."));
+  assert.equal(details.querySelector("code").textContent, "zelvora-docbridge-install doctor --extension-id abc",
+    "the command on a line of its own");
   assert.equal(card("a").querySelector("details").hidden, false);
   notice.show("b", success);
   assert.equal(card("b").querySelector("details").hidden, true, "none where there is nothing for IT");
