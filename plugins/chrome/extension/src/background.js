@@ -10,8 +10,8 @@ import { feedbackFor, renderFeedback } from "./feedback.js";
 import { talkToHelper } from "./native.js";
 import { joinRepeats, openLink, requestFor, windowsPathOf } from "./opening.js";
 import {
-  answerMessage, clickRefusal, forgetServerMessage, fromExtensionPage, pathChipsChanged, questionMessage, userServersChanged,
-  userSiteMessage, userSitesChanged,
+  answerMessage, clickRefusal, forgetServerMessage, fromExtensionPage, noticeActionPlan, pathChipsChanged, questionMessage,
+  requestIdPattern, userServersChanged, userSiteMessage, userSitesChanged,
 } from "./sender.js";
 import { serverLabel, serverNames } from "./servers.js";
 import { enabledSites, sitePattern, userSitesFrom } from "./sites.js";
@@ -303,7 +303,6 @@ async function pageRefusal(sender, frames) {
 const requestPrefix = "request ";
 const requestIndex = "requests";
 const requestLimit = 50;
-const requestIdPattern = /^[0-9a-f]{32}$/;
 let keeping = Promise.resolve();
 
 const requestKey = (sender, id) => `${requestPrefix}${sender.tab.id} ${id}`;
@@ -358,38 +357,25 @@ async function openClicked(message, sender) {
 // A button of a notice (content.js, in the top frame): checked as a click
 // is, for the frame that asks and for the frame where the link was clicked,
 // with the sites enabled now; then it acts on the request the background
-// kept, never on anything the page could give:
-//   retry        the same request again, told in the same notice
-//   show-folder  the file shown in its folder, as the request `next`
-//   copy-path    gives the path for the content script to copy
-//   help         opens the administrator's help address in a tab
-// Show in folder, Try again and Copy path only for a link the helper
-// accepted and whose server passed the server rule.
+// kept, never on anything the page could give (sender.js noticeActionPlan).
+// "Try again" is told in the same notice, "Show in folder" in a new one.
 async function noticeAction(message, sender) {
   if (!requestIdPattern.test(String(message.request))) return { refused: "no-request" };
-  const asking = await pageRefusal(sender, message.frames);
-  if (asking) return { refused: asking };
-  if (message.action === "help") {
-    const { helpUrl } = await readManagedPolicy();
-    if (!helpUrl) return { refused: "no-help" };
-    await api.tabs.create({ url: helpUrl });
+  const key = requestKey(sender, message.request);
+  const [record, policy, { sites }] = await Promise.all([requestOf(key), readManagedPolicy(), activeSites()]);
+  const refusal = (from, frames) => clickRefusal({ sender: from, extensionId: api.runtime.id, frames, sites });
+  const plan = noticeActionPlan({
+    message, record, helpUrl: policy.helpUrl, asking: refusal(sender, message.frames),
+    clicked: record && refusal({ ...record.sender, tab: sender.tab }, record.frames),
+  });
+  if (plan.do === "help") {
+    await api.tabs.create({ url: plan.url });
     return { opened: true };
   }
-  const key = requestKey(sender, message.request);
-  const record = await requestOf(key);
-  if (!record?.accepted) return { refused: "not-accepted" };
-  const clicked = await pageRefusal({ ...record.sender, tab: sender.tab }, record.frames);
-  if (clicked) return { refused: clicked };
-  const origin = { sender: record.sender, frames: record.frames };
-  switch (message.action) {
-    case "copy-path": return record.path ? { path: record.path } : { refused: "no-path" };
-    case "retry": return openForNotice(record.url, record.show, key, origin);
-    case "show-folder": {
-      if (record.kind !== "office" || !requestIdPattern.test(String(message.next))) return { refused: "not-a-document" };
-      return openForNotice(record.url, true, requestKey(sender, message.next), origin);
-    }
-    default: return { refused: "no-such-action" };
-  }
+  if (plan.do === "copy") return { path: plan.path };
+  if (plan.do !== "open") return { refused: plan.refused };
+  return openForNotice(record.url, plan.show, plan.next ? requestKey(sender, plan.next) : key,
+    { sender: record.sender, frames: record.frames });
 }
 
 api.runtime.onMessage.addListener((message, sender, sendResponse) => {

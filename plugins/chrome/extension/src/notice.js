@@ -235,11 +235,16 @@
   }
 
   // The details for IT with their command on a line of its own, never
-  // broken, and selected as a whole with one click.
+  // broken, and selected as a whole with one click; where it is wider than
+  // the notice it scrolls, and so takes the focus for the keyboard
+  // (axe-core scrollable-region-focusable; https://www.w3.org/WAI/WCAG22/Understanding/keyboard.html).
   const command = "zelvora-docbridge-install ";
   function withCommand(text) {
     const at = text.indexOf(command);
-    return at === -1 ? [text] : [text.slice(0, at), element("code", "", text.slice(at))];
+    if (at === -1) return [text];
+    const code = element("code", "", text.slice(at));
+    code.tabIndex = 0;
+    return [text.slice(0, at), code];
   }
 
   // The host shows the state last shown, and its request, for tests;

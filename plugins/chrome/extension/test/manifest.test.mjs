@@ -4,6 +4,7 @@ import assert from "node:assert/strict";
 import { existsSync, readFileSync } from "node:fs";
 import { test } from "node:test";
 
+import { contentScriptFiles } from "../src/content_scripts.js";
 import { chromiumIdFromKey, firefoxId, keyFromPem, manifestFor, originPattern } from "../tools/manifest.mjs";
 import { messagesOf } from "./i18n.mjs";
 
@@ -66,7 +67,7 @@ test("every file and text a manifest names exists", () => {
   const files = [
     ...Object.values(manifest.icons), ...Object.values(manifest.action.default_icon), manifest.action.default_popup,
     manifest.options_ui.page, manifest.storage.managed_schema, ...manifest.background.scripts,
-    "office_extensions.js", "link.js", "text_path.js", "notice.js", "chip.js", "content.js",
+    ...contentScriptFiles(true),
   ];
   for (const file of files) assert.ok(existsSync(new URL(file, src)), file);
   for (const locale of ["en", "de"]) {

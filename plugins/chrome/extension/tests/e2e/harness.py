@@ -33,8 +33,10 @@ from firefox_test import start_firefox  # noqa: E402
 
 with open(os.path.join(EXTENSION, "dev-ids.json")) as f:
     IDS = json.load(f)
-with open(os.path.join(EXTENSION, "src", "_locales", "en", "messages.json")) as f:
-    MESSAGES = json.load(f)
+MESSAGES = {}
+for _locale in ("en", "de"):
+    with open(os.path.join(EXTENSION, "src", "_locales", _locale, "messages.json"), encoding="utf-8") as f:
+        MESSAGES[_locale] = json.load(f)
 
 # The site the tests enable, a second one with the same host access that
 # is never enabled, and a third that a test turns on and off as the user.
@@ -47,9 +49,9 @@ HOSTS = (ENABLED_HOST, OTHER_HOST, SWITCHED_HOST)
 CHROMIUM_ETC = "/etc/chromium"
 
 
-def message(key, *substitutions):
-    """A text of _locales/en/messages.json, as i18n.getMessage gives it."""
-    entry = MESSAGES[key]
+def message(key, *substitutions, locale="en"):
+    """A text of _locales/<locale>/messages.json, as i18n.getMessage gives it."""
+    entry = MESSAGES[locale][key]
     text = entry["message"]
     for name, placeholder in entry.get("placeholders", {}).items():
         content = placeholder["content"]

@@ -11,7 +11,8 @@ Get help, and its details for IT opened), and one that started. They stack
 in one corner, newest last; with the pointer resting on them, axe-core
 checks the notices in light and dark, and any rule it finds broken fails the
 test. Screenshots of the stack go to build/screenshots/ (English in both
-browsers, German in Chromium, as pages_test.py does). Then, with the
+browsers, German in Chromium, as pages_test.py does). Copy path says it
+copied; Get help opens the help address in a tab. Then, with the
 keyboard alone: Tab to a link, Enter, the notice is read out by the live
 region while the focus stays on the link, Tab into the notice, Escape
 closes it and gives the focus back.
@@ -49,8 +50,46 @@ STACK = """[...(document.querySelector(%s)?.shadowRoot?.querySelectorAll("li[dat
 # What the live region says, and whether the focus is in the notice.
 LIVE = "document.querySelector(%s).shadowRoot.querySelector('[role=status]').textContent" % NOTICE
 FOCUS_IN_NOTICE = "document.activeElement === document.querySelector(%s)" % NOTICE
+# The centre of the first button for an action (%s) in any of the notices.
+CENTRE_OF_BUTTON = """(() => {
+  const button = document.querySelector(%s).shadowRoot.querySelector(`[data-docbridge-action="${%%s}"]`);
+  const box = button.getBoundingClientRect();
+  return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+})()""" % NOTICE
 CENTRE_OF_NOTICE = """(() => { const box = document.querySelector(%s).getBoundingClientRect();
   return { x: box.left + box.width / 2, y: box.bottom - 20 }; })()""" % NOTICE
+
+
+def tabs(page):
+    """The browser's tabs: Chromium's page targets, Firefox's window handles."""
+    if hasattr(page, "devtools"):
+        return [t["targetId"] for t in page.devtools.call("Target.getTargets")["targetInfos"] if t["type"] == "page"]
+    return page.marionette.call("WebDriver:GetWindowHandles", {})
+
+
+def close_tab(page, tab):
+    """Closes a tab the extension opened, and this page's is in front again."""
+    if hasattr(page, "devtools"):
+        page.devtools.call("Target.closeTarget", {"targetId": tab})
+        page.devtools.call("Page.bringToFront", session=page.session)
+        return
+    with page.driving(tab) as other:
+        other.close()
+
+
+def check_actions(check, page, language):
+    """Copy path on the notice of a document that started; Get help on the
+    error, which opens the administrator's address in a tab of its own."""
+    page.click_at(page.evaluate(CENTRE_OF_BUTTON % json.dumps("copy-path")))
+    copied = message("noticeCopied", "Q3 plan final.docx", locale=language.split("-")[0])
+    check("%s: Copy path copies the document's path, and says so" % language,
+          wait_until(lambda: copied in page.evaluate(LIVE), 5), page.evaluate(LIVE))
+    before = tabs(page)
+    page.click_at(page.evaluate(CENTRE_OF_BUTTON % json.dumps("help")))
+    check("%s: Get help opens the help address in a tab of its own" % language,
+          wait_until(lambda: len(tabs(page)) == len(before) + 1, 10), (before, tabs(page)))
+    for tab in set(tabs(page)) - set(before):
+        close_tab(page, tab)
 
 
 def final(page, since):
@@ -101,6 +140,7 @@ def show_each_kind(check, page, site, options, scratch, browser, language):
             SCREENSHOTS, "%s-notice-%s-%s.png" % (browser, language.split("-")[0], scheme)))
     page.color_scheme("light")
     check("%s: the notices are still there" % language, len(page.evaluate(STACK)) == 3, page.evaluate(STACK))
+    check_actions(check, page, language)
     with page.question_window() as window:
         if window is not None:
             window.click("#cancel")
