@@ -165,12 +165,16 @@
     } catch {
       // The background is gone: below.
     }
-    if (name === "copy-path") {
-      if (typeof answer?.path === "string" && await copy(answer.path)) notice.announce(getMessage("noticeCopied", [file]));
-      else if (!answer?.path) display(id, failure(kind, file, "noticeGone"));
+    // Copy path and Get help leave the notice as it is; where the background
+    // did not do what was asked, the live region says so.
+    if (name === "copy-path" && typeof answer?.path === "string") {
+      if (await copy(answer.path)) notice.announce(getMessage("noticeCopied", [file]));
       return;
     }
-    if (name === "help") return;
+    if (name === "copy-path" || name === "help") {
+      if (!answer?.opened) notice.announce(getMessage("noticeGone"));
+      return;
+    }
     if (!answer || answer.refused || answer.failed) display(shownIn, failure(next ? "show" : kind, file, answer ? "noticeGone" : undefined));
     else display(shownIn, stateOf(answer, next ? "show" : kind, file));
   }

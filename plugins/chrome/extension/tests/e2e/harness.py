@@ -145,6 +145,20 @@ def register_host(installer, scratch, browser, host=None):
                           env={"HOME": scratch.home, "PATH": "/usr/bin:/bin"}, capture_output=True, text=True)
 
 
+def registered_build(check, options, scratch, browser):
+    """The host registered for `browser` (a check) and the extension's test
+    build for it; gives the build's folder."""
+    installed = register_host(options.installer, scratch, browser)
+    check("the installer registers the host", installed.returncode == 0, installed.stdout + installed.stderr)
+    return build_extension(options.node, browser, os.path.join(scratch.root, "extension"))
+
+
+# The languages whose screenshots a run takes: German in Chromium only, the
+# extension's texts being the same in Firefox (and a second start costing
+# the run time).
+SCREENSHOT_LANGUAGES = {"chromium": ["en-US", "de"], "firefox": ["en-US"]}
+
+
 def unregister_host(installer, scratch):
     return subprocess.run([installer, "uninstall"], env={"HOME": scratch.home, "PATH": "/usr/bin:/bin"},
                           capture_output=True, text=True)

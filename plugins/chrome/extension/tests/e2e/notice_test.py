@@ -24,8 +24,9 @@ import json
 import os
 import sys
 
-from harness import (ENABLED_HOST, EXTENSION, NOTICE_CARD, Site, build_extension, chromium_with_policy, manage_sites,
-                     message, parse_arguments, quit_browser, register_host, start_browser, unregister_host)
+from harness import (ENABLED_HOST, EXTENSION, NOTICE_CARD, SCREENSHOT_LANGUAGES, Site, chromium_with_policy, manage_sites,
+                     message, parse_arguments, quit_browser, register_host, registered_build, start_browser,
+                     unregister_host)
 from harness import axe_source
 from end_to_end import Checks, Scratch, wait_until
 
@@ -188,19 +189,16 @@ def main():
     browser = options.browser
     scratch = Scratch("docbridge-notice-%s-" % browser, options)
     check = Checks()
-    languages = ["en-US", "de"] if browser == "chromium" else ["en-US"]
     try:
         with Site(ENABLED_HOST) as site:
-            installed = register_host(options.installer, scratch, browser)
-            check("the installer registers the host", installed.returncode == 0, installed.stdout + installed.stderr)
-            extension = build_extension(options.node, browser, os.path.join(scratch.root, "extension"))
+            extension = registered_build(check, options, scratch, browser)
             sites = ["http://" + ENABLED_HOST]
             program = options.program
             if browser == "firefox":
                 manage_sites(scratch, sites, **HELP)
             else:
                 program = chromium_with_policy(scratch, program, {"sites": sites, **HELP})
-            for language in languages:
+            for language in SCREENSHOT_LANGUAGES[browser]:
                 page, _ = start_browser(browser, program, scratch, extension, language)
                 # The content script is registered once the policy was read.
                 notice = page.click_when_active(site.url("links.html"), "#share")
