@@ -42,15 +42,16 @@
   // (https://developer.mozilla.org/en-US/docs/Web/CSS/@media/forced-colors);
   // movement only for those who did not ask for less
   // (https://developer.mozilla.org/en-US/docs/Web/CSS/@media/prefers-reduced-motion);
-  // its width follows the viewport, so at 400 % zoom it reflows
+  // its width follows the viewport (a fixed box's 100 % is the viewport
+  // less its scroll bar), so at 400 % zoom it reflows
   // (https://www.w3.org/WAI/WCAG22/Understanding/reflow). The z-index keeps it
   // above ordinary page content without a race to the highest value: a
   // page's own modal layer may cover it.
   const style = `
     :host { all: initial; position: fixed; inset-block-end: 12px; right: 12px; z-index: 10000;
-            width: min(24rem, calc(100vw - 24px)); }
+            width: min(24rem, calc(100% - 24px)); }
     :host([data-side="left"]) { right: auto; left: 12px; }
-    section { max-height: calc(100vh - 24px); overflow-y: auto; }
+    section { max-height: calc(100dvh - 24px); overflow-y: auto; }
     .live { position: absolute; width: 1px; height: 1px; overflow: hidden; clip-path: inset(50%); white-space: nowrap; }
     ol { list-style: none; margin: 0; padding: 0; display: flex; flex-direction: column; gap: 8px; }
     li { --accent: #0b5cad; display: flex; gap: 10px; align-items: flex-start; padding: 10px 8px 10px 12px;

@@ -12,7 +12,8 @@ in one corner, newest last; with the pointer resting on them, axe-core
 checks the notices in light and dark, and any rule it finds broken fails the
 test. Screenshots of the stack go to build/screenshots/ (English in both
 browsers, German in Chromium, as pages_test.py does). Copy path says it
-copied; Get help opens the help address in a tab. Then, with the
+copied; Get help opens the help address in a tab; in Chromium, the notices
+fit a viewport 320 px wide (a 1280 px window at 400 %). Then, with the
 keyboard alone: Tab to a link, Enter, the notice is read out by the live
 region while the focus stays on the link, Tab into the notice, Escape
 closes it and gives the focus back.
@@ -93,6 +94,30 @@ def check_actions(check, page, language):
         close_tab(page, tab)
 
 
+# At 400 % zoom a 1280 px wide window is 320 CSS px wide: the notices must
+# fit it, none of their text cut off sideways (WCAG 2.2 reflow,
+# https://www.w3.org/WAI/WCAG22/Understanding/reflow).
+REFLOW = """(() => {
+  const host = document.querySelector(%s), box = host.getBoundingClientRect();
+  const cut = [...host.shadowRoot.querySelectorAll("li, li p, li button")]
+    .filter((element) => element.scrollWidth > element.clientWidth + 1).map((element) => element.outerHTML.slice(0, 80));
+  return { left: box.left, right: box.right, width: innerWidth, cut };
+})()""" % NOTICE
+
+
+def check_reflow(check, page, language):
+    """Chromium: the viewport of a 1280 px window at 400 % zoom
+    (https://chromedevtools.github.io/devtools-protocol/tot/Emulation/#method-setDeviceMetricsOverride)."""
+    page.devtools.call("Emulation.setDeviceMetricsOverride", {"width": 320, "height": 256, "deviceScaleFactor": 1,
+                                                              "mobile": False}, session=page.session)
+    try:
+        looks = page.evaluate(REFLOW)
+        check("%s: at 400 %% zoom the notices fit the width, nothing cut off" % language,
+              0 <= looks["left"] and looks["right"] <= looks["width"] and looks["cut"] == [], looks)
+    finally:
+        page.devtools.call("Emulation.clearDeviceMetricsOverride", {}, session=page.session)
+
+
 def final(page, since):
     return page.final_notice(since=since, seconds=15)
 
@@ -142,6 +167,8 @@ def show_each_kind(check, page, site, options, scratch, browser, language):
     page.color_scheme("light")
     check("%s: the notices are still there" % language, len(page.evaluate(STACK)) == 3, page.evaluate(STACK))
     check_actions(check, page, language)
+    if browser == "chromium":
+        check_reflow(check, page, language)
     with page.question_window() as window:
         if window is not None:
             window.click("#cancel")
