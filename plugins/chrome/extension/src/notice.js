@@ -49,7 +49,7 @@
   // page's own modal layer may cover it.
   const style = `
     :host { all: initial; position: fixed; inset-block-end: 12px; right: 12px; z-index: 10000;
-            width: min(24rem, calc(100% - 24px)); }
+            width: min(24rem, calc(100% - 24px)); color-scheme: light dark; }
     :host([data-side="left"]) { right: auto; left: 12px; }
     section { max-height: calc(100dvh - 24px); overflow-y: auto; }
     .live { position: absolute; width: 1px; height: 1px; overflow: hidden; clip-path: inset(50%); white-space: nowrap; }
@@ -81,13 +81,15 @@
     summary { cursor: pointer; width: fit-content; }
     details p { margin-top: 4px; user-select: text; }
     code { display: block; margin-top: 2px; padding: 2px 4px; overflow-x: auto; white-space: pre; user-select: all;
-           font: 12px/1.5 ui-monospace, monospace; border-radius: 3px; background: rgb(127 127 127 / 15%); }
+           font: 12px/1.5 ui-monospace, monospace; border-radius: 3px; background: rgb(127 127 127 / 15%);
+           scrollbar-width: thin; scrollbar-color: #8a8f98 transparent; }
     @media (prefers-color-scheme: dark) {
       li { --accent: #8ab4f8; background: #24272c; color: #eceef1; border-color: #4a4f57; }
       li[data-docbridge-notice="success"] { --accent: #7fcf95; }
       li[data-docbridge-notice="error"] { --accent: #f28b82; }
       li[data-docbridge-notice="info"] { --accent: #b6bac1; }
       .icon { color: #1b1d21; }
+      code { scrollbar-color: #8d939c transparent; }
       .actions button:hover, .close:hover { background: rgb(255 255 255 / 10%); }
     }
     @media (forced-colors: active) {
