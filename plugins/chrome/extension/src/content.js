@@ -161,7 +161,9 @@
     if (next) display(next, pendingState("show", null, file));
     let answer = null;
     try {
-      answer = await api.runtime.sendMessage({ type: "notice-action", request: id, action: name, frames: frames(), ...(next ? { next } : {}) });
+      answer = await api.runtime.sendMessage({
+        type: "notice-action", request: id, action: name, frames: frames(), ...(next ? { next } : {}),
+      });
     } catch {
       // The background is gone: below.
     }
@@ -175,8 +177,9 @@
       if (!answer?.opened) notice.announce(getMessage("noticeGone"));
       return;
     }
-    if (!answer || answer.refused || answer.failed) display(shownIn, failure(next ? "show" : kind, file, answer ? "noticeGone" : undefined));
-    else display(shownIn, stateOf(answer, next ? "show" : kind, file));
+    const shownKind = next ? "show" : kind;
+    if (!answer || answer.refused || answer.failed) display(shownIn, failure(shownKind, file, answer ? "noticeGone" : undefined));
+    else display(shownIn, stateOf(answer, shownKind, file));
   }
 
   if (isTop) notice.onAction((id, name) => { act(id, name); });
