@@ -187,6 +187,20 @@ test("\"Show in folder\" from the context menu and from the notice asks for the 
   });
 });
 
+test("Try again shows the request's first state again, then the background's answer, in the same notice", async () => {
+  const frame = loadContentScript();
+  frame.listeners.click(event(frame.link, {}));
+  await new Promise((resolve) => setImmediate(resolve));
+  const { id } = frame.notices.at(-1);
+  const before = frame.notices.length;
+  frame.actions.forEach((act) => act(id, "retry"));
+  await new Promise((resolve) => setImmediate(resolve));
+  const shown = frame.notices.slice(before);
+  assert.deepEqual(shown.map((notice) => [notice.id, notice.tone, notice.title]),
+    [[id, "pending", "noticeStarting"], [id, "success", undefined]]);
+  assert.deepEqual(sentWithoutIds(frame).at(-1), { type: "notice-action", action: "retry", frames: { depth: 0, ancestors: [] } });
+});
+
 test("a path written as text, by the Open chip or the menu's \"Open this path\", goes as a link to it does", async (t) => {
   const path = "\\\\fs01\\share\\Q3Report.docx";
   const sent = [{ type: "open-link", href: path, frames: { depth: 0, ancestors: [] } }];

@@ -10,8 +10,9 @@ because it is not registered (an error, IT's to fix: with the contact and
 Get help, and its details for IT opened), and one that started. They stack
 in one corner, newest last; with the pointer resting on them, axe-core
 checks the notices in light and dark, and any rule it finds broken fails the
-test. Screenshots of the stack go to build/screenshots/ (English in both
-browsers, German in Chromium, as pages_test.py does). Copy path says it
+test (Chromium also with forced colours). Screenshots of the stack go to
+build/screenshots/ (English in both browsers, German in Chromium, as
+pages_test.py does). Copy path says it
 copied; Get help opens the help address in a tab; in Chromium, the notices
 fit a viewport 320 px wide (a 1280 px window at 400 %). Then, with the
 keyboard alone: Tab to a link, Enter, the notice is read out by the live
@@ -156,8 +157,14 @@ def show_each_kind(check, page, site, options, scratch, browser, language):
     check("%s: one notice per request, newest last: starting, error, started" % language,
           [tone for tone, _, _ in stack] == ["pending", "error", "success"], stack)
 
-    for scheme in ("light", "dark"):
-        page.color_scheme(scheme)
+    # Chromium also with the system's own colours forced
+    # (https://chromedevtools.github.io/devtools-protocol/tot/Emulation/#method-setEmulatedMedia).
+    for scheme in ("light", "dark", "forced") if browser == "chromium" else ("light", "dark"):
+        if scheme == "forced":
+            page.devtools.call("Emulation.setEmulatedMedia", {"features": [{"name": "forced-colors", "value": "active"}]},
+                               session=page.session)
+        else:
+            page.color_scheme(scheme)
         violations = page.evaluate(AXE_ON_NOTICE % (axe_source(), NOTICE), timeout=60)
         check("%s, %s: axe-core finds nothing in the notices" % (language, scheme), violations == [],
               json.dumps(violations, indent=1, ensure_ascii=False))
