@@ -126,29 +126,6 @@
       () => tell(id, failure(kind, file)));
   }
 
-  // The path the background gave, on the clipboard: the Clipboard API where
-  // the page is a secure context, else the copy command on a selected text
-  // field of the notice's own, which the user's click allows
-  // (https://developer.mozilla.org/en-US/docs/Web/API/Clipboard/writeText,
-  // https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/Interact_with_the_clipboard).
-  async function copy(text) {
-    try {
-      await navigator.clipboard.writeText(text);
-      return true;
-    } catch {
-      const before = document.activeElement;
-      const field = document.createElement("textarea");
-      field.value = text;
-      field.style.cssText = "position:fixed;opacity:0;inset:0 auto auto 0;";
-      document.documentElement.append(field);
-      field.select();
-      const copied = document.execCommand("copy");
-      field.remove();
-      before?.focus?.({ preventScroll: true });
-      return copied;
-    }
-  }
-
   // A button of a notice: the background checks the page as for a click
   // and does what it allows for the request it knows by that id.
   async function act(id, name) {
@@ -170,7 +147,7 @@
     // Copy path and Get help leave the notice as it is; where the background
     // did not do what was asked, the live region says so.
     if (name === "copy-path" && typeof answer?.path === "string") {
-      if (await copy(answer.path)) notice.announce(getMessage("noticeCopied", [file]));
+      if (await notice.copy(answer.path)) notice.announce(getMessage("noticeCopied", [file]));
       return;
     }
     if (name === "copy-path" || name === "help") {

@@ -335,6 +335,31 @@
     resume();
   }
 
+  // Text on the clipboard, at the user's click on a notice's button: the
+  // Clipboard API where the page is a secure context, else the copy command
+  // on a text field of the notice's own, selected for the moment, after
+  // which the focus is where it was
+  // (https://developer.mozilla.org/en-US/docs/Web/API/Clipboard/writeText,
+  // https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/Interact_with_the_clipboard).
+  async function copy(text) {
+    try {
+      await navigator.clipboard.writeText(text);
+      return true;
+    } catch {
+      ensure();
+      const before = host.shadowRoot.activeElement;
+      const field = element("textarea", "live");
+      field.value = text;
+      field.setAttribute("aria-hidden", "true");
+      list.after(field);
+      field.select();
+      const copied = document.execCommand("copy");
+      field.remove();
+      before?.focus({ preventScroll: true });
+      return copied;
+    }
+  }
+
   // The live region is there before the first text: made once the page has
   // its body, in the top frame alone.
   if (window === window.top) {
@@ -343,7 +368,7 @@
   }
 
   globalThis.docbridgeNotice = Object.freeze({
-    show, close, announce,
+    show, close, announce, copy,
     has: (id) => shown.has(id),
     state: (id) => shown.get(id)?.state ?? null,
     // fn(id, name): a button of a notice was clicked.

@@ -213,3 +213,21 @@ test("at most four notices that go by themselves: the oldest of them goes first;
   for (const id of ["s1", "s2", "s3", "s4", "s5"]) notice.show(id, success);
   assert.deepEqual(ids(), ["e", "s2", "s3", "s4", "s5"]);
 });
+
+test("copying where the page has no Clipboard API: the copy command on a field of the notice's own, the focus kept", async () => {
+  const { notice, card, window, root } = await page();
+  notice.show("a", { ...success, actions: [{ name: "copy-path", label: "Copy path" }] });
+  const button = card("a").querySelector('[data-docbridge-action="copy-path"]');
+  button.focus();
+  const copied = [];
+  window.document.execCommand = (command) => {
+    const field = root.querySelector("textarea");
+    copied.push([command, field.value.slice(field.selectionStart, field.selectionEnd)]);
+    return true;
+  };
+  assert.equal(await notice.copy("\\\\fs01\\share\\Plan Q3.docx"), true);
+  assert.deepEqual(copied, [["copy", "\\\\fs01\\share\\Plan Q3.docx"]]);
+  assert.equal(root.querySelector("textarea"), null, "the field is gone");
+  assert.equal(root.activeElement, button);
+  assert.equal(window.document.querySelectorAll("textarea").length, 0, "nothing was put into the page");
+});

@@ -50,6 +50,7 @@ function loadContentScript(linkHref = href, selection = "", framed = false) {
       close: (id) => notices.push({ id, closed: true }),
       state: (id) => notices.findLast((shown) => shown.id === id) ?? null,
       announce() {},
+      copy: async () => true,
       onAction: (act) => actions.push(act),
     },
     // The Open chip beside a path written as text: its click hands content.js the path.
