@@ -328,6 +328,9 @@
     shown.delete(id);
     entry.card.remove();
     mark([...shown.values()].at(-1));
+    // An empty stack is under no pointer, though the browser may say so only
+    // when the pointer moves again.
+    if (!shown.size) hovered = false;
     if (!hadFocus) return;
     focused = false;
     if (focusBefore?.isConnected) focusBefore.focus({ preventScroll: true });

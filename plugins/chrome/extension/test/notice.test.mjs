@@ -231,3 +231,13 @@ test("copying where the page has no Clipboard API: the copy command on a field o
   assert.equal(root.activeElement, button);
   assert.equal(window.document.querySelectorAll("textarea").length, 0, "nothing was put into the page");
 });
+
+test("a notice closed by the pointer resting on it leaves no pause behind for the next", async () => {
+  const { notice, card, root, window, advance } = await page();
+  notice.show("a", error);
+  root.querySelector("section").dispatchEvent(new window.Event("pointerenter"));
+  card("a").querySelector("button.close").click();
+  notice.show("b", success);
+  advance(8000);
+  assert.equal(card("b"), null);
+});
