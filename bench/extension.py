@@ -9,7 +9,7 @@ prints one table, the two browsers side by side:
   PowerShell, and from the one to the other, on CLOCK_MONOTONIC: the driver
   notes the time just before the click, bench/stamp.c (in front of the
   host, and as PowerShell) when each started;
-- the same click to the notice saying "Opening in ..." and to the notice
+- the same click to the notice saying "Word is starting…" and to the notice
   showing the reply, on the page's clock (from the click event's own
   timeStamp; pages/record.js of the end-to-end test notes each change);
 - a page of 10 000 Office document links loaded without the extension, with
@@ -238,7 +238,7 @@ def main():
     row("real click → host started (intranet server)", lambda f: summary(c[0] for c in f["clicks"]))
     row("real click → PowerShell started (intranet server)", lambda f: summary(c[1] for c in f["clicks"]))
     row("host started → PowerShell started", lambda f: summary(c[4] for c in f["clicks"]))
-    row("click event → notice \"Opening in Word…\" (page clock)", lambda f: summary(c[2] for c in f["clicks"]))
+    row("click event → notice \"Word is starting…\" (page clock)", lambda f: summary(c[2] for c in f["clicks"]))
     row("click event → notice shows the reply (page clock)", lambda f: summary(c[3] for c in f["clicks"]))
     for index, figure in ((0, "load event ended"), (1, "processor time of the browser")) if options.loads else ():
         for which, label in (("without", "without the extension"), ("not enabled", "extension, site not enabled"),

@@ -1,3 +1,5 @@
-// The extension API: Firefox names it "browser", Chromium "chrome"; in
-// Manifest V3 both return promises.
-export const api = globalThis.browser ?? globalThis.chrome;
+// The browser API for modules (the background, the extension's pages):
+// browser_api.js defines it once, for them and for the content script.
+import "./browser_api.js";
+
+export const api = globalThis.docbridgeApi;

@@ -5,12 +5,13 @@
 import "./office_extensions.js";
 import "./link.js";
 import { api } from "./api.js";
+import { contentScriptFiles } from "./content_scripts.js";
 import { feedbackFor, renderFeedback } from "./feedback.js";
 import { talkToHelper } from "./native.js";
-import { joinRepeats, openLink, requestFor } from "./opening.js";
+import { joinRepeats, openLink, requestFor, windowsPathOf } from "./opening.js";
 import {
-  answerMessage, clickRefusal, forgetServerMessage, fromExtensionPage, pathChipsChanged, questionMessage, userServersChanged,
-  userSiteMessage, userSitesChanged,
+  answerMessage, clickRefusal, forgetServerMessage, fromExtensionPage, noticeActionPlan, pathChipsChanged, questionMessage,
+  requestIdPattern, userServersChanged, userSiteMessage, userSitesChanged,
 } from "./sender.js";
 import { serverLabel, serverNames } from "./servers.js";
 import { enabledSites, sitePattern, userSitesFrom } from "./sites.js";
@@ -56,7 +57,7 @@ async function syncSites() {
   const [{ policy, sites }, userChips] = await Promise.all([activeSites(), readUserPathChips()]);
   const matches = [...new Set(sites.map(sitePattern))].sort();
   const chips = policy.pathChips && userChips;
-  const js = ["office_extensions.js", "link.js", "text_path.js", "notice.js", ...(chips ? ["chip.js"] : []), "content.js"];
+  const js = contentScriptFiles(chips);
 
   await syncMenu(policy, matches, chips);
   const registered = await api.scripting.getRegisteredContentScripts({ ids: [contentScriptId] });
@@ -269,15 +270,70 @@ async function openClickedLink(url, show) {
 async function openRequest(target, request, key) {
   const application = request.kind === "office" ? target.application : undefined;
   const question = { link: key, fileName: target.fileName, application };
-  const { result, plan, server } = await openLink(request.payload, openingDeps(question), request.kind);
+  const [{ result, plan, server, accepted }, policy] = await Promise.all([
+    openLink(request.payload, openingDeps(question), request.kind), readManagedPolicy()]);
   const feedback = renderFeedback(feedbackFor("open", result, {
     kind: request.kind, application, fileName: target.fileName, plan, server: server && serverLabel(server),
-    extensionId: api.runtime.id,
+    extensionId: api.runtime.id, accepted, help: { url: policy.helpUrl !== null, contact: policy.supportContact },
   }), getMessage);
   recording = recording.then(() => addRecent({
-    time: Date.now(), fileName: target.fileName, application, ...feedback,
+    time: Date.now(), fileName: target.fileName, application,
+    outcome: feedback.outcome, tone: feedback.tone, title: feedback.title, detail: feedback.detail, forIt: feedback.forIt,
   })).catch(() => {});
-  return feedback;
+  // What the notice's buttons may do with it: the path the helper's plan
+  // gives a folder or a file to show, or the document's own.
+  const path = accepted ? (plan?.path ?? (request.kind === "office" ? windowsPathOf(target.fileUrl) : null)) : null;
+  return { feedback, accepted, path };
+}
+
+// Why the page of `sender` may not have its links opened now, or null
+// (sender.js clickRefusal, with the sites enabled at this moment).
+async function pageRefusal(sender, frames) {
+  const { sites } = await activeSites();
+  return clickRefusal({ sender, extensionId: api.runtime.id, frames, sites });
+}
+
+// --- The requests the notices name -----------------------------------------
+
+// What the background keeps of each request a notice shows, by its tab and
+// the id the content script gave it, so that the notice's buttons act on
+// what was clicked and not on anything the page says later: in session
+// storage, which content scripts cannot read and which ends with the
+// browser; the newest `requestLimit` are kept.
+const requestPrefix = "request ";
+const requestIndex = "requests";
+const requestLimit = 50;
+let keeping = Promise.resolve();
+
+const requestKey = (sender, id) => `${requestPrefix}${sender.tab.id} ${id}`;
+
+function keepRequest(key, record) {
+  keeping = keeping.then(async () => {
+    const { [requestIndex]: index = [] } = await api.storage.session.get(requestIndex);
+    const kept = [...index.filter((one) => one !== key), key];
+    const gone = kept.slice(0, -requestLimit);
+    await api.storage.session.set({ [key]: record, [requestIndex]: kept.slice(-requestLimit) });
+    if (gone.length) await api.storage.session.remove(gone);
+  }).catch(() => {});
+  return keeping;
+}
+
+async function requestOf(key) {
+  const stored = await api.storage.session.get(key).catch(() => ({}));
+  return stored[key] ?? null;
+}
+
+// Opens a link for a request of a notice and keeps what its buttons need.
+// The sender, and the frames it gave, are kept as they were at the click,
+// to be checked again when a button asks.
+async function openForNotice(url, show, key, origin) {
+  const opened = await openClickedLink(url, show);
+  if (!opened) return { refused: "not-a-file" };
+  if (key) {
+    await keepRequest(key, { url, show, kind: requestFor(fileLinkFor(url), show).kind, accepted: opened.accepted,
+      path: opened.path, ...origin });
+  }
+  return opened.feedback;
 }
 
 // A click the content script took: opened only when the frame, the tab's
@@ -286,14 +342,58 @@ async function openRequest(target, request, key) {
 // frame's own address: a <base href="file://..."> that markup slipped into
 // an http(s) page turns no relative link into a file link.
 async function openClicked(message, sender) {
-  const { sites } = await activeSites();
-  const refusal = clickRefusal({ sender, extensionId: api.runtime.id, frames: message.frames, sites });
+  const refusal = await pageRefusal(sender, message.frames);
   if (refusal) {
     console.info(`DocBridge: a click in ${sender.origin} was not taken: ${refusal}`);
     return { refused: refusal };
   }
-  return (await openClickedLink(linkTarget(message.href, sender.url), message.show === true)) ?? { refused: "not-a-file" };
+  const id = typeof message.request === "string" && requestIdPattern.test(message.request) ? message.request : null;
+  const origin = {
+    sender: { id: sender.id, origin: sender.origin, frameId: sender.frameId, url: sender.url }, frames: message.frames,
+  };
+  return openForNotice(linkTarget(message.href, sender.url), message.show === true, id && requestKey(sender, id), origin);
 }
+
+// A button of a notice (content.js, in the top frame): checked as a click
+// is, for the frame that asks and for the frame where the link was clicked,
+// with the sites enabled now; then it acts on the request the background
+// kept, never on anything the page could give (sender.js noticeActionPlan).
+// "Try again" is told in the same notice, "Show in folder" in a new one.
+async function noticeAction(message, sender) {
+  if (!requestIdPattern.test(String(message.request))) return { refused: "no-request" };
+  const key = requestKey(sender, message.request);
+  const [record, policy, { sites }] = await Promise.all([requestOf(key), readManagedPolicy(), activeSites()]);
+  const refusal = (from, frames) => clickRefusal({ sender: from, extensionId: api.runtime.id, frames, sites });
+  const plan = noticeActionPlan({
+    message, record, helpUrl: policy.helpUrl, asking: refusal(sender, message.frames),
+    clicked: record && refusal({ ...record.sender, tab: sender.tab }, record.frames),
+  });
+  if (plan.do === "help") {
+    await api.tabs.create({ url: plan.url });
+    return { opened: true };
+  }
+  if (plan.do === "copy") return { path: plan.path };
+  if (plan.do !== "open") return { refused: plan.refused };
+  return openForNotice(record.url, plan.show, plan.next ? requestKey(sender, plan.next) : key,
+    { sender: record.sender, frames: record.frames });
+}
+
+api.runtime.onMessage.addListener((message, sender, sendResponse) => {
+  if (message?.type !== "notice-action" || sender.id !== api.runtime.id || !sender.tab) return false;
+  noticeAction(message, sender).then(sendResponse, (error) => sendResponse({ failed: String(error) }));
+  return true;
+});
+
+// A frame's notice goes to the top frame of its tab, where notices show.
+// It carries only texts made by the frame's content script and the names
+// of buttons, which act through noticeAction.
+api.runtime.onMessage.addListener((message, sender) => {
+  if (message?.type !== "notice-relay" || sender.id !== api.runtime.id || !sender.tab || !sender.frameId) return false;
+  if (typeof message.request !== "string" || !requestIdPattern.test(message.request)) return false;
+  api.tabs.sendMessage(sender.tab.id, { type: "notice-show", request: message.request, state: message.state ?? null },
+    { frameId: 0 }).catch(() => {});
+  return false;
+});
 
 api.runtime.onMessage.addListener((message, sender, sendResponse) => {
   if (message?.type !== "open-link" || typeof message.href !== "string") return false;

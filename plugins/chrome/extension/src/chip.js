@@ -11,7 +11,7 @@
 //   data-docbridge-action = "open-path".
 "use strict";
 (() => {
-  const api = globalThis.browser ?? globalThis.chrome;
+  const api = globalThis.docbridgeApi;
   const { pathAt } = globalThis.docbridgeTextPath;
   const hostId = "zelvora-docbridge-chip";
   // How long the pointer rests before the text under it is read.

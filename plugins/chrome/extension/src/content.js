@@ -1,22 +1,27 @@
 // Runs in every frame of an enabled site (registered by the background after
-// link.js, text_path.js, notice.js and, where it is on, chip.js). One listener on the window, in the capture phase,
+// the files content_scripts.js lists; browser_api.js says which global each
+// defines). One listener on the window, in the capture phase,
 // sees every click: no work per link, and links added later work as well.
 // A click on a link to a file or a folder (an Office document opens, a
-// folder opens, any other file is shown in its folder) is handed to the background, which decides whether
-// this frame and the page around it may open links, and asks the desktop
-// helper; the notice tells the user at once and then what happened. Nothing
-// is decided here that a page could take advantage of: the page can hide or
-// imitate the notice, which only reports.
+// folder opens, any other file is shown in its folder) is handed to the
+// background, which decides whether this frame and the page around it may
+// open links, and asks the desktop helper; a notice of its own for each
+// request tells the user at once and then what happened, in the top frame
+// (a frame's notices go there through the background). Nothing is decided
+// here that a page could take advantage of: the page can hide or imitate the
+// notice, which only reports, and what its buttons ask the background
+// checks as it checks a click.
 "use strict";
 (() => {
   if (globalThis.docbridgeContent) return;
   globalThis.docbridgeContent = true;
 
-  const api = globalThis.browser ?? globalThis.chrome;
+  const api = globalThis.docbridgeApi;
   const { fileLinkFor, linkTarget } = globalThis.docbridgeLink;
   const getMessage = (key, substitutions) => api.i18n.getMessage(key, substitutions);
   const { pathIn } = globalThis.docbridgeTextPath ?? {};
   const notice = globalThis.docbridgeNotice;
+  const isTop = window === window.top;
 
   // The link a click or a context menu landed on, through shadow roots too.
   function linkOf(event) {
@@ -44,38 +49,117 @@
     return { depth, ancestors: listed ? Array.from(listed) : null };
   }
 
-  // What the notice says at once: which application, or the folder.
-  function pendingTitle(target, show) {
-    if (target.kind === "folder") return getMessage("openingFolder");
-    if (target.kind === "file" || show) return getMessage("showingInFolder");
-    return getMessage("opening", [getMessage(`app_${target.application}`)]);
+  // A request's id, which names its notice: random, also on http pages,
+  // where crypto.randomUUID is missing (it needs a secure context:
+  // https://developer.mozilla.org/en-US/docs/Web/API/Crypto/randomUUID).
+  const newRequestId = () => Array.from(crypto.getRandomValues(new Uint8Array(16)),
+    (byte) => byte.toString(16).padStart(2, "0")).join("");
+
+  // What goes to the helper for a link (opening.js requestFor's kinds).
+  const kindOf = (target, show) => (target.kind === "folder" ? "folder" : target.kind === "office" && !show ? "office" : "show");
+  const fileOf = (target) => target.fileName || getMessage("noticeNoName");
+
+  // What the notice says at once: "Word is starting… · Plan Q3.docx".
+  function pendingState(kind, application, file) {
+    const title = kind === "office" ? getMessage("noticeStarting", [getMessage(`app_${application}`), file])
+      : getMessage(kind === "folder" ? "noticeOpeningFolder" : "noticeShowing", [file]);
+    return { tone: "pending", outcome: "opening", title, kind, file };
+  }
+
+  // The first line of a request that came to nothing.
+  const failedTitle = (kind, file) =>
+    getMessage({ office: "noticeNotOpened", folder: "noticeFolderNotOpened", show: "noticeNotShown" }[kind], [file]);
+
+  const actionLabels = { "show-folder": "noticeShowInFolder", retry: "noticeRetry", "copy-path": "noticeCopyPath", help: "noticeHelp" };
+
+  // The background's feedback (feedback.js renderFeedback) as the notice shows it.
+  const stateOf = (feedback, kind, file) => ({
+    tone: feedback.tone, outcome: feedback.outcome, title: feedback.title, detail: feedback.detail,
+    contact: feedback.contact, forIt: feedback.forIt, kind, file,
+    actions: (feedback.actions ?? []).filter((name) => name in actionLabels)
+      .map((name) => ({ name, label: getMessage(actionLabels[name]) })),
+  });
+
+  // The background did not answer: the extension was updated or reloaded
+  // since this page loaded; or it no longer knows the request.
+  const failure = (kind, file, detailKey = "noticeExtensionError") => ({
+    tone: "error", outcome: detailKey === "noticeGone" ? "gone" : "extension-error",
+    title: failedTitle(kind, file), detail: getMessage(detailKey), kind, file,
+  });
+
+  // --- The notices, in the top frame ---------------------------------------
+
+  // Each request's first state, which "Try again" shows again.
+  const firstStates = new Map();
+
+  // Shows `state` for request `id` in this frame's notice (null: it goes).
+  function display(id, state) {
+    if (!state) {
+      notice.close(id);
+      firstStates.delete(id);
+      return;
+    }
+    if (!firstStates.has(id)) firstStates.set(id, state);
+    notice.show(id, state);
+  }
+
+  // Here in the top frame; from a frame, in the top frame through the
+  // background, or here where that fails.
+  function tell(id, state) {
+    if (isTop) display(id, state);
+    else api.runtime.sendMessage({ type: "notice-relay", request: id, state }).catch(() => display(id, state));
   }
 
   // target: link.js fileLinkFor's; show: the user asked to see it in its folder.
   function open(target, href, show = false) {
-    notice.show({ tone: "pending", title: pendingTitle(target, show), detail: target.fileName });
-    api.runtime.sendMessage({ type: "open-link", href, frames: frames(), ...(show ? { show } : {}) }).then(
+    const id = newRequestId();
+    const kind = kindOf(target, show);
+    const file = fileOf(target);
+    tell(id, pendingState(kind, target.application, file));
+    api.runtime.sendMessage({ type: "open-link", href, frames: frames(), request: id, ...(show ? { show } : {}) }).then(
       (feedback) => {
         // Refused (the site was switched off, or the page around this frame
         // is not enabled): nothing happened, and nothing stays on the page.
-        if (feedback?.refused) notice.hide();
-        else notice.show(feedback && !feedback.failed ? withShowAction(feedback, target, href, show) : failure());
+        if (feedback?.refused) tell(id, null);
+        else tell(id, feedback && !feedback.failed ? stateOf(feedback, kind, file) : failure(kind, file));
       },
-      () => notice.show(failure()));
+      () => tell(id, failure(kind, file)));
   }
 
-  // A document that opened can be shown in its folder too, from the notice.
-  function withShowAction(feedback, target, href, show) {
-    if (feedback.outcome !== "success" || target.kind !== "office" || show) return feedback;
-    return { ...feedback, action: { name: "show-folder", label: getMessage("noticeShowInFolder"), run: () => open(target, href, true) } };
+  // A button of a notice: the background checks the page as for a click
+  // and does what it allows for the request it knows by that id.
+  async function act(id, name) {
+    const state = notice.state(id);
+    if (!state) return;
+    const { kind, file } = state;
+    const next = name === "show-folder" ? newRequestId() : null;
+    const shownIn = next ?? id;
+    if (name === "retry" && firstStates.has(id)) display(id, firstStates.get(id));
+    if (next) display(next, pendingState("show", null, file));
+    let answer = null;
+    try {
+      answer = await api.runtime.sendMessage({
+        type: "notice-action", request: id, action: name, frames: frames(), ...(next ? { next } : {}),
+      });
+    } catch {
+      // The background is gone: below.
+    }
+    // Copy path and Get help leave the notice as it is; where the background
+    // did not do what was asked, the live region says so.
+    if (name === "copy-path" && typeof answer?.path === "string") {
+      if (await notice.copy(answer.path)) notice.announce(getMessage("noticeCopied", [file]));
+      return;
+    }
+    if (name === "copy-path" || name === "help") {
+      if (!answer?.opened) notice.announce(getMessage("noticeGone"));
+      return;
+    }
+    const shownKind = next ? "show" : kind;
+    if (!answer || answer.refused || answer.failed) display(shownIn, failure(shownKind, file, answer ? "noticeGone" : undefined));
+    else display(shownIn, stateOf(answer, shownKind, file));
   }
 
-  // The background did not answer: the extension was updated or reloaded
-  // since this page loaded.
-  const failure = () => ({
-    outcome: "extension-error", tone: "error",
-    title: getMessage("extensionError"), detail: getMessage("extensionErrorDetail"),
-  });
+  if (isTop) notice.onAction((id, name) => { act(id, name); });
 
   // A primary click without modifier keys, or Enter on a focused link (which
   // browsers deliver as a click). Only what the user did counts: a page
@@ -108,15 +192,23 @@
   }
   globalThis.docbridgeChip?.watch(openPath);
 
+  // A menu's click on something that is not what it needs.
+  const notApplicable = (outcome, key) => tell(newRequestId(), { tone: "error", outcome, title: getMessage(key) });
+
   api.runtime.onMessage.addListener((message, sender, sendResponse) => {
     if (sender.id !== api.runtime.id) return false;
+    // A frame's notice, from the background, in the top frame.
+    if (message?.type === "notice-show" && isTop && typeof message.request === "string") {
+      display(message.request, message.state ?? null);
+      return false;
+    }
     if (message?.type === "open-context-path") {
       // The frame's own selection first: the browser's selectionText may be
       // shortened.
       const path = pathIn?.(window.getSelection?.()?.toString()) ?? pathIn?.(message.selectionText);
       const target = path ? targetOf(path) : null;
       if (target) open(target, path);
-      else notice.show({ outcome: "not-a-path", tone: "error", title: getMessage("menuNotPath"), detail: "" });
+      else notApplicable("not-a-path", "menuNotPath");
       sendResponse(true);
       return false;
     }
@@ -125,8 +217,8 @@
     const target = targetOf(href);
     const show = message.show === true;
     if (target && (show || target.kind === "office")) open(target, href, show);
-    else if (show) notice.show({ outcome: "not-a-file", tone: "error", title: getMessage("menuNotFile"), detail: "" });
-    else notice.show({ outcome: "not-office", tone: "error", title: getMessage("menuNotOffice"), detail: "" });
+    else if (show) notApplicable("not-a-file", "menuNotFile");
+    else notApplicable("not-office", "menuNotOffice");
     sendResponse(true);
     return false;
   });

@@ -1,9 +1,11 @@
 // What the user is told about a request to the desktop helper: for each
-// reply it gives and each way the browser's channel to it fails, a short
-// title, what to do next and, where it helps, details for IT. Only what the
-// helper says is told: for a link it refused, the reason code of its plan.
-// A command the user is told to run is made of fixed text and this
-// extension's id only, never of anything a page wrote.
+// reply it gives and each way the browser's channel to it fails, a first
+// line that names the document ("Word started · Plan Q3.docx"), one
+// sentence that says what went wrong and what to do, and, where it helps,
+// details for IT. Only what the helper says is told: for a link it refused,
+// the reason code of its plan. Commands are only in the details for IT, and
+// are made of fixed text and this extension's id, never of anything a page
+// wrote; so is everything else there.
 
 // The browsers' own error texts for a native host
 // (Chromium: https://developer.chrome.com/docs/extensions/develop/concepts/native-messaging;
@@ -91,79 +93,143 @@ const tones = {
 // A message of _locales/*/messages.json with its substitutions.
 const message = (key, ...args) => ({ key, args });
 
-// The title for a document the user is told about: by its name where it has one.
-const documentTitle = (fileName, named, nameless) => (fileName ? message(named, fileName) : message(nameless));
+// --- The desktop helper's test (the popup) --------------------------------
 
-// A refused link: which document, why in the user's words and, for IT, the
-// helper's code. plan: what the helper's plan-link said (native.js
-// linkPlanOf); without a refusal in it (an older helper) the reason is not
-// known here.
-function refusedTexts(title, plan, doctor) {
-  if (plan?.verdict !== "refused") return [title, message("refusedNoReason"), message("refusedNoReasonForIt", doctor)];
-  return [title, message(refusalReasonKey(plan.code)), message("refusedForIt", plan.code, doctorRefusedCommand)];
+// What the popup says about the helper's answer to test, and each way the
+// channel to it fails.
+function testTexts(outcome, result, doctor, extensionId) {
+  return {
+    answers: [message("helperAnswers", result.reply?.payload ?? ""), message("helperAnswersDetail")],
+    timeout: [message("channelNoAnswer"), message("channelNoAnswerDetail", doctor)],
+    "unexpected-reply": [message("outcomeUnexpected"), message("outcomeUnexpectedDetail", JSON.stringify(result.reply ?? null), doctor)],
+    "not-found": [message("channelNotFound"), message("channelNotFoundDetail", doctor)],
+    forbidden: [message("channelForbidden"), message("channelForbiddenDetail", extensionId, doctor)],
+    exited: [message("channelExited"), message("channelExitedDetail", doctor)],
+    "no-such-application": [message("channelNoApplication"), message("channelNoApplicationDetail", extensionId, doctor)],
+    "channel-error": [message("channelError"), message("channelErrorDetail", String(result.error ?? ""), doctor)],
+  }[outcome] ?? [message("outcomeUnexpected"), message("outcomeUnexpectedDetail", JSON.stringify(result.reply ?? null), doctor)];
 }
 
-// What is told differently for an Office document opened, a folder opened
-// and a file shown in its folder: when it worked, took long, could not
-// start, and the title of a refusal.
-function kindTexts(kind, { app, server, fileName, doctor }) {
-  if (kind === "folder" || kind === "show") {
-    const folder = kind === "folder";
+// --- A document, a folder, a file to show (the notice) --------------------
+
+// The refusal reasons whose fix is the page's (a link written wrong), not
+// the IT department's.
+const pageFaults = new Set(["refusedNotOffice", "refusedExtraParts", "refusedCharacters", "refusedPathForm", "refusedInvalid"]);
+
+// The notice's first line for each kind of request: "<what happened> · <file>".
+const headings = {
+  office: { pending: "noticeStarting", success: "noticeStarted", still: "noticeStillStarting", failed: "noticeNotOpened" },
+  folder: { pending: "noticeOpeningFolder", success: "noticeFolderOpened", still: "noticeStillOpening", failed: "noticeFolderNotOpened" },
+  show: { pending: "noticeShowing", success: "noticeShown", still: "noticeStillOpening", failed: "noticeNotShown" },
+};
+
+// The file's name as the notice names it; a link without one (a share's
+// root) reads as such.
+const fileLabel = (fileName) => (fileName ? fileName : message("noticeNoName"));
+
+// The notice's first line while a request is on its way (content.js shows
+// it at once): kind "office", "folder" or "show"; application for a document.
+export function pendingTitle(kind, application, fileName) {
+  return kind === "office" ? message(headings.office.pending, message(`app_${application}`), fileLabel(fileName))
+    : message(headings[kind].pending, fileLabel(fileName));
+}
+
+// The one sentence that says what went wrong and what to do, and for IT
+// what they need: [detail, for IT, the reason's message key].
+function failureTexts(outcome, { kind, app, server, plan, doctor, extensionId }) {
+  const check = (code) => message("noticeForItCheck", code, extensionId, doctor);
+  switch (outcome) {
+    case "refused": {
+      if (plan?.verdict !== "refused") return [message("refusedNoReason"), message("refusedNoReasonForIt", doctor), "refusedNoReason"];
+      const key = refusalReasonKey(plan.code);
+      return [message(key), message("refusedForIt", plan.code, doctorRefusedCommand), key];
+    }
+    case "start-failed":
+      return [kind === "office" ? message("noticeStartFailed", app) : message("noticeShellFailed"), check(outcome)];
+    case "declined": return [message("noticeDeclined", server), null];
+    case "server-by-admin": return [message("noticeServerByAdmin", server), message("refusedServerByAdminForIt")];
+    case "not-found": return [message("noticeNotInstalled"), check(outcome)];
+    case "forbidden": return [message("noticeNotAllowed"), check(outcome)];
+    case "no-such-application": return [message("noticeNotReachable"), check(outcome)];
+    case "exited": return [message("noticeStopped"), check(outcome)];
+    case "no-answer": return [message("noticeNoAnswer"), check(outcome)];
+    case "helper-too-old": return [message("noticeTooOld"), check(outcome)];
+    case "channel-error": return [message("noticeChannelError"), check(outcome)];
+    default: return [message("noticeUnexpected"), check("unexpected-reply")];
+  }
+}
+
+// The outcomes after which the same request may be sent again.
+const retryable = new Set(["start-failed", "exited", "no-answer", "channel-error", "unexpected-reply"]);
+
+// What the notice offers, by name: "show-folder", "copy-path", "retry" only
+// for a link the helper's plan accepted and whose server passed the server
+// rule (never for a refused one); "help" where the fix is IT's and the
+// administrator gave a help address.
+function actionsFor(outcome, kind, accepted, itFix, help) {
+  const actions = [];
+  if (accepted && (outcome === "success" || retryable.has(outcome))) {
+    if (outcome !== "success") actions.push("retry");
+    if (kind === "office") actions.push("show-folder");
+    actions.push("copy-path");
+  }
+  if (itFix && help?.url) actions.push("help");
+  return actions;
+}
+
+function openFeedback(outcome, result, context) {
+  const kind = context.kind ?? "office";
+  const app = context.application ? message(`app_${context.application}`) : null;
+  const file = fileLabel(context.fileName);
+  const server = context.server ?? "";
+  const heading = (state) => (kind === "office" && state !== "failed"
+    ? message(headings.office[state], app, file) : message(headings[kind][state], file));
+  if (outcome === "success") {
+    return { title: heading("success"), detail: server ? message("noticeFromServer", server) : null, forIt: null, itFix: false };
+  }
+  if (outcome === "timeout") {
     return {
-      success: server ? message(folder ? "folderOpenedFrom" : "shownInFolderFrom", server)
-        : message(folder ? "folderOpened" : "shownInFolder"),
-      timeout: [message("shellTimeout"), message("shellTimeoutDetail")],
-      "start-failed": [message(folder ? "folderFailed" : "showFailed"), message("shellFailedDetail", doctor)],
-      refused: folder ? documentTitle(fileName, "folderRefusedFile", "folderRefused")
-        : documentTitle(fileName, "showRefusedFile", "showRefused"),
+      title: heading("still"), detail: kind === "office" ? message("noticeStillStartingDetail", app) : message("noticeStillOpeningDetail"),
+      forIt: null, itFix: false,
     };
   }
-  return {
-    success: server ? message("outcomeSuccessFrom", app, server) : message("outcomeSuccess", app),
-    timeout: [message("outcomeTimeout", app), message("outcomeTimeoutDetail", app)],
-    "start-failed": [message("outcomeStartFailed", app), message("outcomeStartFailedDetail", app, doctor)],
-    refused: documentTitle(fileName, "outcomeRefusedFile", "outcomeRefused"),
-  };
+  const [detail, forIt, reason] = failureTexts(outcome, {
+    kind, app, server, plan: context.plan, doctor: doctorCommand(context.extensionId), extensionId: context.extensionId,
+  });
+  return { title: heading("failed"), detail, forIt, itFix: outcome !== "declined" && !pageFaults.has(reason) };
 }
 
 // request: "open" (context: kind, "office" (the default), "folder" or
 // "show"; application, fileName, plan, server: the name of the file server
-// the link names, as shown to the user) or "test"; context.extensionId:
-// this extension's id.
+// the link names, as shown to the user; accepted: the helper's plan
+// accepted the link and its server passed the server rule; help: the
+// administrator's { url: whether a help address is set, contact }) or
+// "test"; context.extensionId: this extension's id.
+// Gives { outcome, tone, title, detail, forIt, contact, actions }: messages
+// (null: none) and the names of the notice's actions.
 export function feedbackFor(request, result, context) {
   const outcome = outcomeOf(request, result);
-  const app = context.application ? message(`app_${context.application}`) : null;
-  const doctor = doctorCommand(context.extensionId);
-  const server = context.server ?? "";
-  const byKind = kindTexts(context.kind, { app, server, fileName: context.fileName, doctor });
-  const texts = {
-    success: [byKind.success, message("outcomeSuccessDetail", context.fileName ?? "")],
-    declined: [documentTitle(context.fileName, "outcomeDeclinedFile", "outcomeDeclined"), message("outcomeDeclinedDetail", server)],
-    "server-by-admin": [documentTitle(context.fileName, "outcomeRefusedFile", "outcomeRefused"),
-      message("refusedServerByAdmin", server), message("refusedServerByAdminForIt", server)],
-    "no-answer": [message("channelNoAnswer"), message("channelNoAnswerDetail", doctor)],
-    "helper-too-old": [message("helperTooOld"), message("helperTooOldDetail", doctor)],
-    answers: [message("helperAnswers", result.reply?.payload ?? ""), message("helperAnswersDetail")],
-    timeout: byKind.timeout,
-    refused: refusedTexts(byKind.refused, context.plan, doctor),
-    "start-failed": byKind["start-failed"],
-    "unexpected-reply": [message("outcomeUnexpected"), message("outcomeUnexpectedDetail", JSON.stringify(result.reply ?? null), doctor)],
-    "not-found": [message("channelNotFound"), message("channelNotFoundDetail", doctor)],
-    forbidden: [message("channelForbidden"), message("channelForbiddenDetail", context.extensionId, doctor)],
-    exited: [message("channelExited"), message("channelExitedDetail", doctor)],
-    "no-such-application": [message("channelNoApplication"), message("channelNoApplicationDetail", context.extensionId, doctor)],
-    "channel-error": [message("channelError"), message("channelErrorDetail", String(result.error ?? ""), doctor)],
-  }[outcome];
-  return { outcome, tone: tones[outcome] ?? "error", title: texts[0], detail: texts[1], forIt: texts[2] ?? null };
+  const tone = tones[outcome] ?? "error";
+  if (request === "test") {
+    const [title, detail] = testTexts(outcome, result, doctorCommand(context.extensionId), context.extensionId);
+    return { outcome, tone, title, detail, forIt: null, contact: null, actions: [] };
+  }
+  const { title, detail, forIt, itFix } = openFeedback(outcome, result, context);
+  const contact = itFix && context.help?.contact ? message("noticeContact", context.help.contact) : null;
+  return {
+    outcome, tone, title, detail, forIt, contact,
+    actions: actionsFor(outcome, context.kind ?? "office", context.accepted === true, itFix, context.help),
+  };
 }
 
 // The texts in the user's language. getMessage is the browser's
-// i18n.getMessage; a substitution may itself be a message.
+// i18n.getMessage; a substitution may itself be a message. A text that is
+// not there is "".
 export function renderFeedback(feedback, getMessage) {
-  const render = ({ key, args }) =>
-    getMessage(key, args.map((arg) => (arg && typeof arg === "object" ? render(arg) : String(arg))));
+  const render = (text) => (text
+    ? getMessage(text.key, text.args.map((arg) => (arg && typeof arg === "object" ? render(arg) : String(arg)))) : "");
   return {
     outcome: feedback.outcome, tone: feedback.tone, title: render(feedback.title), detail: render(feedback.detail),
-    forIt: feedback.forIt ? render(feedback.forIt) : "",
+    forIt: render(feedback.forIt), contact: render(feedback.contact), actions: feedback.actions ?? [],
   };
 }

@@ -27,11 +27,13 @@ export function requestFor(target, show = false) {
 //   agreedServers()      -> Promise of the servers the user agreed to
 //   ask(server)          -> Promise of the user's answer, true for Open
 //   agree(server)        -> Promise: keeps that answer
-// Returns { result, plan, server }: result for feedback.js's feedbackFor
+// Returns { result, plan, server, accepted }: result for feedback.js's feedbackFor
 // ({ reply } or { error } from the helper, or { noAnswer }, { unanswered },
 // { declined }, { adminDecides }, { olderHelper } for a folder or a file to
-// show), the helper's plan (null: none) and the
-// server the link names (null: none, or not known).
+// show), the helper's plan (null: none), the
+// server the link names (null: none, or not known), and whether the
+// helper's plan accepted the link and its server passed the server rule
+// (what the notice may offer to do with it again).
 export async function openLink(link, deps, kind = "office") {
   let asked = null;
   for (;;) {
@@ -45,13 +47,13 @@ export async function openLink(link, deps, kind = "office") {
     const plan = answer.plan ?? null;
     if (!("plan" in answer) && !answer.olderHelper) {
       talk.close();
-      return { result: silence(first, answer), plan, server: null };
+      return { result: silence(first, answer), plan, server: null, accepted: false };
     }
     // A helper from before folders knows neither their plan nor their
     // request: it would not answer the request either.
     if (answer.olderHelper && kind !== "office") {
       talk.close();
-      return { result: { olderHelper: true }, plan, server: null };
+      return { result: { olderHelper: true }, plan, server: null, accepted: false };
     }
     const [allowUserServers, agreed] = await Promise.all([deps.allowUserServers(), deps.agreedServers()]);
     const decision = linkDecision({
@@ -64,14 +66,14 @@ export async function openLink(link, deps, kind = "office") {
       // it again, starting nothing, and logs why, where `doctor --refused`
       // finds it.
       const result = await openOn(talk, openMessage(link, kind), plan !== null);
-      return { result, plan, server };
+      return { result, plan, server, accepted: decision.action === "open" && plan?.verdict === "open" };
     }
     talk.close();
-    if (decision.action === "unknown") return { result: { reply: first.reply }, plan, server };
-    if (decision.action === "admin") return { result: { adminDecides: true }, plan, server };
+    if (decision.action === "unknown") return { result: { reply: first.reply }, plan, server, accepted: false };
+    if (decision.action === "admin") return { result: { adminDecides: true }, plan, server, accepted: false };
     // "ask": the port is closed while the user decides, and the helper
     // plans again afterwards; the user is asked once per click.
-    if (asked !== null || !(await deps.ask(server))) return { result: { declined: true }, plan, server };
+    if (asked !== null || !(await deps.ask(server))) return { result: { declined: true }, plan, server, accepted: false };
     asked = server;
     await deps.agree(server).catch(() => {});
   }
@@ -114,4 +116,20 @@ async function openOn(talk, request, testAnswerPending) {
   const result = await talk.next(openLimitMs);
   talk.close();
   return result;
+}
+
+// The Windows path of a file URL the helper accepted, for the user to copy:
+// file://fs01/share/Q3%20plan.docx -> \\fs01\share\Q3 plan.docx,
+// file:///C:/Docs/a.xlsx -> C:\Docs\a.xlsx; null for any other form.
+export function windowsPathOf(fileUrl) {
+  const parts = /^file:\/\/([^/?#]*)(\/[^?#]*)$/i.exec(fileUrl.split(/[?#]/, 1)[0]);
+  if (!parts) return null;
+  let path;
+  try {
+    path = decodeURIComponent(parts[2]);
+  } catch {
+    return null;
+  }
+  if (parts[1]) return `\\\\${parts[1]}${path.replaceAll("/", "\\")}`;
+  return /^\/[A-Za-z]:\//.test(path) ? path.slice(1).replaceAll("/", "\\") : null;
 }

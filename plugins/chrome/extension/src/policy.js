@@ -20,17 +20,53 @@ function switchValue(value) {
   return undefined;
 }
 
-// { sites, allowUserSites, showContextMenu, allowUserServers, pathChips, managed: [names set], problems }
+// Where users get help when the fix is the IT department's: an https: or
+// mailto: address the extension opens in a tab of its own (never a link in
+// a page), and a contact written as plain text. The longest kept.
+const helpUrlLimit = 2048;
+const contactLimit = 200;
+
+// An https: or mailto: address as written, or null for anything else.
+function helpUrlValue(value) {
+  if (typeof value !== "string" || !value || value.length > helpUrlLimit || value.trim() !== value) return null;
+  let url;
+  try {
+    url = new URL(value);
+  } catch {
+    return null;
+  }
+  if (url.protocol === "https:" && url.hostname && !url.username && !url.password) return url.href;
+  if (url.protocol === "mailto:" && url.pathname) return url.href;
+  return null;
+}
+
+// One line of plain text: no control characters (line breaks included) and
+// no bidirectional overrides, which could make it read as something else.
+function contactValue(value) {
+  if (typeof value !== "string") return null;
+  const text = value.trim();
+  if (!text || text.length > contactLimit || /[\u0000-\u001f\u007f-\u009f\u202a-\u202e\u2066-\u2069]/.test(text)) return null;
+  return text;
+}
+
+// The two help settings, each with its reader and the problem's kind.
+const helpSettings = { helpUrl: [helpUrlValue, "not-help-url"], supportContact: [contactValue, "not-contact"] };
+
+// { sites, allowUserSites, showContextMenu, allowUserServers, pathChips, helpUrl, supportContact, managed: [names set], problems }
 //   allowUserServers: whether users may agree themselves to open documents
 //   from a file server that is not the intranet; false: only the
 //   administrator allows such servers (the helper's AllowedFileHosts, or
 //   Windows' zones).
+//   helpUrl, supportContact: where to get help (above), or null.
 //   problems: [{ setting, kind, value }], what could not be used, for the
 //   options page to tell in the user's language (problemText); kind is
-//   "not-object", "not-list", "not-site", "public-suffix" or "not-switch".
+//   "not-object", "not-list", "not-site", "public-suffix", "not-switch",
+//   "not-help-url" or "not-contact". A help setting that is not usable is
+//   left out (null).
 export function readPolicy(raw) {
   const policy = {
-    sites: [], allowUserSites: true, showContextMenu: true, allowUserServers: true, pathChips: true, managed: [], problems: [],
+    sites: [], allowUserSites: true, showContextMenu: true, allowUserServers: true, pathChips: true,
+    helpUrl: null, supportContact: null, managed: [], problems: [],
   };
   if (raw === undefined || raw === null) return policy;
   if (typeof raw !== "object" || Array.isArray(raw)) {
@@ -60,6 +96,12 @@ export function readPolicy(raw) {
     policy[name] = value ?? fallback;
     if (value === undefined) policy.problems.push({ setting: name, kind: "not-switch", value: raw[name] });
   }
+  for (const [name, [read, kind]] of Object.entries(helpSettings)) {
+    if (raw[name] === undefined) continue;
+    policy.managed.push(name);
+    policy[name] = read(raw[name]);
+    if (policy[name] === null) policy.problems.push({ setting: name, kind, value: raw[name] });
+  }
   return policy;
 }
 
@@ -71,6 +113,8 @@ const problemKeys = {
   "not-site": "optionsProblemNotSite",
   "public-suffix": "optionsProblemPublicSuffix",
   "not-switch": "optionsProblemNotSwitch",
+  "not-help-url": "optionsProblemNotHelpUrl",
+  "not-contact": "optionsProblemNotContact",
 };
 
 // A problem in the words of `getMessage` (i18n.getMessage or a test's).

@@ -81,3 +81,36 @@ export function clickRefusal({ sender, extensionId, frames, sites }) {
   if (depth > 0 && ancestors.at(-1) !== new URL(top).origin) return "frames-unknown";
   return ancestors.every((origin) => standing(origin, sites) === "on") ? null : "frame-between-off";
 }
+
+// The id a content script gives each request, which names its notice.
+export const requestIdPattern = /^[0-9a-f]{32}$/;
+
+// What the background does for a button of a notice (content.js, in the top
+// frame), from what it read: the message { action, request, next? }, what
+// it kept of the request (null: nothing, or it is gone), clickRefusal's
+// answer for the frame that asks (`asking`) and for the frame where the
+// link was clicked, checked again now (`clicked`), and the administrator's
+// helpUrl. Gives
+//   { do: "help", url }              open the help address in a tab
+//   { do: "copy", path }             the path, for the content script to copy
+//   { do: "open", show, next }       the request's link again (`show`: in its
+//                                    folder), told as request `next` (null: the same)
+//   { refused: reason }              nothing
+// Show in folder, Try again and Copy path only for a link the helper's plan
+// accepted and whose server passed the server rule: never for a refused
+// link, whatever the page makes the notice show.
+export function noticeActionPlan({ message, record, asking, clicked, helpUrl }) {
+  if (asking) return { refused: asking };
+  if (message.action === "help") return helpUrl ? { do: "help", url: helpUrl } : { refused: "no-help" };
+  if (!record) return { refused: "no-request" };
+  if (!record.accepted) return { refused: "not-accepted" };
+  if (clicked) return { refused: clicked };
+  switch (message.action) {
+    case "copy-path": return record.path ? { do: "copy", path: record.path } : { refused: "no-path" };
+    case "retry": return { do: "open", show: record.show, next: null };
+    case "show-folder":
+      if (record.kind !== "office" || !requestIdPattern.test(String(message.next))) return { refused: "not-a-document" };
+      return { do: "open", show: true, next: message.next };
+    default: return { refused: "no-such-action" };
+  }
+}

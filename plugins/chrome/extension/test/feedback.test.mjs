@@ -12,36 +12,38 @@ const open = { application: "word", fileName: "plan.docx" };
 
 // [what came back, extension id, outcome, tone, English title, words the detail must hold]
 const cases = [
-  [{ reply: { type: "success", payload: "" } }, chromiumId, "success", "success", "Opened in Word", ["plan.docx"]],
-  [{ reply: { type: "timeout", payload: "" } }, chromiumId, "timeout", "pending", "Still opening in Word…", ["may still open"]],
+  [{ reply: { type: "success", payload: "" } }, chromiumId, "success", "success", "Word started · plan.docx", []],
+  [{ reply: { type: "timeout", payload: "" } }, chromiumId, "timeout", "pending", "Word is still starting… · plan.docx",
+    ["taking longer than usual"]],
   // Without the helper's plan (test/refusal.test.mjs has the reasons it gives).
-  [{ reply: { type: "error", payload: "Link is invalid" } }, chromiumId, "refused", "error",
-    "“plan.docx” cannot be opened in Office", ["without saying why"]],
+  [{ reply: { type: "error", payload: "Link is invalid" } }, chromiumId, "refused", "error", "Not opened · plan.docx",
+    ["without saying why"]],
   [{ reply: { type: "error", payload: "Failed to start application" } }, chromiumId, "start-failed", "error",
-    "Word could not be started", ["Microsoft Word", `zelvora-docbridge-install doctor --extension-id ${chromiumId}`]],
-  [{ reply: { type: "error", payload: "something new" } }, chromiumId, "unexpected-reply", "error",
-    "The desktop helper gave an unexpected answer", ['"something new"', "doctor --extension-id"]],
-  [{ reply: undefined }, chromiumId, "unexpected-reply", "error", "The desktop helper gave an unexpected answer", ["null"]],
-  [{ error: "Specified native messaging host not found." }, chromiumId, "not-found", "error",
-    "The desktop helper is not installed", ["Install it", `zelvora-docbridge-install doctor --extension-id ${chromiumId}`]],
+    "Not opened · plan.docx", ["Word could not be started", "Microsoft Office", "IT department"]],
+  [{ reply: { type: "error", payload: "something new" } }, chromiumId, "unexpected-reply", "error", "Not opened · plan.docx",
+    ["does not understand"]],
+  [{ reply: undefined }, chromiumId, "unexpected-reply", "error", "Not opened · plan.docx", ["does not understand"]],
+  [{ error: "Specified native messaging host not found." }, chromiumId, "not-found", "error", "Not opened · plan.docx",
+    ["not installed", "tell your IT department"]],
   [{ error: "Access to the specified native messaging host is forbidden." }, chromiumId, "forbidden", "error",
-    "The desktop helper does not accept this extension", [`(id ${chromiumId})`, "IT department", `doctor --extension-id ${chromiumId}`]],
-  [{ error: "Native host has exited." }, chromiumId, "exited", "error",
-    "The desktop helper stopped before it answered", ["Try again", `doctor --extension-id ${chromiumId}`]],
+    "Not opened · plan.docx", ["not set up for this browser extension", "IT department"]],
+  [{ error: "Native host has exited." }, chromiumId, "exited", "error", "Not opened · plan.docx", ["stopped", "try again"]],
   // Firefox says the same for a missing helper and one that does not list the add-on: both are named.
   [{ error: "No such native application com.zelvora.docbridge" }, firefoxId, "no-such-application", "error",
-    "The desktop helper cannot be reached", ["not installed", `(id ${firefoxId})`, `zelvora-docbridge-install doctor --firefox-id ${firefoxId}`]],
+    "Not opened · plan.docx", ["not installed", "not set up for Firefox"]],
   [{ error: "Error when communicating with the native messaging host." }, chromiumId, "channel-error", "error",
-    "The desktop helper cannot be reached", ["Error when communicating with the native messaging host.", "doctor --extension-id"]],
+    "Not opened · plan.docx", ["could not reach"]],
   // The helper's port closed and the browser said nothing.
-  [{ error: "" }, chromiumId, "exited", "error", "The desktop helper stopped before it answered", ["Try again"]],
+  [{ error: "" }, chromiumId, "exited", "error", "Not opened · plan.docx", ["try again"]],
   // On a port: no answer to open-ms-link in time, or none to the plan.
-  [{ noAnswer: true }, chromiumId, "timeout", "pending", "Still opening in Word…", ["may still open"]],
-  [{ unanswered: true }, firefoxId, "no-answer", "error", "The desktop helper did not answer",
-    ["Nothing was opened", `zelvora-docbridge-install doctor --firefox-id ${firefoxId}`]],
+  [{ noAnswer: true }, chromiumId, "timeout", "pending", "Word is still starting… · plan.docx", ["taking longer"]],
+  [{ unanswered: true }, firefoxId, "no-answer", "error", "Not opened · plan.docx", ["nothing was opened", "try again"]],
 ];
 
-test("each reply and channel error gets its own text and a next step", async (t) => {
+// The installer's check for an id, as the details for IT give it.
+const doctorFor = (extensionId) => `zelvora-docbridge-install doctor ${extensionId === chromiumId ? "--extension-id" : "--firefox-id"} ${extensionId}`;
+
+test("each reply and channel error gets its own text and a next step, and a command for IT under Details only", async (t) => {
   const en = getMessageFor("en");
   for (const [result, extensionId, outcome, tone, title, detailHolds] of cases) {
     await t.test(outcome + " " + JSON.stringify(result), () => {
@@ -51,6 +53,11 @@ test("each reply and channel error gets its own text and a next step", async (t)
       assert.equal(shown.tone, tone);
       assert.equal(shown.title, title);
       for (const words of detailHolds) assert.ok(shown.detail.includes(words), `${JSON.stringify(shown.detail)} holds ${words}`);
+      if (tone === "error") {
+        // One sentence: what went wrong and what to do.
+        assert.match(shown.detail, /^[^.]+\.$/, shown.detail);
+        assert.ok(shown.forIt.includes(outcome === "refused" ? "doctor" : doctorFor(extensionId)), shown.forIt);
+      }
     });
   }
 });
@@ -58,12 +65,12 @@ test("each reply and channel error gets its own text and a next step", async (t)
 // A link to a file server: [what came back, outcome, tone, title, detail, for IT] in English, with
 // the server as the user reads it.
 const servers = [
-  [{ reply: { type: "success", payload: "" } }, "success", "success", "Opened in Word from bücher.example (xn--bcher-kva.example)",
-    "plan.docx", ""],
-  [{ declined: true }, "declined", "info", "“plan.docx” was not opened",
-    "You chose not to let Windows sign in to bücher.example (xn--bcher-kva.example). If you do want the document, click the link again.", ""],
-  [{ adminDecides: true }, "server-by-admin", "error", "“plan.docx” cannot be opened in Office",
-    "It is on bücher.example (xn--bcher-kva.example), a file server outside your organisation's intranet, and only your administrator can allow such servers. If you need this document, ask your IT department.",
+  [{ reply: { type: "success", payload: "" } }, "success", "success", "Word started · plan.docx",
+    "From the file server bücher.example (xn--bcher-kva.example).", ""],
+  [{ declined: true }, "declined", "info", "Not opened · plan.docx",
+    "You chose not to let Windows sign in to bücher.example (xn--bcher-kva.example); to open it after all, click the link again.", ""],
+  [{ adminDecides: true }, "server-by-admin", "error", "Not opened · plan.docx",
+    "It is on bücher.example (xn--bcher-kva.example), a file server outside your organisation's intranet that only your IT department can allow; ask them if you need it.",
     "allowUserServers is false"],
 ];
 
@@ -73,14 +80,15 @@ test("a link to a file server names the server: opened, not agreed to, or for th
     await t.test(outcome, () => {
       const shown = renderFeedback(feedbackFor("open", result, { ...open, server, extensionId: chromiumId }), getMessageFor("en"));
       assert.deepEqual([shown.outcome, shown.tone, shown.title, shown.detail], [outcome, tone, title, detail]);
-      assert.ok(shown.forIt.includes(forIt) && (forIt === "" || shown.forIt.includes(server)), shown.forIt);
+      assert.ok(shown.forIt.includes(forIt), shown.forIt);
+      assert.ok(!shown.forIt.includes("bücher") && !shown.forIt.includes("xn--"), "the details for IT hold nothing the page wrote");
       const german = renderFeedback(feedbackFor("open", result, { ...open, server, extensionId: chromiumId }), getMessageFor("de"));
-      assert.ok(german.title.includes(outcome === "success" ? server : "„plan.docx“"), german.title);
-      assert.ok(outcome === "success" || german.detail.includes(server), german.detail);
+      assert.ok(german.title.endsWith(" · plan.docx"), german.title);
+      assert.ok(german.detail.includes(server), german.detail);
     });
   }
   const local = renderFeedback(feedbackFor("open", servers[0][0], { ...open, extensionId: chromiumId }), getMessageFor("en"));
-  assert.equal(local.title, "Opened in Word", "a local file names no server");
+  assert.deepEqual([local.title, local.detail], ["Word started · plan.docx", ""], "a local file names no server");
 });
 
 test("the test round trip: an answer in plain words (no protocol number), else the same channel texts", () => {
@@ -126,24 +134,24 @@ test("the doctor command names the option that fits the id", () => {
 test("a folder opened and a file shown in its folder are told as such, in English and German", async (t) => {
   // [kind, what came back, server, English title, German title, words the English detail holds]
   const kinds = [
-    ["folder", { reply: { type: "success", payload: "Folder opened successfully" } }, "fs01", "Folder opened from fs01",
-      "Ordner von fs01 geöffnet", ["Projects"]],
-    ["folder", { reply: { type: "success", payload: "Folder opened successfully" } }, "", "Folder opened", "Ordner geöffnet",
-      ["Projects"]],
-    ["show", { reply: { type: "success", payload: "File shown in its folder" } }, "fs01", "Shown in its folder on fs01",
-      "Im Ordner auf fs01 angezeigt", ["Projects"]],
-    ["folder", { reply: { type: "timeout", payload: "" } }, "", "Still opening the folder…", "Der Ordner wird noch geöffnet …",
-      ["may still open"]],
-    ["folder", { reply: { type: "error", payload: "Failed to start application" } }, "", "The folder could not be opened",
-      "Der Ordner konnte nicht geöffnet werden", ["File Explorer", "doctor --extension-id"]],
-    ["show", { reply: { type: "error", payload: "Failed to start application" } }, "", "The file could not be shown in its folder",
-      "Die Datei konnte nicht im Ordner angezeigt werden", ["File Explorer"]],
-    ["folder", { reply: { type: "error", payload: "Link is invalid" } }, "", "The folder “Projects” cannot be opened",
-      "Der Ordner „Projects“ kann nicht geöffnet werden", ["without saying why"]],
-    ["folder", { olderHelper: true }, "", "The desktop helper cannot open folders", "Das Desktop-Hilfsprogramm kann keine Ordner öffnen",
-      ["Update it", "doctor --extension-id"]],
-    ["show", { reply: { type: "error", payload: "Link is invalid" } }, "", "“Projects” cannot be shown in its folder",
-      "„Projects“ kann nicht im Ordner angezeigt werden", ["without saying why"]],
+    ["folder", { reply: { type: "success", payload: "Folder opened successfully" } }, "fs01", "Folder opened · Projects",
+      "Ordner geöffnet · Projects", ["fs01"]],
+    ["folder", { reply: { type: "success", payload: "Folder opened successfully" } }, "", "Folder opened · Projects",
+      "Ordner geöffnet · Projects", []],
+    ["show", { reply: { type: "success", payload: "File shown in its folder" } }, "fs01", "Shown in its folder · Projects",
+      "Im Ordner angezeigt · Projects", ["fs01"]],
+    ["folder", { reply: { type: "timeout", payload: "" } }, "", "Still opening the folder… · Projects",
+      "Ordner wird noch geöffnet … · Projects", ["Windows is taking longer"]],
+    ["folder", { reply: { type: "error", payload: "Failed to start application" } }, "", "Folder not opened · Projects",
+      "Ordner nicht geöffnet · Projects", ["File Explorer"]],
+    ["show", { reply: { type: "error", payload: "Failed to start application" } }, "", "Not shown in its folder · Projects",
+      "Nicht im Ordner angezeigt · Projects", ["File Explorer"]],
+    ["folder", { reply: { type: "error", payload: "Link is invalid" } }, "", "Folder not opened · Projects",
+      "Ordner nicht geöffnet · Projects", ["without saying why"]],
+    ["folder", { olderHelper: true }, "", "Folder not opened · Projects", "Ordner nicht geöffnet · Projects",
+      ["too old to open folders", "IT department"]],
+    ["show", { reply: { type: "error", payload: "Link is invalid" } }, "", "Not shown in its folder · Projects",
+      "Nicht im Ordner angezeigt · Projects", ["without saying why"]],
   ];
   for (const [kind, result, server, title, germanTitle, detailHolds] of kinds) {
     await t.test(`${kind} ${JSON.stringify(result)} ${server}`, () => {
@@ -153,6 +161,97 @@ test("a folder opened and a file shown in its folder are told as such, in Englis
       for (const words of detailHolds) assert.ok(shown.detail.includes(words), `${JSON.stringify(shown.detail)} holds ${words}`);
       assert.doesNotMatch(shown.title + shown.detail, /Word|Office/);
       assert.equal(renderFeedback(feedbackFor("open", result, context), getMessageFor("de")).title, germanTitle);
+    });
+  }
+});
+
+// Every way a request can end, for a document, a folder and a file to show.
+const everyResult = [...cases.map(([result]) => result), ...servers.map(([result]) => result), { olderHelper: true },
+  { reply: { type: "link-plan" } }];
+const kindsOfRequest = [["office", "word"], ["folder", undefined], ["show", undefined]];
+
+test("every outcome names the file, in both languages; no command outside the details for IT", async (t) => {
+  for (const locale of ["en", "de"]) {
+    for (const [kind, application] of kindsOfRequest) {
+      await t.test(`${locale} ${kind}`, () => {
+        for (const result of everyResult) {
+          for (const extensionId of [chromiumId, firefoxId]) {
+            const shown = renderFeedback(feedbackFor("open", result, {
+              kind, application, fileName: "Plan Q3.docx", server: "fs01", extensionId, help: { url: true, contact: "Desk 4455" },
+            }), getMessageFor(locale));
+            const where = `${shown.outcome} ${JSON.stringify(result)}`;
+            assert.ok(shown.title.endsWith(" · Plan Q3.docx"), `${where}: ${shown.title}`);
+            for (const text of [shown.title, shown.detail, shown.contact]) {
+              assert.doesNotMatch(text, /zelvora-docbridge-install|doctor|--/, `${where}: ${text}`);
+            }
+            assert.doesNotMatch(shown.title + shown.detail + shown.forIt + shown.contact, /\$/);
+          }
+        }
+      });
+    }
+  }
+});
+
+test("the administrator's help address and contact are offered where the fix is IT's, and only there", async (t) => {
+  const help = { url: true, contact: "IT Service Desk, ext. 4455" };
+  const refusal = () => ({ reply: { type: "error", payload: "Link is invalid" } });
+  const planOf = (code) => ({ verdict: "refused", code });
+  // [what came back, the plan, whether the fix is IT's]
+  const fixes = [
+    [{ error: "Specified native messaging host not found." }, null, true],
+    [{ error: "No such native application com.zelvora.docbridge" }, null, true],
+    [{ reply: { type: "error", payload: "Failed to start application" } }, null, true],
+    [{ adminDecides: true }, null, true],
+    [refusal(), planOf("file-server-not-allowed"), true],
+    [refusal(), planOf("file-server-policy-unreadable"), true],
+    [refusal(), null, true],
+    // The page's link is wrong, the user said no, or all went well: not IT's.
+    [refusal(), planOf("not-an-office-extension"), false],
+    [refusal(), planOf("query-not-allowed"), false],
+    [{ declined: true }, null, false],
+    [{ reply: { type: "success", payload: "" } }, null, false],
+    [{ reply: { type: "timeout", payload: "" } }, null, false],
+  ];
+  for (const [result, plan, itFix] of fixes) {
+    await t.test(`${outcomeOf("open", result)} ${plan?.code ?? ""}`, () => {
+      for (const [locale, contact] of [["en", "Your IT contact: IT Service Desk, ext. 4455"], ["de", "Ihr Kontakt in der IT: IT Service Desk, ext. 4455"]]) {
+        const given = renderFeedback(feedbackFor("open", result, { ...open, plan, server: "fs01", extensionId: chromiumId, help }),
+          getMessageFor(locale));
+        assert.equal(given.contact, itFix ? contact : "");
+        assert.equal(given.actions.includes("help"), itFix);
+        const none = renderFeedback(feedbackFor("open", result, { ...open, plan, server: "fs01", extensionId: chromiumId,
+          help: { url: false, contact: null } }), getMessageFor(locale));
+        assert.equal(none.contact, "");
+        assert.ok(!none.actions.includes("help"));
+        // Without them, the sentence itself says to go to IT.
+        if (itFix && locale === "en") assert.match(none.detail, /IT department/);
+      }
+    });
+  }
+});
+
+test("Show in folder, Try again and Copy path only for a link the helper accepted", async (t) => {
+  // [kind, what came back, accepted, the actions]
+  const offers = [
+    ["office", { reply: { type: "success", payload: "" } }, true, ["show-folder", "copy-path"]],
+    ["office", { reply: { type: "success", payload: "" } }, false, []],
+    ["show", { reply: { type: "success", payload: "" } }, true, ["copy-path"]],
+    ["folder", { reply: { type: "success", payload: "" } }, true, ["copy-path"]],
+    ["office", { reply: { type: "error", payload: "Failed to start application" } }, true, ["retry", "show-folder", "copy-path"]],
+    ["office", { error: "Native host has exited." }, true, ["retry", "show-folder", "copy-path"]],
+    ["folder", { reply: { type: "error", payload: "Failed to start application" } }, true, ["retry", "copy-path"]],
+    ["office", { reply: { type: "error", payload: "Failed to start application" } }, false, []],
+    // A refusal is never accepted; nor is a server the user or the administrator did not allow.
+    ["office", { reply: { type: "error", payload: "Link is invalid" } }, false, []],
+    ["office", { declined: true }, false, []],
+    ["office", { adminDecides: true }, false, []],
+    ["office", { reply: { type: "timeout", payload: "" } }, true, []],
+  ];
+  for (const [kind, result, accepted, actions] of offers) {
+    await t.test(`${kind} ${outcomeOf("open", result)} ${accepted}`, () => {
+      const given = feedbackFor("open", result, { kind, application: kind === "office" ? "word" : undefined, fileName: "a.docx",
+        extensionId: chromiumId, accepted });
+      assert.deepEqual(given.actions, actions);
     });
   }
 });

@@ -4,6 +4,7 @@ import assert from "node:assert/strict";
 import { existsSync, readFileSync } from "node:fs";
 import { test } from "node:test";
 
+import { contentScriptFiles } from "../src/content_scripts.js";
 import { chromiumIdFromKey, firefoxId, keyFromPem, manifestFor, originPattern } from "../tools/manifest.mjs";
 import { messagesOf } from "./i18n.mjs";
 
@@ -66,7 +67,7 @@ test("every file and text a manifest names exists", () => {
   const files = [
     ...Object.values(manifest.icons), ...Object.values(manifest.action.default_icon), manifest.action.default_popup,
     manifest.options_ui.page, manifest.storage.managed_schema, ...manifest.background.scripts,
-    "office_extensions.js", "link.js", "text_path.js", "notice.js", "chip.js", "content.js",
+    ...contentScriptFiles(true),
   ];
   for (const file of files) assert.ok(existsSync(new URL(file, src)), file);
   for (const locale of ["en", "de"]) {
@@ -80,15 +81,16 @@ test("every file and text a manifest names exists", () => {
   }
 });
 
-test("the managed schema declares what the code reads", () => {
+test("the managed schema declares what the code reads", async () => {
   const schema = JSON.parse(readFileSync(new URL("../src/managed_schema.json", import.meta.url), "utf8"));
+  const { readPolicy } = await import("../src/policy.js");
   assert.equal(schema.type, "object");
-  assert.deepEqual(Object.keys(schema.properties).sort(), ["allowUserServers", "allowUserSites", "pathChips", "showContextMenu", "sites"]);
-  assert.equal(schema.properties.sites.type, "array");
-  assert.equal(schema.properties.allowUserSites.type, "boolean");
-  assert.equal(schema.properties.showContextMenu.type, "boolean");
-  assert.equal(schema.properties.allowUserServers.type, "boolean");
-  assert.equal(schema.properties.pathChips.type, "boolean");
+  // Every setting of the policy object, by the type its default has: a list,
+  // a switch, or text that is not set (null).
+  const { managed, problems, ...settings } = readPolicy(undefined);
+  assert.deepEqual(Object.keys(schema.properties).sort(), Object.keys(settings).sort());
+  const typeOf = (value) => (Array.isArray(value) ? "array" : value === null ? "string" : typeof value);
+  for (const [name, value] of Object.entries(settings)) assert.equal(schema.properties[name].type, typeOf(value), name);
 });
 
 test("dev-ids.json names what the code names", async () => {

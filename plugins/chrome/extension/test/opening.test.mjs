@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 
 import { answerLimitMs } from "../src/native.js";
-import { joinRepeats, openLink, requestFor } from "../src/opening.js";
+import { joinRepeats, openLink, requestFor, windowsPathOf } from "../src/opening.js";
 
 const link = "ms-word:ofe|u|file://attacker.example/share/Q3%20Report.docx";
 const planReply = (plan) => ({ type: "link-plan", payload: JSON.stringify(plan) });
@@ -68,36 +68,38 @@ const planAndOpen = [...plan, "open-ms-link"];
 
 test("a link goes through the helper's plan and, for a server outside the intranet, the user", async (t) => {
   // [what, helper, allowUserServers, agreed before, the user's answer, messages per helper start,
-  //  asked about, agreed after, result, server]
+  //  asked about, agreed after, result, server, accepted: the notice may offer to act on it again]
   const cases = [
     ["an intranet server opens at once, one helper for both messages", fakeHelper("current", intranet), true, [], undefined,
-      [planAndOpen], [], [], { reply: opened }, "fs01"],
+      [planAndOpen], [], [], { reply: opened }, "fs01", true],
     ["a local file opens at once", fakeHelper("current", { verdict: "open", application: "word", policy: false }), true, [],
-      undefined, [planAndOpen], [], [], { reply: opened }, null],
+      undefined, [planAndOpen], [], [], { reply: opened }, null, true],
     ["a foreign server: nothing before the user says Open, then a fresh plan and the link",
       fakeHelper("current", foreign), true, [], true, [plan, planAndOpen], ["attacker.example"], ["attacker.example"],
-      { reply: opened }, "attacker.example"],
+      { reply: opened }, "attacker.example", true],
     ["a foreign server, Cancel: nothing opens and nothing is kept", fakeHelper("current", foreign), true, [], false,
-      [plan], ["attacker.example"], [], { declined: true }, "attacker.example"],
+      [plan], ["attacker.example"], [], { declined: true }, "attacker.example", false],
     ["a foreign server agreed to before opens at once", fakeHelper("current", foreign), true, ["attacker.example"], undefined,
-      [planAndOpen], [], ["attacker.example"], { reply: opened }, "attacker.example"],
+      [planAndOpen], [], ["attacker.example"], { reply: opened }, "attacker.example", true],
     ["allowUserServers false: no question, nothing opens", fakeHelper("current", foreign), false, ["attacker.example"],
-      undefined, [plan], [], ["attacker.example"], { adminDecides: true }, "attacker.example"],
+      undefined, [plan], [], ["attacker.example"], { adminDecides: true }, "attacker.example", false],
     // The refusal goes to open-ms-link as well, which the helper logs for doctor --refused.
     ["a link the helper refuses is told from its plan", fakeHelper("current", refusedByPolicy, invalid), true, [], undefined,
-      [planAndOpen], [], [], { reply: invalid }, null],
-    ["an older helper opens as before", fakeHelper("older"), false, [], undefined, [planAndOpen], [], [], { reply: opened }, null],
+      [planAndOpen], [], [], { reply: invalid }, null, false],
+    // An older helper decides alone: nothing is known to be accepted.
+    ["an older helper opens as before", fakeHelper("older"), false, [], undefined, [planAndOpen], [], [], { reply: opened }, null,
+      false],
     ["an older helper's refusal", fakeHelper("older", null, invalid), true, [], undefined, [planAndOpen], [], [],
-      { reply: invalid }, null],
+      { reply: invalid }, null, false],
     // A helper that knows plan-link but says nothing in time may be slow on a
     // foreign server: that is never taken for an older helper.
-    ["a silent helper opens nothing", fakeHelper("silent"), true, [], undefined, [plan], [], [], { unanswered: true }, null],
+    ["a silent helper opens nothing", fakeHelper("silent"), true, [], undefined, [plan], [], [], { unanswered: true }, null, false],
     ["no helper", fakeHelper("missing"), true, [], undefined, [plan], [], [],
-      { error: "Specified native messaging host not found." }, null],
+      { error: "Specified native messaging host not found." }, null, false],
     ["a plan this version cannot read opens nothing", fakeHelper("current", { verdict: "open", application: "visio" }), true,
-      [], undefined, [plan], [], [], { reply: planReply({ verdict: "open", application: "visio" }) }, null],
+      [], undefined, [plan], [], [], { reply: planReply({ verdict: "open", application: "visio" }) }, null, false],
   ];
-  for (const [what, helper, allowUserServers, agreedBefore, answer, starts, asked, agreedAfter, result, server] of cases) {
+  for (const [what, helper, allowUserServers, agreedBefore, answer, starts, asked, agreedAfter, result, server, accepted] of cases) {
     await t.test(what, async () => {
       const user = fakeUser(answer, agreedBefore);
       const outcome = await openLink(link, { talk: helper.talk, ...user.deps(allowUserServers) });
@@ -106,6 +108,7 @@ test("a link goes through the helper's plan and, for a server outside the intran
       assert.deepEqual(user.agreed, agreedAfter);
       assert.deepEqual(outcome.result, result);
       assert.equal(outcome.server, server);
+      assert.equal(outcome.accepted, accepted);
     });
   }
 });
@@ -221,5 +224,22 @@ test("what goes to the helper for a link: a document, a folder, or a file shown 
   ];
   for (const [what, target, show, expected] of cases) {
     await t.test(what, () => assert.deepEqual(requestFor(target, show), expected));
+  }
+});
+
+test("Copy path: the Windows path of a file URL the helper accepted, decoded for the user", async (t) => {
+  // [file URL, path; null: no Windows path]
+  const cases = [
+    ["file://fs01/projects/Q3%20plan%20final.docx", "\\\\fs01\\projects\\Q3 plan final.docx"],
+    ["file://fs01/projects/B%C3%BCcher.xlsx", "\\\\fs01\\projects\\Bücher.xlsx"],
+    ["file:///C:/Docs/report.xlsx", "C:\\Docs\\report.xlsx"],
+    ["file://fs01@SSL/DavWWWRoot/a.docx", "\\\\fs01@SSL\\DavWWWRoot\\a.docx"],
+    ["file://fs01/share/a.docx?v=1", "\\\\fs01\\share\\a.docx"],
+    ["file:///etc/passwd", null],
+    ["file://fs01/share/%E0%A4%A.docx", null],
+    ["ms-word:ofe|u|file://fs01/a.docx", null],
+  ];
+  for (const [fileUrl, path] of cases) {
+    await t.test(fileUrl, () => assert.equal(windowsPathOf(fileUrl), path));
   }
 });

@@ -19,11 +19,11 @@ const de = getMessageFor("de");
 
 // What the user reads for each group of reasons (English).
 const reason = {
-  invalid: "This link is not a valid document link.",
+  invalid: "This is not a valid link to a document;",
   notOffice: "does not lead to a Word, Excel or PowerPoint document",
-  extraParts: "(starting with “?” or “#”)",
+  extraParts: "(from “?” or “#”)",
   characters: "characters that no file name can contain",
-  server: "does not allow opening documents from the server this link points to",
+  server: "does not allow documents from the file server this link points to",
   policyUnreadable: "cannot read your organisation's list of allowed file servers",
   pathForm: "in a form your organisation does not allow",
 };
@@ -69,12 +69,12 @@ test("each refusal reads as its reason, names the document and gives IT the code
       const shown = shownFor(office, plan, chromiumId, en);
       assert.equal(shown.outcome, "refused");
       assert.equal(shown.tone, "error");
-      assert.equal(shown.title, "“Q3 plan.docx” cannot be opened in Office");
+      assert.equal(shown.title, "Not opened · Q3 plan.docx");
       assert.ok(shown.detail.includes(says), shown.detail);
       assert.equal(shown.forIt,
         `Reason code: ${code}. To see the links the desktop helper refused lately, run: zelvora-docbridge-install doctor --refused`);
       const german = shownFor(office, plan, chromiumId, de);
-      assert.equal(german.title, "„Q3 plan.docx“ kann nicht in Office geöffnet werden");
+      assert.equal(german.title, "Nicht geöffnet · Q3 plan.docx");
       assert.ok(german.detail && german.detail !== shown.detail, german.detail);
       assert.ok(german.forIt.includes(`: ${code}.`) && german.forIt.endsWith(" zelvora-docbridge-install doctor --refused"),
         german.forIt);
@@ -97,16 +97,16 @@ test("without a plan from the helper the notice says so, and how to check this c
     await t.test(what, () => {
       for (const [extensionId, option] of [[chromiumId, "--extension-id"], [firefoxId, "--firefox-id"]]) {
         const shown = shownFor(office, linkPlanOf(result), extensionId, en);
-        assert.equal(shown.title, "“plan.docx” cannot be opened in Office");
+        assert.equal(shown.title, "Not opened · plan.docx");
         assert.equal(shown.detail,
-          "The desktop helper refused the link without saying why. If you need this document, ask your IT department.");
+          "The desktop helper refused the link without saying why; ask your IT department if you need this document.");
         assert.ok(shown.forIt.endsWith(`run: zelvora-docbridge-install doctor ${option} ${extensionId}`), shown.forIt);
         assert.ok(shownFor(office, linkPlanOf(result), extensionId, de).detail.startsWith("Das Desktop-Hilfsprogramm"));
       }
     });
   }
   const nameless = officeLinkFor("ms-word:ofe|u|file://fs01/projects/");
-  assert.equal(shownFor(nameless, null, chromiumId, en).title, "This link cannot be opened in Office");
+  assert.equal(shownFor(nameless, null, chromiumId, en).title, "Not opened · (no file name)");
 });
 
 // A link that runs a program when pasted into PowerShell ($(...)) or cmd
@@ -125,13 +125,13 @@ test("no text names a command with anything the page wrote", async (t) => {
   const results = [...codes.map(([code]) => [code, planReply({ verdict: "refused", code })]), ...noPlans];
   for (const [what, result] of results) {
     await t.test(what, () => {
-      for (const [locale, getMessage, quoted] of [["en", en, `“${office.fileName}”`], ["de", de, `„${office.fileName}“`]]) {
+      for (const [locale, getMessage, quoted] of [["en", en, ` · ${office.fileName}`], ["de", de, ` · ${office.fileName}`]]) {
         for (const extensionId of [chromiumId, firefoxId]) {
           const fixed = ["zelvora-docbridge-install doctor --refused",
             `zelvora-docbridge-install doctor ${extensionId === chromiumId ? "--extension-id" : "--firefox-id"} ${extensionId}`];
           const shown = shownFor(office, linkPlanOf(result), extensionId, getMessage);
           const where = `${locale} ${extensionId}`;
-          // The document's name, once, in quotes in the title; nothing else of the page anywhere.
+          // The document's name, once, at the end of the title; nothing else of the page anywhere.
           assert.equal(shown.title.split(quoted).length, 2, `${where}: ${shown.title}`);
           for (const text of [shown.title.replace(quoted, ""), shown.detail, shown.forIt]) {
             for (const part of pageParts) assert.ok(!text.includes(part), `${where}: ${JSON.stringify(text)} holds ${part}`);

@@ -7,18 +7,21 @@ import { readdirSync, readFileSync } from "node:fs";
 import { test } from "node:test";
 import vm from "node:vm";
 
+import { contentScriptFiles } from "../src/content_scripts.js";
+
 const src = new URL("../src/", import.meta.url);
 const read = (file) => readFileSync(new URL(file, src), "utf8");
 const href = "file://attacker.example/share/Q3%20Report.docx";
 
 // content.js in a frame of its own: the page's window, a link, and an
 // extension API that notes every message to the background.
-function loadContentScript(linkHref = href, selection = "") {
+function loadContentScript(linkHref = href, selection = "", framed = false) {
   const listeners = {};
   const sent = [];
   const backgroundListeners = [];
   const notices = [];
   const chipOpens = [];
+  const actions = [];
   const window = {
     addEventListener: (type, listener, capture) => {
       assert.equal(capture, true, `${type} is seen in the capture phase`);
@@ -26,6 +29,7 @@ function loadContentScript(linkHref = href, selection = "") {
     },
   };
   window.parent = window;
+  window.top = framed ? {} : window;
   const context = vm.createContext({
     window,
     location: { href: "http://intranet.example/docs/", ancestorOrigins: [] },
@@ -39,18 +43,36 @@ function loadContentScript(linkHref = href, selection = "") {
       },
       i18n: { getMessage: (key) => key },
     },
-    docbridgeNotice: { show: (shown) => notices.push(shown), hide() {} },
+    crypto,
+    // The notices: what each request's notice shows last, in order.
+    docbridgeNotice: {
+      show: (id, shown) => notices.push({ id, ...shown }),
+      close: (id) => notices.push({ id, closed: true }),
+      state: (id) => notices.findLast((shown) => shown.id === id) ?? null,
+      announce() {},
+      copy: async () => true,
+      onAction: (act) => actions.push(act),
+    },
     // The Open chip beside a path written as text: its click hands content.js the path.
     docbridgeChip: { watch: (onOpen) => { chipOpens.push(onOpen); } },
     getSelection: () => ({ toString: () => selection }),
   });
   context.globalThis = context;
   window.getSelection = context.getSelection;
-  for (const file of ["office_extensions.js", "link.js", "text_path.js", "content.js"]) {
-    vm.runInContext(read(file), context, { filename: file });
-  }
+  // The content script as the background registers it where the chip is
+  // off (the chip is the stand-in above); notice.js leaves the stand-in
+  // notice as it is.
+  for (const file of contentScriptFiles(false)) vm.runInContext(read(file), context, { filename: file });
   const link = { nodeType: 1, matches: () => true, getAttribute: (name) => (name === "href" ? linkHref : null) };
-  return { listeners, sent, backgroundListeners, link, notices, chipOpens };
+  return { listeners, sent, backgroundListeners, link, notices, chipOpens, actions };
+}
+
+// What was sent, each request's id checked and left out.
+function sentWithoutIds(frame) {
+  return JSON.parse(JSON.stringify(frame.sent)).map(({ request, next, ...rest }) => {
+    for (const id of [request, next]) if (id !== undefined) assert.match(id, /^[0-9a-f]{32}$/);
+    return rest;
+  });
 }
 
 const event = (link, members) => ({
@@ -78,7 +100,7 @@ test("a click, Enter on a link and the context menu send the background the same
     await t.test(road, () => {
       const frame = loadContentScript();
       act(frame);
-      assert.deepEqual(JSON.parse(JSON.stringify(frame.sent)), [{ type: "open-link", href, frames: { depth: 0, ancestors: [] } }]);
+      assert.deepEqual(sentWithoutIds(frame), [{ type: "open-link", href, frames: { depth: 0, ancestors: [] } }]);
     });
   }
 });
@@ -102,6 +124,24 @@ test("what the user did not do sends nothing", async (t) => {
   }
 });
 
+test("a frame's notices go to the top frame through the background; the top frame shows its own", async () => {
+  const framed = loadContentScript(href, "", true);
+  framed.listeners.click(event(framed.link, {}));
+  await new Promise((resolve) => setImmediate(resolve));
+  const [relayed, opened, answer] = framed.sent;
+  assert.deepEqual([relayed.type, opened.type, answer.type], ["notice-relay", "open-link", "notice-relay"]);
+  assert.equal(relayed.request, opened.request);
+  assert.equal(answer.request, opened.request, "the answer goes to the same notice");
+  assert.deepEqual([relayed.state.tone, answer.state.tone], ["pending", "success"]);
+  assert.deepEqual(framed.notices, []);
+
+  const top = loadContentScript();
+  top.listeners.click(event(top.link, {}));
+  await new Promise((resolve) => setImmediate(resolve));
+  assert.deepEqual(top.sent.map((message) => message.type), ["open-link"]);
+  assert.deepEqual(top.notices.map((notice) => [notice.id, notice.tone]), [[top.sent[0].request, "pending"], [top.sent[0].request, "success"]]);
+});
+
 test("no code but opening.js asks the helper to open a link", () => {
   const files = readdirSync(src, { recursive: true }).filter((file) => file.endsWith(".js") && !file.startsWith("vendor"));
   const asking = files.filter((file) => /\bopenMessage\(|"(?:open-ms-link|open-folder|show-in-folder)"/.test(read(file)));
@@ -118,7 +158,7 @@ test("a click on a folder or on any file goes to the background as a document's 
       const click = event(frame.link, {});
       frame.listeners.click(click);
       assert.ok(click.prevented);
-      assert.deepEqual(JSON.parse(JSON.stringify(frame.sent)), [{ type: "open-link", href: linkHref, frames: { depth: 0, ancestors: [] } }]);
+      assert.deepEqual(sentWithoutIds(frame), [{ type: "open-link", href: linkHref, frames: { depth: 0, ancestors: [] } }]);
     });
   }
 });
@@ -131,25 +171,35 @@ test("\"Show in folder\" from the context menu and from the notice asks for the 
     for (const listener of frame.backgroundListeners) {
       listener({ type: "open-context-link", linkUrl: "file:///share/Q3%20Report.docx", show: true }, { id: "extension" }, () => {});
     }
-    assert.deepEqual(JSON.parse(JSON.stringify(frame.sent)), [shown]);
+    assert.deepEqual(sentWithoutIds(frame), [shown]);
   });
-  await t.test("the notice, after the document opened", async () => {
+  await t.test("the notice, after the document opened: the background acts on the request it kept", async () => {
     const frame = loadContentScript();
     frame.listeners.click(event(frame.link, {}));
     await new Promise((resolve) => setImmediate(resolve));
-    const action = frame.notices.at(-1).action;
-    assert.equal(action?.name, "show-folder");
-    action.run();
-    assert.deepEqual(JSON.parse(JSON.stringify(frame.sent.slice(1))), [shown]);
-    await new Promise((resolve) => setImmediate(resolve));
-    assert.equal(frame.notices.at(-1).action, undefined, "a file shown in its folder offers no more");
+    const { id } = frame.notices.at(-1);
+    assert.equal(id, frame.sent[0].request, "the notice is the request's");
+    frame.actions.forEach((act) => act(id, "show-folder"));
+    const [, asked] = frame.sent;
+    assert.equal(asked.request, id);
+    assert.notEqual(asked.next, id, "the file shown in its folder is a request of its own");
+    assert.deepEqual(sentWithoutIds(frame).slice(1), [{ type: "notice-action", action: "show-folder", frames: { depth: 0, ancestors: [] } }]);
+    assert.ok(frame.notices.some((notice) => notice.id === asked.next && notice.tone === "pending"), "its notice says so at once");
   });
-  await t.test("a folder's notice offers none", async () => {
-    const frame = loadContentScript("file://fs01/share/Projects/");
-    frame.listeners.click(event(frame.link, {}));
-    await new Promise((resolve) => setImmediate(resolve));
-    assert.equal(frame.notices.at(-1).action, undefined);
-  });
+});
+
+test("Try again shows the request's first state again, then the background's answer, in the same notice", async () => {
+  const frame = loadContentScript();
+  frame.listeners.click(event(frame.link, {}));
+  await new Promise((resolve) => setImmediate(resolve));
+  const { id } = frame.notices.at(-1);
+  const before = frame.notices.length;
+  frame.actions.forEach((act) => act(id, "retry"));
+  await new Promise((resolve) => setImmediate(resolve));
+  const shown = frame.notices.slice(before);
+  assert.deepEqual(shown.map((notice) => [notice.id, notice.tone, notice.title]),
+    [[id, "pending", "noticeStarting"], [id, "success", undefined]]);
+  assert.deepEqual(sentWithoutIds(frame).at(-1), { type: "notice-action", action: "retry", frames: { depth: 0, ancestors: [] } });
 });
 
 test("a path written as text, by the Open chip or the menu's \"Open this path\", goes as a link to it does", async (t) => {
@@ -172,7 +222,7 @@ test("a path written as text, by the Open chip or the menu's \"Open this path\",
     await t.test(road, () => {
       const frame = loadContentScript(href, selection);
       act(frame);
-      assert.deepEqual(JSON.parse(JSON.stringify(frame.sent)), expected);
+      assert.deepEqual(sentWithoutIds(frame), expected);
     });
   }
 });

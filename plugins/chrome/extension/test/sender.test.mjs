@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { clickRefusal, fromExtensionPage } from "../src/sender.js";
+import { clickRefusal, fromExtensionPage, noticeActionPlan } from "../src/sender.js";
 import { parseSite } from "../src/sites.js";
 
 const id = "djogijmdkdodkdchhboegljhhkdjihbe";
@@ -84,5 +84,39 @@ test("the user's sites change only at the request of the extension's own pages",
   ];
   for (const [what, sender, accepted] of cases) {
     await t.test(what, () => assert.equal(fromExtensionPage(sender, id, base), accepted));
+  }
+});
+
+test("a notice's button does only what the request the background kept allows, after the same checks as a click", async (t) => {
+  const id = "0123456789abcdef0123456789abcdef";
+  const accepted = { accepted: true, kind: "office", show: false, path: "\\\\fs01\\share\\Plan.docx" };
+  const helpUrl = "https://help.corp.example/docbridge";
+  // [what, message, what was kept, refusal of the asking frame, of the clicked frame, help address, the plan]
+  const cases = [
+    ["copy the path", { action: "copy-path" }, accepted, null, null, null, { do: "copy", path: accepted.path }],
+    ["try again", { action: "retry" }, accepted, null, null, null, { do: "open", show: false, next: null }],
+    ["show in folder", { action: "show-folder", next: id }, accepted, null, null, null, { do: "open", show: true, next: id }],
+    ["show in folder without an id of its own", { action: "show-folder", next: "x" }, accepted, null, null, null,
+      { refused: "not-a-document" }],
+    ["show a folder in its folder", { action: "show-folder", next: id }, { ...accepted, kind: "folder" }, null, null, null,
+      { refused: "not-a-document" }],
+    // A refused link, a server the user declined: the page's text, nothing to act on.
+    ["a link the helper refused", { action: "copy-path" }, { ...accepted, accepted: false }, null, null, null,
+      { refused: "not-accepted" }],
+    ["try again on a refused link", { action: "retry" }, { ...accepted, accepted: false }, null, null, null,
+      { refused: "not-accepted" }],
+    ["a request not kept (or forgotten)", { action: "retry" }, null, null, null, null, { refused: "no-request" }],
+    // The site was switched off since, or the frame is not enabled.
+    ["the asking frame's site is off", { action: "copy-path" }, accepted, "top-off", null, helpUrl, { refused: "top-off" }],
+    ["the clicked frame's site is off", { action: "retry" }, accepted, null, "frame-off", null, { refused: "frame-off" }],
+    ["help with a help address", { action: "help" }, null, null, null, helpUrl, { do: "help", url: helpUrl }],
+    ["help without one", { action: "help" }, accepted, null, null, null, { refused: "no-help" }],
+    ["help from a site that is off", { action: "help" }, null, "frame-off", null, helpUrl, { refused: "frame-off" }],
+    ["an action there is not", { action: "run" }, accepted, null, null, helpUrl, { refused: "no-such-action" }],
+  ];
+  for (const [what, message, record, asking, clicked, help, plan] of cases) {
+    await t.test(what, () => {
+      assert.deepEqual(noticeActionPlan({ message: { request: id, ...message }, record, asking, clicked, helpUrl: help }), plan);
+    });
   }
 });

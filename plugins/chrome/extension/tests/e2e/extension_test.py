@@ -15,8 +15,10 @@ folder, and the stand-in PowerShell records what it is asked to start.
 
 Real clicks (Chromium: DevTools input events; Firefox: Marionette's element
 click) must open exactly the clicked document, once, with the right
-application and file URL, and the page must show "Opening in ..." and then
-the outcome, naming the file server (fs01, the intranet: nobody is asked).
+application and file URL, and the page must show "Word is starting… · <the
+file>" (in its live region too) and then
+the outcome, naming the file server (fs01, the intranet: nobody is asked);
+a frame's notice shows in the top frame.
 A link to a server outside the intranet (attacker.example, 192.168.1.10)
 starts nothing until the user says Open in the extension's own window,
 found and driven as a page; once agreed, the server opens without a
@@ -49,8 +51,8 @@ import sys
 import time
 import urllib.parse
 
-from harness import (AGREED_SERVERS, ENABLED_HOST, FORGET_BUTTON, IDS, OTHER_HOST, QUESTION, SWITCHED_HOST, Site,
-                     build_extension, chromium_with_policy, enable_user_site, manage_sites, message, parse_arguments,
+from harness import (AGREED_SERVERS, ENABLED_HOST, FORGET_BUTTON, IDS, NOTICE_CARD, OTHER_HOST, QUESTION, SWITCHED_HOST,
+                     Site, build_extension, chromium_with_policy, enable_user_site, manage_sites, message, parse_arguments,
                      quit_browser, register_host, remove_user_site, start_browser, unregister_host)
 from end_to_end import Checks, Scratch, command_text, end_by_id, is_running, processes_running, wait_until
 
@@ -73,12 +75,12 @@ OPENED = [
     ("an extension in capitals", "#upper", None, "word", "file://fs01/projects/REPORT.DOCX", "REPORT.DOCX", "fs01"),
 ]
 # Links the shell gets, never an application: (what, element, what the shell
-# is asked, the Windows path it gets, the notice's title).
+# is asked, the Windows path it gets, the notice's title); each from fs01.
 SHELL = [
-    ("a folder link", "#folder", "open-folder", "\\\\fs01\\projects\\Team\\", ("folderOpenedFrom", "fs01")),
-    ("a PDF link", "#pdf", "show-in-folder", "\\\\fs01\\projects\\Minutes.pdf", ("shownInFolderFrom", "fs01")),
-    ("a program's link", "#program", "show-in-folder", "\\\\fs01\\tools\\setup.exe", ("shownInFolderFrom", "fs01")),
-    ("a text file's link", "#text", "show-in-folder", "\\\\fs01\\projects\\notes.txt", ("shownInFolderFrom", "fs01")),
+    ("a folder link", "#folder", "open-folder", "\\\\fs01\\projects\\Team\\", ("noticeFolderOpened", "Team")),
+    ("a PDF link", "#pdf", "show-in-folder", "\\\\fs01\\projects\\Minutes.pdf", ("noticeShown", "Minutes.pdf")),
+    ("a program's link", "#program", "show-in-folder", "\\\\fs01\\tools\\setup.exe", ("noticeShown", "setup.exe")),
+    ("a text file's link", "#text", "show-in-folder", "\\\\fs01\\projects\\notes.txt", ("noticeShown", "notes.txt")),
 ]
 # Servers outside the intranet: (what, element, application, file URL, name, server)
 FOREIGN = ("a link to a server outside the intranet", "#foreign", "word",
@@ -160,10 +162,11 @@ def check_refused(check, page, stand_in, what, selector, name, reason, for_it):
     text = notice["text"] if notice else ""
     check("%s: the page tells why, naming the document" % what,
           notice is not None and notice["state"] == "error" and notice["outcome"] == "refused"
-          and message("outcomeRefusedFile", name) in text and reason in text and for_it in text, notice)
-    check("%s: the details for IT wait behind a click" % what, page.evaluate(
-        "document.querySelector(%s).shadowRoot.querySelector('details').open === false"
-        % json.dumps(IDS["noticeSelector"])), text)
+          and message("noticeNotOpened", name) in text and reason in text and for_it in text, notice)
+    check("%s: the details for IT wait behind a click" % what,
+          page.evaluate("%s.querySelector('details').open === false" % NOTICE_CARD), text)
+    check("%s: nothing to do with a refused link but read why" % what,
+          page.evaluate("%s.querySelectorAll('[data-docbridge-action]').length" % NOTICE_CARD) == 0, text)
     check("%s: nothing is started" % what, stand_in.args() is None, stand_in.args())
     return text
 
@@ -171,7 +174,7 @@ def check_refused(check, page, stand_in, what, selector, name, reason, for_it):
 def check_no_page_text(check, what, text):
     """The crafted link's text is in the notice only as the document's name,
     and the only command is a fixed one."""
-    rest = text.replace(message("outcomeRefusedFile", CRAFTED_NAME), "", 1)
+    rest = text.replace(message("noticeNotOpened", CRAFTED_NAME), "", 1)
     check("%s: no command holds the page's text" % what,
           not any(part in rest for part in CRAFTED_PARTS) and "--link" not in text, text)
 
@@ -182,22 +185,27 @@ def check_opens(check, page, host, stand_in, what, selector, frame, application,
     title, program = APPLICATIONS[application]
     stand_in.prepare()
     before = host.requests()
-    seen = len(page.notices(frame))
+    # A frame's notice shows in the top frame.
+    seen = len(page.notices())
     page.click(selector, frame)
     if asked:
         ask(check, page, host, stand_in, what, server, "open", before)
     else:
         check("%s: nobody is asked" % what, page.question_windows() == [], page.question_windows())
-    notice = page.final_notice(frame, since=seen)
-    opened = message("outcomeSuccessFrom", title, server) if server else message("outcomeSuccess", title)
-    check("%s: the page tells it opened%s" % (what, " from " + server if server else ""),
+    notice = page.final_notice(since=seen)
+    started = message("noticeStarted", title, name)
+    check("%s: the page tells %s started%s" % (what, title, " from " + server if server else ""),
           notice is not None and notice["state"] == "success" and notice["outcome"] == "success"
-          and opened in notice["text"] and name in notice["text"], notice)
-    states = page.notices(frame)[seen:]
+          and started in notice["text"] and (not server or message("noticeFromServer", server) in notice["text"])
+          and started in notice["announced"], notice)
+    states = page.notices()[seen:]
     first = states[0] if states else None
-    check("%s: at once it said \"%s\", as a status region" % (what, message("opening", title)),
+    check("%s: at once it said \"%s\", in the live region" % (what, message("noticeStarting", title, name)),
           first is not None and first["state"] == "pending" and first["status"]
-          and message("opening", title) in first["text"], states)
+          and message("noticeStarting", title, name) in first["text"]
+          and message("noticeStarting", title, name) in first["announced"], states)
+    if frame:
+        check("%s: no notice in the frame itself" % what, page.notices(frame) == [], page.notices(frame))
     check("%s: PowerShell was asked to start %s with the file URL" % (what, program),
           stand_in.wait_done(5) and stand_in.args() == [command_text(program, url)], stand_in.args())
     time.sleep(QUIET_SECONDS)
@@ -217,7 +225,8 @@ def check_shell(check, page, host, stand_in, what, selector, action, path, title
     (act or (lambda: page.click(selector)))()
     notice = page.final_notice(since=seen)
     check("%s: the page says \"%s\"" % (what, message(*title)),
-          notice is not None and notice["outcome"] == "success" and message(*title) in notice["text"], notice)
+          notice is not None and notice["outcome"] == "success" and message(*title) in notice["text"]
+          and message("noticeFromServer", "fs01") in notice["text"], notice)
     check("%s: the shell is asked to %s %s" % (what, action, path),
           stand_in.wait_done(5) and stand_in.args() == [action, path], stand_in.args())
     time.sleep(QUIET_SECONDS)
@@ -233,7 +242,7 @@ def check_files_and_folders(check, page, host, stand_in):
         check_shell(check, page, host, stand_in, *case)
     check_opens(check, page, host, stand_in, *OPENED[0])
     check_shell(check, page, host, stand_in, "\"Show in folder\" in the notice after a document opened", None,
-                "show-in-folder", "\\\\fs01\\projects\\Q3 plan final.docx", ("shownInFolderFrom", "fs01"),
+                "show-in-folder", "\\\\fs01\\projects\\Q3 plan final.docx", ("noticeShown", "Q3 plan final.docx"),
                 act=lambda: check("the notice offers \"%s\"" % message("noticeShowInFolder"),
                                   page.click_notice_action()))
 
@@ -342,7 +351,7 @@ def check_declined(check, page, host, stand_in, what, selector, server, reply):
     notice = page.final_notice(since=seen)
     check("%s: the page says it was not opened, and why" % what,
           notice is not None and notice["outcome"] == "declined"
-          and message("outcomeDeclinedDetail", server) in notice["text"], notice)
+          and message("noticeDeclined", server) in notice["text"], notice)
     time.sleep(QUIET_SECONDS)
     check("%s: nothing starts" % what, host.requests() == before and stand_in.args() is None,
           (host.requests() - before, stand_in.args()))
@@ -369,8 +378,8 @@ def check_admin_decides(check, page, host, stand_in, links):
     notice = page.click_when_active(links, FOREIGN[1])
     check("%s: refused, and the page says only an administrator can allow the server" % what,
           notice is not None and notice["outcome"] == "server-by-admin"
-          and message("outcomeRefusedFile", FOREIGN[4]) in notice["text"]
-          and message("refusedServerByAdmin", FOREIGN[5]) in notice["text"], notice)
+          and message("noticeNotOpened", FOREIGN[4]) in notice["text"]
+          and message("noticeServerByAdmin", FOREIGN[5]) in notice["text"], notice)
     time.sleep(QUIET_SECONDS)
     check("%s: nobody is asked and nothing starts" % what,
           page.question_windows() == [] and host.requests() == before and stand_in.args() is None,
@@ -402,7 +411,10 @@ def check_not_taken(check, page, host, stand_in, what, selector, frame=None):
           clicks and clicks[-1]["target"] == selector.lstrip("#") and clicks[-1]["trusted"] and clicks[-1]["prevented"],
           clicks)
     notices = page.notices(frame)[seen:]
-    check("%s: no notice stays" % what, not notices or notices[-1]["state"] is None, notices)
+    request = next((n["request"] for n in notices if n["request"]), None)
+    check("%s: no notice stays" % what, request is None or not page.evaluate(
+        "!!document.querySelector(%s)?.shadowRoot?.querySelector('li[data-request=\"%s\"]')"
+        % (json.dumps(IDS["noticeSelector"]), request)), notices)
 
 
 def main():
@@ -439,7 +451,7 @@ def main():
             notice = page.click_when_active(links, "#refused")
             check("a link the helper refuses: the page says it cannot be opened, and why",
                   notice is not None and notice["state"] == "error" and notice["outcome"] == "refused"
-                  and message("outcomeRefusedFile", "Minutes.txt") in notice["text"]
+                  and message("noticeNotOpened", "Minutes.txt") in notice["text"]
                   and message("refusedNotOffice") in notice["text"], notice)
             check("and nothing is started for it", stand_in.args() is None, stand_in.args())
 
@@ -555,13 +567,13 @@ def main():
             page.click("#share")
             notice = page.final_notice()
             if browser == "chromium":
-                expected = ("not-found", message("channelNotFound"), message("channelNotFoundDetail", doctor))
+                expected = ("not-found", message("noticeNotInstalled"))
             else:
-                expected = ("no-such-application", message("channelNoApplication"),
-                            message("channelNoApplicationDetail", extension_id, doctor))
-            check("with the host not registered, the page says so and what to run",
+                expected = ("no-such-application", message("noticeNotReachable"))
+            check("with the host not registered, the page says so, what to tell IT and, under Details, what to run",
                   notice is not None and notice["state"] == "error" and notice["outcome"] == expected[0]
-                  and expected[1] in notice["text"] and expected[2] in notice["text"], (notice, expected))
+                  and message("noticeNotOpened", OPENED[0][5]) in notice["text"] and expected[1] in notice["text"]
+                  and doctor in notice["text"], (notice, expected))
             check("and nothing is started", stand_in.args() is None, stand_in.args())
             quit_browser(browser, page)
 

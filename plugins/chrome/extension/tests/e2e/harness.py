@@ -33,8 +33,10 @@ from firefox_test import start_firefox  # noqa: E402
 
 with open(os.path.join(EXTENSION, "dev-ids.json")) as f:
     IDS = json.load(f)
-with open(os.path.join(EXTENSION, "src", "_locales", "en", "messages.json")) as f:
-    MESSAGES = json.load(f)
+MESSAGES = {}
+for _locale in ("en", "de"):
+    with open(os.path.join(EXTENSION, "src", "_locales", _locale, "messages.json"), encoding="utf-8") as f:
+        MESSAGES[_locale] = json.load(f)
 
 # The site the tests enable, a second one with the same host access that
 # is never enabled, and a third that a test turns on and off as the user.
@@ -47,9 +49,9 @@ HOSTS = (ENABLED_HOST, OTHER_HOST, SWITCHED_HOST)
 CHROMIUM_ETC = "/etc/chromium"
 
 
-def message(key, *substitutions):
-    """A text of _locales/en/messages.json, as i18n.getMessage gives it."""
-    entry = MESSAGES[key]
+def message(key, *substitutions, locale="en"):
+    """A text of _locales/<locale>/messages.json, as i18n.getMessage gives it."""
+    entry = MESSAGES[locale][key]
     text = entry["message"]
     for name, placeholder in entry.get("placeholders", {}).items():
         content = placeholder["content"]
@@ -141,6 +143,20 @@ def register_host(installer, scratch, browser, host=None):
         "--firefox-id", IDS["firefox"], "--browser", "firefox"]
     return subprocess.run([installer, "install", "--host", host or scratch.host, *which],
                           env={"HOME": scratch.home, "PATH": "/usr/bin:/bin"}, capture_output=True, text=True)
+
+
+def registered_build(check, options, scratch, browser):
+    """The host registered for `browser` (a check) and the extension's test
+    build for it; gives the build's folder."""
+    installed = register_host(options.installer, scratch, browser)
+    check("the installer registers the host", installed.returncode == 0, installed.stdout + installed.stderr)
+    return build_extension(options.node, browser, os.path.join(scratch.root, "extension"))
+
+
+# The languages whose screenshots a run takes: German in Chromium only, the
+# extension's texts being the same in Firefox (and a second start costing
+# the run time).
+SCREENSHOT_LANGUAGES = {"chromium": ["en-US", "de"], "firefox": ["en-US"]}
 
 
 def unregister_host(installer, scratch):
@@ -261,23 +277,33 @@ def axe_source():
         return f.read()
 
 
-# The centre of the notice's action button ("Show in folder"), found by its
-# test hook inside the notice's shadow root, or null.
+# The notice last shown (its request's li in the notice's shadow root), or null.
+NOTICE_CARD = """(() => {
+  const host = document.querySelector(%s);
+  return host?.shadowRoot?.querySelector(`li[data-request="${host.dataset.request}"]`) ?? null;
+})()""" % json.dumps(IDS["noticeSelector"])
+# The centre of a button of the notice last shown (%s: its action's name,
+# "show-folder"), found by its test hook, or null.
 NOTICE_ACTION = """(() => {
-  const button = document.querySelector(%s)?.shadowRoot?.querySelector("[data-docbridge-action]:not([hidden])");
+  const button = %s?.querySelector(`[data-docbridge-action="${%%s}"]`);
   if (!button) return null;
   const box = button.getBoundingClientRect();
   return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) };
-})()""" % json.dumps(IDS["noticeSelector"])
+})()""" % NOTICE_CARD
+# The keys a keyboard-only user presses: DevTools' key codes
+# (https://chromedevtools.github.io/devtools-protocol/tot/Input/#method-dispatchKeyEvent) and WebDriver's
+# (https://w3c.github.io/webdriver/#keyboard-actions).
+KEYS = {"Tab": (9, "\ue004"), "Enter": (13, "\ue007"), "Escape": (27, "\ue00c")}
 
 
 class RecordedPage:
     """What pages/record.js saw in the page (or in one of its frames): the
     clicks, and each state of the extension's notice."""
 
-    def click_notice_action(self):
-        """A real click on the notice's action button; False when it shows none."""
-        point = self.evaluate(NOTICE_ACTION)
+    def click_notice_action(self, action="show-folder"):
+        """A real click on a button of the notice last shown; False when it
+        has none for `action`."""
+        point = self.evaluate(NOTICE_ACTION % json.dumps(action))
         if point is None:
             return False
         self.click_at(point)
@@ -306,10 +332,13 @@ class RecordedPage:
         return self.recorded(frame)["clicks"]
 
     def final_notice(self, frame=None, seconds=10, since=0):
-        """The notice's first state past "opening" after the first `since`
-        states, or None."""
+        """The first state past "opening" after the first `since` states of
+        the notice that showed first after them (each request has its own),
+        or None."""
         def final():
-            return next((n for n in self.notices(frame)[since:] if n["state"] not in (None, "pending")), None)
+            states = self.notices(frame)[since:]
+            request = next((n["request"] for n in states if n["request"]), None)
+            return next((n for n in states if n["request"] == request and n["state"] not in (None, "pending")), None)
         wait_until(lambda: final() is not None, seconds)
         return final()
 
@@ -383,6 +412,25 @@ class ChromiumPage(RecordedPage):
         box = self.evaluate(SHOT_BOX)
         shot = self.devtools.call("Page.captureScreenshot", {"format": "png", "captureBeyondViewport": True,
                                                              "clip": {**box, "scale": 1}}, session=self.session)
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(shot["data"]))
+
+    def press(self, key):
+        """A key pressed and released, as the keyboard does it."""
+        code, _ = KEYS[key]
+        event = {"key": key, "code": key, "windowsVirtualKeyCode": code, "nativeVirtualKeyCode": code}
+        self.devtools.call("Input.dispatchKeyEvent", {"type": "rawKeyDown", **event}, session=self.session)
+        if key == "Enter":
+            self.devtools.call("Input.dispatchKeyEvent", {"type": "char", "text": "\r", **event}, session=self.session)
+        self.devtools.call("Input.dispatchKeyEvent", {"type": "keyUp", **event}, session=self.session)
+
+    def screenshot_of(self, selector, path, margin=16):
+        """A PNG at `path` of the element `selector` and `margin` px around it."""
+        box = self.evaluate("""(() => { const box = document.querySelector(%s).getBoundingClientRect();
+          return { x: box.left, y: box.top, width: box.width, height: box.height }; })()""" % json.dumps(selector))
+        clip = {"x": max(0, box["x"] - margin), "y": max(0, box["y"] - margin), "width": box["width"] + 2 * margin,
+                "height": box["height"] + 2 * margin, "scale": 1}
+        shot = self.devtools.call("Page.captureScreenshot", {"format": "png", "clip": clip}, session=self.session)
         with open(path, "wb") as f:
             f.write(base64.b64decode(shot["data"]))
 
@@ -503,6 +551,20 @@ class FirefoxPage(RecordedPage):
         if self.evaluate("document.body.classList.contains('popup')"):
             request["id"] = self._find("body")[self.ELEMENT]
         shot = self.marionette.call("WebDriver:TakeScreenshot", request)
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(shot["value"]))
+
+    def press(self, key):
+        """A key pressed and released, as a WebDriver key action."""
+        _, value = KEYS[key]
+        self.marionette.call("WebDriver:PerformActions", {"actions": [{
+            "type": "key", "id": "keyboard", "actions": [{"type": "keyDown", "value": value}, {"type": "keyUp", "value": value}]}]})
+
+    def screenshot_of(self, selector, path, margin=16):
+        """A PNG at `path` of the element `selector` (Marionette's screenshot
+        of an element; `margin` is Chromium's alone)."""
+        shot = self.marionette.call("WebDriver:TakeScreenshot", {"id": self._find(selector)[self.ELEMENT], "hash": False,
+                                                                 "scroll": True})
         with open(path, "wb") as f:
             f.write(base64.b64decode(shot["value"]))
 

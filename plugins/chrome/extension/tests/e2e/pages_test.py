@@ -17,8 +17,8 @@ import json
 import os
 import sys
 
-from harness import (ENABLED_HOST, EXTENSION, Site, build_extension, enable_user_site, manage_sites,
-                     parse_arguments, quit_browser, register_host, start_browser)
+from harness import (ENABLED_HOST, EXTENSION, SCREENSHOT_LANGUAGES, Site, enable_user_site, manage_sites, parse_arguments,
+                     quit_browser, registered_build, start_browser)
 from end_to_end import Checks, Scratch, wait_until
 
 SCREENSHOTS = os.path.normpath(os.path.join(EXTENSION, "..", "..", "..", "build", "screenshots"))
@@ -64,15 +64,12 @@ def main():
     browser = options.browser
     scratch = Scratch("docbridge-pages-%s-" % browser, options)
     check = Checks()
-    languages = ["en-US", "de"] if browser == "chromium" else ["en-US"]
     try:
         with Site(ENABLED_HOST) as site:
-            installed = register_host(options.installer, scratch, browser)
-            check("the installer registers the host", installed.returncode == 0, installed.stdout + installed.stderr)
-            extension = build_extension(options.node, browser, os.path.join(scratch.root, "extension"))
+            extension = registered_build(check, options, scratch, browser)
             if browser == "firefox":
                 manage_sites(scratch, ["http://" + ENABLED_HOST])
-            for language in languages:
+            for language in SCREENSHOT_LANGUAGES[browser]:
                 page, _ = start_browser(browser, options.program, scratch, extension, language)
                 if browser == "chromium":
                     check("the user enables the site", enable_user_site(page, "http://" + ENABLED_HOST))

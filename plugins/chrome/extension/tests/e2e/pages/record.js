@@ -1,10 +1,13 @@
 // Records, for the test driver, every click the page sees and every state
-// the extension's notice shows in this document, with when it happened
+// the extension's notices show in this document, with when it happened
 // (performance.now(), the clock of event.timeStamp).
 //   clicks:  { time, trusted, target (the link's id), prevented }
-//   notices: { time, state (data-docbridge-notice, null once removed),
-//              outcome (data-outcome), status (whether it has role=status),
-//              text (what the status region says) }
+//   notices: { time, request (the id of the request whose notice changed),
+//              state (its data-docbridge-notice, null once none is shown),
+//              outcome (data-outcome), status (whether the page has the
+//              live region, role=status), text (what that notice says,
+//              its details for IT included), announced (what the live
+//              region says) }
 //   frames:  what each frame's record.js posted, by the id of its iframe:
 //            { clicks, notices, links: { id: centre of the link in the
 //            frame's viewport } }; a driver reads frames of other origins
@@ -46,16 +49,21 @@ addEventListener("click", (event) => {
 
   function snapshot() {
     const notice = document.querySelector(name);
-    const status = notice && notice.shadowRoot ? notice.shadowRoot.querySelector("[role=status]") : null;
-    const state = notice ? {
+    const root = notice && notice.shadowRoot;
+    const request = notice ? notice.getAttribute("data-request") : null;
+    const card = root && request ? root.querySelector('li[data-request="' + request + '"]') : null;
+    const live = root ? root.querySelector("[role=status]") : null;
+    const state = card ? {
+      request,
       state: notice.getAttribute("data-docbridge-notice"),
       outcome: notice.getAttribute("data-outcome"),
-      status: status !== null,
-      text: (status || notice).textContent,
-    } : { state: null, outcome: null, status: false, text: "" };
+      status: live !== null,
+      text: card.textContent,
+      announced: live ? live.textContent : "",
+    } : { request: null, state: null, outcome: null, status: live !== null, text: "", announced: live ? live.textContent : "" };
     const key = JSON.stringify(state);
     // Nothing until there was a notice; then each change once.
-    if (key === last || (!notice && last === "")) return;
+    if (key === last || (!card && last === "")) return;
     last = key;
     recorded.notices.push({ time: performance.now(), ...state });
     report();

@@ -1,0 +1,18 @@
+// The first file of the content script, and the browser API for every part
+// of the extension: Firefox names it "browser", Chromium "chrome"; in
+// Manifest V3 both return promises.
+//
+// Content scripts cannot be modules, so the content script's files share
+// what they define through globals, each file defining one, in the order
+// the background registers them (content_scripts.js):
+//   browser_api.js        docbridgeApi                the browser API
+//   office_extensions.js  docbridgeOfficeExtensions   the helper's file extensions
+//   link.js               docbridgeLink               what a link means
+//   text_path.js          docbridgeTextPath           paths written as text
+//   notice.js             docbridgeNotice             the notices (top frame)
+//   chip.js               docbridgeChip               the Open chip, where it is on
+//   content.js            docbridgeContent            the clicks (set once it runs)
+// The background and the extension's pages import api.js, which reads the
+// same global.
+"use strict";
+globalThis.docbridgeApi ??= globalThis.browser ?? globalThis.chrome;
