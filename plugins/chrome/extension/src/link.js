@@ -3,9 +3,8 @@
 //
 // Content scripts cannot be modules, so this file is a plain script that
 // puts its names on the global object of whoever loads it: the content
-// script (registered before content.js), the background and the pages
-// (imported for that effect), and Node's tests; office_extensions.js comes
-// before it.
+// script (registered before content.js), the background (imported for that
+// effect), and Node's tests; office_extensions.js comes before it.
 "use strict";
 (() => {
   // The desktop helper's table of file extensions, by application
