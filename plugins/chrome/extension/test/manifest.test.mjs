@@ -5,6 +5,7 @@ import { existsSync, readFileSync } from "node:fs";
 import { test } from "node:test";
 
 import { chromiumIdFromKey, firefoxId, keyFromPem, manifestFor, originPattern } from "../tools/manifest.mjs";
+import { contentScriptFiles, contentScriptId } from "../src/content_scripts.js";
 import { messagesOf } from "./i18n.mjs";
 
 const devIds = JSON.parse(readFileSync(new URL("../dev-ids.json", import.meta.url), "utf8"));
@@ -66,7 +67,7 @@ test("every file and text a manifest names exists", () => {
   const files = [
     ...Object.values(manifest.icons), ...Object.values(manifest.action.default_icon), manifest.action.default_popup,
     manifest.options_ui.page, manifest.storage.managed_schema, ...manifest.background.scripts,
-    "office_extensions.js", "link.js", "text_path.js", "notice.js", "chip.js", "content.js",
+    ...contentScriptFiles(true),
   ];
   for (const file of files) assert.ok(existsSync(new URL(file, src)), file);
   for (const locale of ["en", "de"]) {
@@ -91,9 +92,21 @@ test("the managed schema declares what the code reads", () => {
   assert.equal(schema.properties.pathChips.type, "boolean");
 });
 
-test("dev-ids.json names what the code names", async () => {
+// The end-to-end tests read dev-ids.json (tests/e2e/harness.py); each key is
+// read there and names what the code names, so neither can drift alone.
+test("dev-ids.json holds what the tests read, as the code names it", async () => {
   const { userSiteMessage } = await import("../src/sender.js");
+  const harness = readFileSync(new URL("../tests/e2e/harness.py", import.meta.url), "utf8")
+    + readFileSync(new URL("../tests/e2e/extension_test.py", import.meta.url), "utf8");
+  const read = [...harness.matchAll(/IDS\["(\w+)"\]/g)].map((match) => match[1]);
+  assert.deepEqual(Object.keys(devIds).sort(), [...new Set(read)].sort());
+
   assert.equal(devIds.userSiteMessage, userSiteMessage);
-  const background = readFileSync(new URL("../src/background.js", import.meta.url), "utf8");
-  assert.match(background, new RegExp(`const contentScriptId = "${devIds.contentScriptId}";`));
+  assert.equal(devIds.contentScriptId, contentScriptId);
+  // The notice's attribute, as notice.js sets it (an attribute or its dataset name).
+  const attribute = /^\[(data-[a-z-]+)\]$/.exec(devIds.noticeSelector)?.[1];
+  assert.ok(attribute, devIds.noticeSelector);
+  const dataset = attribute.slice(5).replace(/-([a-z])/g, (_, letter) => letter.toUpperCase());
+  const notice = readFileSync(new URL("../src/notice.js", import.meta.url), "utf8");
+  assert.ok(notice.includes(`"${attribute}"`) || notice.includes(`dataset.${dataset} =`), attribute);
 });

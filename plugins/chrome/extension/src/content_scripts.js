@@ -1,0 +1,16 @@
+// The content script: its id and its files, in the order they run. The
+// background registers them for the enabled sites and puts them into a
+// page whose site the user just switched on; tests read them here.
+// Content scripts are no modules: each file leaves what the next one uses
+// on globalThis (office_extensions.js: docbridgeOfficeExtensions, link.js:
+// docbridgeLink, text_path.js: docbridgeTextPath, notice.js:
+// docbridgeNotice, chip.js: docbridgeChip), and content.js, last, marks the
+// frame as done (docbridgeContent).
+
+// dev-ids.json names it for the end-to-end tests.
+export const contentScriptId = "docbridge-links";
+
+// chips: whether the Open chip beside paths written as text is on.
+export function contentScriptFiles(chips) {
+  return ["office_extensions.js", "link.js", "text_path.js", "notice.js", ...(chips ? ["chip.js"] : []), "content.js"];
+}
