@@ -158,6 +158,11 @@ function adminSettings(policy) {
       }
       return li;
     });
+  // The sites as they apply: the ones that could be used, or none.
+  if (policy.managed.includes("sites")) {
+    lines.unshift(item(policy.sites.length ? getMessage("optionsAdminSitesLine", [policy.sites.map(siteText).join(", ")])
+      : getMessage("optionsAdminNoSitesLine")));
+  }
   return lines.length ? lines : [item(getMessage("optionsAdminNothing"))];
 }
 

@@ -171,9 +171,9 @@ function recentItem(entry, time) {
   const what = document.createElement("span");
   what.className = "what";
   const said = document.createElement("span");
-  said.className = "status";
-  said.textContent = getMessage(statusKeys[status]);
-  what.append(said, ` · ${time.format(entry.time)} · ${entry.title}`);
+  said.className = "status visually-hidden";
+  said.textContent = `${getMessage(statusKeys[status])}: `;
+  what.append(said, `${time.format(entry.time)} · ${entry.title}`);
   const text = document.createElement("span");
   text.className = "text";
   text.append(file, what);

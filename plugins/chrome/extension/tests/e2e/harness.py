@@ -621,6 +621,19 @@ def enable_user_site(page, site):
         return wait_until(lambda: options.evaluate(REGISTERED % json.dumps(site + "/*")), 20)
 
 
+def switch_on_in_open_tab(page, site):
+    """`site` is turned on as the popup's switch does it on a page of that
+    site already open: the message names the page's tab, and the background
+    puts the content script into it at once. True once the site's content
+    script is registered and that page has it, without a reload."""
+    with page.extension_page("options/options.html") as options:
+        if options.evaluate("chrome.tabs.query({url: %s}).then(([tab]) => chrome.runtime.sendMessage("
+                            "{type: %s, site: %s, on: true, tabId: tab.id}))"
+                            % (json.dumps(site + "/*"), json.dumps(IDS["userSiteMessage"]), json.dumps(site))) is not True:
+            return False
+        return wait_until(lambda: options.evaluate(REGISTERED % json.dumps(site + "/*")), 20)
+
+
 def remove_user_site(page, site):
     """`site` is taken off with its Remove button on the options page, in a
     tab beside the page's. True once its content script is unregistered."""
