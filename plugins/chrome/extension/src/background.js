@@ -8,7 +8,7 @@ import { api } from "./api.js";
 import { feedbackFor, renderFeedback } from "./feedback.js";
 import { talkToHelper } from "./native.js";
 import { joinRepeats, openLink, requestFor } from "./opening.js";
-import { contentScriptFiles, contentScriptId } from "./content_scripts.js";
+import { contentScriptFiles, contentScriptId, framesToInject } from "./content_scripts.js";
 import { helpOf } from "./help.js";
 import {
   answerMessage, clickRefusal, forgetServerMessage, fromExtensionPage, openHelpMessage, openLinkMessage, pathChipsMessage,
@@ -108,7 +108,7 @@ async function injectInto(tabId, site) {
     target: { tabId, allFrames: true },
     func: () => ({ url: location.href, loaded: globalThis.docbridgeContent === true }),
   });
-  const frameIds = frames.filter(({ result }) => result && !result.loaded && enabled(result.url)).map(({ frameId }) => frameId);
+  const frameIds = framesToInject(frames, enabled);
   if (frameIds.length) await api.scripting.executeScript({ target: { tabId, frameIds }, files: contentScriptFiles(chips) });
 }
 

@@ -14,3 +14,13 @@ export const contentScriptId = "docbridge-links";
 export function contentScriptFiles(chips) {
   return ["office_extensions.js", "link.js", "text_path.js", "notice.js", ...(chips ? ["chip.js"] : []), "content.js"];
 }
+
+// The frames of a tab that get the files when the user switches its site
+// on: frames: what scripting.executeScript gave for a function that each
+// frame answered with { url: its address, loaded: whether content.js ran
+// there } (null where it could not run); enabled(url): whether an address
+// is on an enabled site. The frames the registration would have covered at
+// load, and that do not have the content script yet, by their ids.
+export function framesToInject(frames, enabled) {
+  return frames.filter(({ result }) => result && result.loaded === false && enabled(result.url)).map(({ frameId }) => frameId);
+}

@@ -42,6 +42,22 @@ LOOKS = """(() => ({
 }))()"""
 
 
+# The options page's lists of the administrator's sites and of the values
+# that could not be used, and whether Details starts closed.
+OPTIONS_ADMIN = """(() => ({
+  sites: [...document.querySelectorAll('#admin-sites li')].map((item) => item.firstChild.textContent),
+  problems: [...document.querySelectorAll('#admin-problem-list li')].map((item) => item.textContent),
+  detailsClosed: !document.querySelector('#admin-problems details').open,
+}))()"""
+
+
+def not_site_ending(language):
+    """How the options page ends the problem with the unusable site in
+    `language`: its text after the setting's name and the value."""
+    with open(os.path.join(EXTENSION, "src", "_locales", language, "messages.json")) as f:
+        return json.load(f)["optionsProblemNotSite"]["message"].split("$VALUE$", 1)[1]
+
+
 def check_page(check, page, browser, language, name):
     """axe-core in light and dark, the text sizes and lang, and screenshots."""
     check("%s (%s): its texts are shown" % (name, language),
@@ -51,7 +67,12 @@ def check_page(check, page, browser, language, name):
     check("%s (%s): text at least 14 px, the h1 larger" % (name, language),
           looks["textSize"] >= 14 and looks["h1Size"] > looks["textSize"], looks)
     if name == "options":
-        # What IT reads about the administrator's values that could not be used.
+        # The administrator's sites as they apply; what could not be used
+        # only under Details, in the page's language.
+        shown = page.evaluate(OPTIONS_ADMIN)
+        check("options (%s): the administrator's sites as they apply, the unusable one under Details" % language,
+              shown["sites"] == ["http://" + ENABLED_HOST] and len(shown["problems"]) == 1
+              and shown["problems"][0].endswith(not_site_ending(language.split("-")[0])) and shown["detailsClosed"], shown)
         page.evaluate("document.querySelector('#admin-problems details').open = true")
     if name == "popup":
         check("popup (%s): Settings and the site's switch show within Firefox's 600 px" % language,
