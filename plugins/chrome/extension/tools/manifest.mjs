@@ -29,7 +29,9 @@
 //   to every tab's address (the "tabs" permission), and that page gets the
 //   content script at once when the user switches its site on
 //   (scripting.executeScript with "scripting"; tabs.get and tabs.create,
-//   for the administrator's help page, need no permission of their own):
+//   for the administrator's help page, need no permission of their own:
+//   "tabs" only shows a tab's url, title and icon,
+//   https://developer.chrome.com/docs/extensions/reference/api/tabs):
 //   https://developer.chrome.com/docs/extensions/develop/concepts/activeTab
 //   https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/activeTab_permission
 //   https://developer.chrome.com/docs/extensions/reference/api/scripting#method-executeScript
