@@ -5,24 +5,24 @@
 import "./office_extensions.js";
 import "./link.js";
 import { api } from "./api.js";
-import { contentScriptFiles } from "./content_scripts.js";
+import { contentScriptFiles, contentScriptId, framesToInject } from "./content_scripts.js";
 import { feedbackFor, renderFeedback } from "./feedback.js";
 import { talkToHelper } from "./native.js";
 import { joinRepeats, openLink, requestFor, windowsPathOf } from "./opening.js";
+import { helpOf } from "./help.js";
 import {
-  answerMessage, clickRefusal, forgetServerMessage, fromExtensionPage, noticeActionPlan, pathChipsChanged, questionMessage,
-  requestIdPattern, userServersChanged, userSiteMessage, userSitesChanged,
+  answerMessage, clickRefusal, forgetServerMessage, fromExtensionPage, noticeActionPlan, openHelpMessage, openLinkMessage,
+  pathChipsMessage, questionMessage, requestIdPattern, userServersChanged, userSiteMessage, userSitesChanged,
 } from "./sender.js";
 import { serverLabel, serverNames } from "./servers.js";
-import { enabledSites, sitePattern, userSitesFrom } from "./sites.js";
 import {
-  addRecent, changeUserServer, changeUserSite, hasAccess, readManagedPolicy, readUserPathChips, readUserServers, readUserSites,
-} from "./state.js";
+  changeUserServer, changeUserSite, readUserPathChips, readUserServers, readUserSites, writeUserPathChips,
+} from "./site-store.js";
+import { enabledSites, siteCovers, siteOfUrl, sitePattern, userSitesFrom } from "./sites.js";
+import { addRecent, hasAccess, readManagedPolicy } from "./state.js";
 
 const { fileLinkFor, linkTarget } = globalThis.docbridgeLink;
 
-// The one registered content script (its id is in dev-ids.json for tests).
-const contentScriptId = "docbridge-links";
 const menuId = "docbridge-open";
 const showMenuId = "docbridge-show";
 const pathMenuId = "docbridge-open-path";
@@ -49,31 +49,86 @@ async function activeSites() {
 // (persistAcrossSessions defaults to true:
 // https://developer.chrome.com/docs/extensions/reference/api/scripting#type-RegisteredContentScript),
 // so this runs when something changed, not at every start of the worker.
+// A change of the sites or the files updates the one registration in place
+// (https://developer.chrome.com/docs/extensions/reference/api/scripting#method-updateContentScripts,
+// https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/API/scripting/updateContentScripts);
+// it is registered when the first site comes and unregistered when the last
+// one goes, as a registration cannot have no matches.
 // The Open chip beside paths written as text (chip.js) is part of the
 // content script only while both the administrator and the user leave it
 // on: where it is off, no pointer is watched at all. Pages loaded before a
 // change keep what they had until they are reloaded.
 async function syncSites() {
-  const [{ policy, sites }, userChips] = await Promise.all([activeSites(), readUserPathChips()]);
+  const [{ policy, sites }, chips] = await Promise.all([activeSites(), chipsOn()]);
   const matches = [...new Set(sites.map(sitePattern))].sort();
-  const chips = policy.pathChips && userChips;
   const js = contentScriptFiles(chips);
 
   await syncMenu(policy, matches, chips);
   const registered = await api.scripting.getRegisteredContentScripts({ ids: [contentScriptId] });
   const current = registered[0];
-  if (current && JSON.stringify([...current.matches].sort()) === JSON.stringify(matches)
-      && JSON.stringify(current.js) === JSON.stringify(js)) return;
-  if (current) await api.scripting.unregisterContentScripts({ ids: [contentScriptId] });
-  if (matches.length) {
-    await api.scripting.registerContentScripts([{
-      id: contentScriptId,
-      js,
-      matches,
-      allFrames: true,
-      runAt: "document_start",
-    }]);
+  if (!current) {
+    if (matches.length) {
+      await api.scripting.registerContentScripts([{ id: contentScriptId, js, matches, allFrames: true, runAt: "document_start" }]);
+    }
+  } else if (!matches.length) {
+    await api.scripting.unregisterContentScripts({ ids: [contentScriptId] });
+  } else if (JSON.stringify([...current.matches].sort()) !== JSON.stringify(matches)
+      || JSON.stringify(current.js) !== JSON.stringify(js)) {
+    await api.scripting.updateContentScripts([{ id: contentScriptId, js, matches }]);
   }
+}
+
+// Whether the Open chip is part of the content script: neither the
+// administrator nor the user turned it off.
+async function chipsOn() {
+  const [policy, userChips] = await Promise.all([readManagedPolicy(), readUserPathChips()]);
+  return policy.pathChips && userChips;
+}
+
+// The page the popup was opened on gets the content script at once when the
+// user switches its site on, so the switch needs no reload. The popup's
+// activeTab grant, and the host access the user just gave, let the
+// background inject it
+// (https://developer.chrome.com/docs/extensions/develop/concepts/activeTab,
+// https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/activeTab_permission,
+// https://developer.chrome.com/docs/extensions/reference/api/scripting#method-executeScript,
+// https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/API/scripting/executeScript):
+// into the frames on enabled sites that do not have it yet (a page whose
+// site was switched off and on again keeps the one it has), as the
+// registration would have at the page's load. The tab must still show a
+// page of the site.
+async function injectInto(tabId, site) {
+  const [{ sites }, chips, tab] = await Promise.all([activeSites(), chipsOn(), api.tabs.get(tabId)]);
+  const enabled = (url) => {
+    const at = siteOfUrl(url ?? "");
+    return at !== null && sites.some((listed) => siteCovers(listed, at));
+  };
+  if (!sites.some((listed) => siteCovers(listed, site)) || !enabled(tab.url)) return;
+  const frames = await api.scripting.executeScript({
+    target: { tabId, allFrames: true },
+    func: () => ({ url: location.href, loaded: globalThis.docbridgeContent === true }),
+  });
+  const frameIds = framesToInject(frames, enabled);
+  if (frameIds.length) await api.scripting.executeScript({ target: { tabId, frameIds }, files: contentScriptFiles(chips) });
+}
+
+// Tabs waiting for the user's answer to the access request for their site,
+// by the site's pattern: the popup tells the background before the browser
+// asks, as Firefox may close the popup meanwhile.
+const awaitingAccess = new Map();
+
+function injectOnceAllowed(tabId, site) {
+  const pattern = sitePattern(site);
+  awaitingAccess.set(pattern, { tabId, site });
+  return hasAccess(site).then((granted) => (granted ? injectAwaited(pattern) : undefined));
+}
+
+function injectAwaited(pattern) {
+  const waiting = awaitingAccess.get(pattern);
+  if (!waiting || !awaitingAccess.delete(pattern)) return Promise.resolve();
+  return injectInto(waiting.tabId, waiting.site).catch((error) => {
+    console.info("DocBridge: the open page did not get the content script; it gets it when reloaded:", error);
+  });
 }
 
 // The menu is offered on the enabled sites alone (documentUrlPatterns:
@@ -108,28 +163,36 @@ function sync() {
 api.runtime.onInstalled.addListener(sync);
 // Firefox reads its managed-storage policy only at start-up.
 api.runtime.onStartup.addListener(sync);
-api.permissions.onAdded.addListener(sync);
+api.permissions.onAdded.addListener((added) => {
+  sync().then(() => Promise.all((added?.origins ?? []).map(injectAwaited)));
+});
 api.permissions.onRemoved.addListener(sync);
 api.storage.onChanged.addListener((changes, area) => {
   if (area === "managed") sync();
 });
-// The options page changed the user's switch for the Open chip.
-api.runtime.onMessage.addListener((message, sender) => {
-  if (message?.type === pathChipsChanged && fromExtensionPage(sender, api.runtime.id, api.runtime.getURL(""))) sync();
-  return false;
+const fromOwnPage = (sender) => fromExtensionPage(sender, api.runtime.id, api.runtime.getURL(""));
+
+// The user's switch for the Open chip, from the options page: written, then
+// the content script follows. The answer is true once both are done.
+api.runtime.onMessage.addListener((message, sender, sendResponse) => {
+  if (message?.type !== pathChipsMessage || typeof message.on !== "boolean" || !fromOwnPage(sender)) return false;
+  writeUserPathChips(message.on).then(sync).then(() => sendResponse(true), (error) => sendResponse({ failed: String(error) }));
+  return true;
 });
 
 // The user's list changes here alone, at the request of the popup or the
-// options page, one change at a time; then the content script follows and
+// options page, one change at a time; then the content script follows, the
+// tab the popup was opened on gets it (once the site has host access), and
 // the extension's open pages are told.
 let changing = Promise.resolve();
-function changeSite(text, on) {
+function changeSite(text, on, tabId) {
   const [site] = userSitesFrom([text]);
   if (!site) return Promise.resolve(false);
   const change = changing.then(() => changeUserSite(site, on));
   changing = change.catch(() => {});
   return change.then(async () => {
     await sync();
+    if (on && Number.isInteger(tabId)) injectOnceAllowed(tabId, site);
     api.runtime.sendMessage({ type: userSitesChanged }).catch(() => {});
     return true;
   });
@@ -137,8 +200,20 @@ function changeSite(text, on) {
 
 api.runtime.onMessage.addListener((message, sender, sendResponse) => {
   if (message?.type !== userSiteMessage || typeof message.site !== "string" || typeof message.on !== "boolean") return false;
-  if (!fromExtensionPage(sender, api.runtime.id, api.runtime.getURL(""))) return false;
-  changeSite(message.site, message.on).then(sendResponse, (error) => sendResponse({ failed: String(error) }));
+  if (!fromOwnPage(sender)) return false;
+  changeSite(message.site, message.on, message.tabId).then(sendResponse, (error) => sendResponse({ failed: String(error) }));
+  return true;
+});
+
+// The administrator's help address, opened in a tab at the request of the
+// popup or the options page: the address is read here, from the policy, and
+// only an https: or mailto: one is opened (help.js); the page sends none.
+api.runtime.onMessage.addListener((message, sender, sendResponse) => {
+  if (message?.type !== openHelpMessage || !fromOwnPage(sender)) return false;
+  readManagedPolicy().then((policy) => {
+    const { url } = helpOf(policy);
+    return url ? api.tabs.create({ url }).then(() => true) : false;
+  }).then(sendResponse, (error) => sendResponse({ failed: String(error) }));
   return true;
 });
 
@@ -158,7 +233,7 @@ function changeServer(server, on) {
 
 api.runtime.onMessage.addListener((message, sender, sendResponse) => {
   if (message?.type !== forgetServerMessage || typeof message.server !== "string") return false;
-  if (!fromExtensionPage(sender, api.runtime.id, api.runtime.getURL(""))) return false;
+  if (!fromOwnPage(sender)) return false;
   changeServer(message.server, false).then(sendResponse, (error) => sendResponse({ failed: String(error) }));
   return true;
 });
@@ -262,12 +337,13 @@ async function openClickedLink(url, show) {
   const request = requestFor(target, show);
   if (!request) return null;
   const key = `${request.kind} ${request.payload}`;
-  const { joined, done } = startOnce(key, () => openRequest(target, request, key));
+  const { joined, done } = startOnce(key, () => openRequest(target, request, key, { href: url, show }));
   if (joined) focusQuestionFor(key);
   return done;
 }
 
-async function openRequest(target, request, key) {
+// again: what "Recent documents" sends to open it again ({ href, show }).
+async function openRequest(target, request, key, again) {
   const application = request.kind === "office" ? target.application : undefined;
   const question = { link: key, fileName: target.fileName, application };
   const [{ result, plan, server, accepted }, policy] = await Promise.all([
@@ -277,7 +353,7 @@ async function openRequest(target, request, key) {
     extensionId: api.runtime.id, accepted, help: { url: policy.helpUrl !== null, contact: policy.supportContact },
   }), getMessage);
   recording = recording.then(() => addRecent({
-    time: Date.now(), fileName: target.fileName, application,
+    time: Date.now(), key, ...again, fileName: target.fileName, application,
     outcome: feedback.outcome, tone: feedback.tone, title: feedback.title, detail: feedback.detail, forIt: feedback.forIt,
   })).catch(() => {});
   // What the notice's buttons may do with it: the path the helper's plan
@@ -290,7 +366,7 @@ async function openRequest(target, request, key) {
 // (sender.js clickRefusal, with the sites enabled at this moment).
 async function pageRefusal(sender, frames) {
   const { sites } = await activeSites();
-  return clickRefusal({ sender, extensionId: api.runtime.id, frames, sites });
+  return clickRefusal({ sender, extensionId: api.runtime.id, extensionUrl: api.runtime.getURL(""), frames, sites });
 }
 
 // --- The requests the notices name -----------------------------------------
@@ -338,7 +414,7 @@ async function openForNotice(url, show, key, origin) {
 
 // A click the content script took: opened only when the frame, the tab's
 // page and the frames between are on sites enabled at this moment
-// (sender.js). The link is the page's href attribute, resolved against the
+// (sender.js); or a document the popup opens again. The link is the page's href attribute, resolved against the
 // frame's own address: a <base href="file://..."> that markup slipped into
 // an http(s) page turns no relative link into a file link.
 async function openClicked(message, sender) {
@@ -363,7 +439,9 @@ async function noticeAction(message, sender) {
   if (!requestIdPattern.test(String(message.request))) return { refused: "no-request" };
   const key = requestKey(sender, message.request);
   const [record, policy, { sites }] = await Promise.all([requestOf(key), readManagedPolicy(), activeSites()]);
-  const refusal = (from, frames) => clickRefusal({ sender: from, extensionId: api.runtime.id, frames, sites });
+  const refusal = (from, frames) => clickRefusal({
+    sender: from, extensionId: api.runtime.id, extensionUrl: api.runtime.getURL(""), frames, sites,
+  });
   const plan = noticeActionPlan({
     message, record, helpUrl: policy.helpUrl, asking: refusal(sender, message.frames),
     clicked: record && refusal({ ...record.sender, tab: sender.tab }, record.frames),
@@ -396,7 +474,7 @@ api.runtime.onMessage.addListener((message, sender) => {
 });
 
 api.runtime.onMessage.addListener((message, sender, sendResponse) => {
-  if (message?.type !== "open-link" || typeof message.href !== "string") return false;
+  if (message?.type !== openLinkMessage || typeof message.href !== "string") return false;
   openClicked(message, sender).then(sendResponse, (error) => sendResponse({ failed: String(error) }));
   return true;
 });

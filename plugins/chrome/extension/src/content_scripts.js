@@ -1,7 +1,23 @@
-// The files of the content script, in the order they run (browser_api.js
-// says which global each defines). The background registers exactly these;
-// tests load the same list. chip.js is there only while the Open chip is on.
+// The content script: its id and its files, in the order they run
+// (browser_api.js, first, says which global each defines). The background
+// registers them for the enabled sites and puts them into a page whose site
+// the user just switched on; tests load the same list.
+
+// dev-ids.json names it for the end-to-end tests.
+export const contentScriptId = "docbridge-links";
+
+// chips: whether the Open chip beside paths written as text is on.
 export function contentScriptFiles(chips) {
   return ["browser_api.js", "office_extensions.js", "link.js", "text_path.js", "notice.js", ...(chips ? ["chip.js"] : []),
     "content.js"];
+}
+
+// The frames of a tab that get the files when the user switches its site
+// on: frames: what scripting.executeScript gave for a function that each
+// frame answered with { url: its address, loaded: whether content.js ran
+// there } (null where it could not run); enabled(url): whether an address
+// is on an enabled site. The frames the registration would have covered at
+// load, and that do not have the content script yet, by their ids.
+export function framesToInject(frames, enabled) {
+  return frames.filter(({ result }) => result && result.loaded === false && enabled(result.url)).map(({ frameId }) => frameId);
 }

@@ -2,6 +2,7 @@
 import { api } from "./api.js";
 import { feedbackFor, renderFeedback } from "./feedback.js";
 import { askHelper, testMessage } from "./native.js";
+import { openHelpMessage } from "./sender.js";
 
 export const getMessage = (key, substitutions) => api.i18n.getMessage(key, substitutions);
 
@@ -26,4 +27,31 @@ export function showResult(element, { tone, outcome, title, detail }) {
   element.dataset.outcome = outcome;
   element.querySelector(".title").textContent = title;
   element.querySelector(".detail").textContent = detail;
+}
+
+// A write the background could not make, or anything else that failed, in
+// an element of the page (role="alert"); null clears it.
+export function showProblem(element, text) {
+  element.textContent = text ?? "";
+}
+
+// The administrator's help address and contact (help.js) in `section`:
+// its .help-contact line and its .help-open button, which asks the
+// background to open the address (the page never links to it itself).
+// Hidden when the administrator gave neither.
+export function showHelp(section, help, { contactKey, failedKey, problem }) {
+  section.hidden = !help.url && !help.contact;
+  const contact = section.querySelector("[data-help='contact']");
+  contact.hidden = !help.contact;
+  contact.textContent = help.contact ? getMessage(contactKey, [help.contact]) : "";
+  const open = section.querySelector("[data-help='open']");
+  open.hidden = !help.url;
+  open.onclick = async () => {
+    showProblem(problem, null);
+    try {
+      if (await api.runtime.sendMessage({ type: openHelpMessage }) !== true) throw new Error("not opened");
+    } catch {
+      showProblem(problem, getMessage(failedKey));
+    }
+  };
 }

@@ -12,14 +12,21 @@ import { siteCovers, siteOfUrl } from "./sites.js";
 export const userSiteMessage = "set-user-site";
 // What the background tells the extension's pages after that list changed.
 export const userSitesChanged = "user-sites-changed";
-// From the options page to the background: the user turned the Open chip
-// on or off.
-export const pathChipsChanged = "path-chips-changed";
+// From the options page to the background, the one writer of the user's
+// switch for the Open chip: { type, on: true | false }.
+export const pathChipsMessage = "set-path-chips";
+// A click on a link to open, from a content script ({ type, href, frames,
+// show }), or "Recent documents" in the popup opening one again ({ type,
+// href, show }).
+export const openLinkMessage = "open-link";
 // The options page asks the background to take back the user's agreement to
 // a file server: { type, server }; and is told when that list changed. An
 // agreement is given only in the question window (consent/).
 export const forgetServerMessage = "forget-server";
 export const userServersChanged = "user-servers-changed";
+// The popup or the options page asks the background to open the
+// administrator's help address ({ type }; the address is the policy's).
+export const openHelpMessage = "open-help";
 // The question window asks what to show ({ type, id }) and gives the
 // user's answer ({ type, id, open: true | false }).
 export const questionMessage = "consent-question";
@@ -60,10 +67,15 @@ function standing(address, sites) {
 //                    or null where the browser has no such list (older
 //                    Firefox releases): there only a frame whose parent is
 //                    the top-level page is known.
+// One of this extension's own pages (extensionUrl: runtime.getURL("")),
+// the popup opening a recent document again, is no frame of a page: it may.
+// The link still goes through the helper's plan and the question about its
+// server, as a click does.
 // The reasons: another-extension, frame-unknown, frame-off, top-unknown,
 // top-off, frames-unknown, frame-between-off.
-export function clickRefusal({ sender, extensionId, frames, sites }) {
+export function clickRefusal({ sender, extensionId, extensionUrl, frames, sites }) {
   if (sender?.id !== extensionId) return "another-extension";
+  if (fromExtensionPage(sender, extensionId, extensionUrl)) return null;
   const frame = standing(sender.origin, sites);
   if (frame !== "on") return `frame-${frame}`;
   const top = sender.tab?.url;

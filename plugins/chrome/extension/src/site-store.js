@@ -1,26 +1,98 @@
-// Where the user's own choices are kept, the sites they enabled and the file
-// servers they agreed to: the extension origin's IndexedDB. The background and the extension's pages share it; a content
+// Where the user's own choices are kept, the sites they enabled, the file
+// servers they agreed to and their switch for the Open chip: the extension
+// origin's IndexedDB. This module alone reads and writes them. The
+// background and the extension's pages share the database; a content
 // script that opens IndexedDB reaches the page's storage instead
 // (https://developer.chrome.com/docs/extensions/develop/concepts/storage-and-cookies),
 // so no page can add a site or a server. storage.local, where older versions kept the
 // list, is open to content scripts in both browsers, and
 // storage.setAccessLevel closes storage.session only
 // (https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/API/storage/StorageArea/setAccessLevel).
+//
+// The background is the one writer: the popup, the options page and the
+// question window ask it (askBackground), and each asking page awaits the
+// answer and shows the user a write that failed.
 import { api } from "./api.js";
+import { forgetServerMessage, pathChipsMessage, userSiteMessage } from "./sender.js";
+import { toggledUserServers, userServersFrom } from "./servers.js";
+import { siteText, toggledUserSites, userSitesFrom } from "./sites.js";
 
 // The storage.local key of older versions' list, moved here once.
 export const legacyKey = "sites";
 
 // The stores of the background and the extension's pages, over one
-// connection to the database.
+// connection to the database, opened at the first use.
 let shared = null;
 const ownRecords = () => (shared ??= indexedDbRecords(globalThis.indexedDB));
-export const openUserSiteStore = () => siteStore(ownRecords(), api.storage.local);
-export const openUserServerStore = () => listStore(ownRecords(), "servers");
-// The user's switch for the Open chip beside paths written as text.
-export function openUserPathChipsStore() {
-  const records = ownRecords();
-  return { read: () => records.read("pathChips"), change: (next) => records.change("pathChips", next) };
+let sites = null;
+let servers = null;
+const siteList = () => (sites ??= siteStore(ownRecords(), api.storage.local));
+const serverList = () => (servers ??= listStore(ownRecords(), "servers"));
+const pathChipsKey = "pathChips";
+
+// --- Reading: the background and the pages -----------------------------
+
+// The user's enabled sites, valid entries only ("http://127.0.0.1"; a port
+// is ignored).
+export async function readUserSites() {
+  return userSitesFrom(await siteList().read());
+}
+
+// The file servers the user agreed to, each by its exact name as the
+// desktop helper wrote it.
+export async function readUserServers() {
+  return userServersFrom(await serverList().read());
+}
+
+// The user's switch for the Open chip beside paths written in a page's
+// text; anything but false leaves it on.
+export async function readUserPathChips() {
+  return (await ownRecords().read(pathChipsKey)) !== false;
+}
+
+// --- Writing: the background alone -------------------------------------
+
+// The list after `site` was turned on or off.
+export async function changeUserSite(site, on) {
+  return userSitesFrom(await siteList().change((stored) => toggledUserSites(userSitesFrom(stored), site, on)));
+}
+
+// The list after the user agreed to `server` or took the agreement back.
+export async function changeUserServer(server, on) {
+  return userServersFrom(await serverList().change((stored) => toggledUserServers(stored, server, on)));
+}
+
+export async function writeUserPathChips(on) {
+  await ownRecords().change(pathChipsKey, () => on === true);
+}
+
+// --- Asking the background: the pages -----------------------------------
+
+// Sends `message` to the background and waits for its answer: true once the
+// change is written; anything else (false, { failed }, no answer, no
+// background) rejects, so the page can tell the user it was not kept.
+// send: runtime.sendMessage, or a test's.
+export async function askBackground(send, message) {
+  const answer = await send(message);
+  if (answer !== true) throw new Error(answer?.failed ?? `not written: ${JSON.stringify(answer ?? null)}`);
+}
+
+const send = (message) => api.runtime.sendMessage(message);
+
+// Turns `site` on or off. tabId: the tab the popup was opened on, whose
+// page gets the content script at once when the site goes on.
+export function askToChangeUserSite(site, on, tabId) {
+  return askBackground(send, { type: userSiteMessage, site: siteText(site), on, ...(Number.isInteger(tabId) ? { tabId } : {}) });
+}
+
+// Takes back the user's agreement to `server` (an agreement is given only
+// in the question window, consent/).
+export function askToForgetServer(server) {
+  return askBackground(send, { type: forgetServerMessage, server });
+}
+
+export function askToSetPathChips(on) {
+  return askBackground(send, { type: pathChipsMessage, on });
 }
 
 const recordKey = "sites";

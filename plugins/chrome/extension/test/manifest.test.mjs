@@ -4,8 +4,8 @@ import assert from "node:assert/strict";
 import { existsSync, readFileSync } from "node:fs";
 import { test } from "node:test";
 
-import { contentScriptFiles } from "../src/content_scripts.js";
 import { chromiumIdFromKey, firefoxId, keyFromPem, manifestFor, originPattern } from "../tools/manifest.mjs";
+import { contentScriptFiles, contentScriptId } from "../src/content_scripts.js";
 import { messagesOf } from "./i18n.mjs";
 
 const devIds = JSON.parse(readFileSync(new URL("../dev-ids.json", import.meta.url), "utf8"));
@@ -93,9 +93,21 @@ test("the managed schema declares what the code reads", async () => {
   for (const [name, value] of Object.entries(settings)) assert.equal(schema.properties[name].type, typeOf(value), name);
 });
 
-test("dev-ids.json names what the code names", async () => {
+// The end-to-end tests read dev-ids.json (tests/e2e/harness.py); each key is
+// read there and names what the code names, so neither can drift alone.
+test("dev-ids.json holds what the tests read, as the code names it", async () => {
   const { userSiteMessage } = await import("../src/sender.js");
+  const harness = readFileSync(new URL("../tests/e2e/harness.py", import.meta.url), "utf8")
+    + readFileSync(new URL("../tests/e2e/extension_test.py", import.meta.url), "utf8");
+  const read = [...harness.matchAll(/IDS\["(\w+)"\]/g)].map((match) => match[1]);
+  assert.deepEqual(Object.keys(devIds).sort(), [...new Set(read)].sort());
+
   assert.equal(devIds.userSiteMessage, userSiteMessage);
-  const background = readFileSync(new URL("../src/background.js", import.meta.url), "utf8");
-  assert.match(background, new RegExp(`const contentScriptId = "${devIds.contentScriptId}";`));
+  assert.equal(devIds.contentScriptId, contentScriptId);
+  // The notice's attribute, as notice.js sets it (an attribute or its dataset name).
+  const attribute = /^\[(data-[a-z-]+)\]$/.exec(devIds.noticeSelector)?.[1];
+  assert.ok(attribute, devIds.noticeSelector);
+  const dataset = attribute.slice(5).replace(/-([a-z])/g, (_, letter) => letter.toUpperCase());
+  const notice = readFileSync(new URL("../src/notice.js", import.meta.url), "utf8");
+  assert.ok(notice.includes(`"${attribute}"`) || notice.includes(`dataset.${dataset} =`), attribute);
 });

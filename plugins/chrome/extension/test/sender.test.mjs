@@ -8,6 +8,7 @@ import { clickRefusal, fromExtensionPage, noticeActionPlan } from "../src/sender
 import { parseSite } from "../src/sites.js";
 
 const id = "djogijmdkdodkdchhboegljhhkdjihbe";
+const base = `chrome-extension://${id}/`;
 const enabled = ["http://intranet.example", "*.corp.example"].map(parseSite);
 
 const top = "http://intranet.example/projects/";
@@ -64,14 +65,24 @@ test("a click counts only from enabled frames in an enabled page, every frame be
     ["a list that ends elsewhere than the tab's page", from(intranet, 3), listed(docs), enabled, "frames-unknown"],
     ["another extension", { ...from(intranet, 0), id: "abcdefghijklmnopabcdefghijklmnop" }, listed(), enabled,
       "another-extension"],
+    // This extension's own pages ("Recent documents" in the popup) are no
+    // frame of a page; a content script's sender names the page instead.
+    ["the popup", { id, url: `${base}popup/popup.html`, origin: base.slice(0, -1) }, undefined, [], null],
+    ["the options page in a tab", { id, url: `${base}options/options.html`, tab: { id: 3, url: `${base}options/options.html` },
+      frameId: 0 }, undefined, [], null],
+    ["another extension's page", { id: "abcdefghijklmnopabcdefghijklmnop", url: `${base}popup/popup.html` }, undefined, enabled,
+      "another-extension"],
+    ["a page whose address names the extension", { ...from(intranet, 0), url: `${intranet}/${base}popup/popup.html` },
+      undefined, [], "frame-off"],
+    ["a frame of a page not enabled that is an extension page", { ...from(evil, 3), url: `${base}popup/popup.html`,
+      id: "abcdefghijklmnopabcdefghijklmnop" }, listed(evil), enabled, "another-extension"],
   ];
   for (const [what, sender, frames, sites, refusal] of cases) {
-    await t.test(what, () => assert.equal(clickRefusal({ sender, extensionId: id, frames, sites }), refusal));
+    await t.test(what, () => assert.equal(clickRefusal({ sender, extensionId: id, extensionUrl: base, frames, sites }), refusal));
   }
 });
 
 test("the user's sites change only at the request of the extension's own pages", async (t) => {
-  const base = `chrome-extension://${id}/`;
   // [what, sender, accepted]
   const cases = [
     ["the popup", { id, url: `${base}popup/popup.html`, origin: base.slice(0, -1) }, true],

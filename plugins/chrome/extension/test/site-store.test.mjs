@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { readdirSync, readFileSync } from "node:fs";
 import { test } from "node:test";
 
-import { legacyKey, listStore, siteStore } from "../src/site-store.js";
+import { askBackground, legacyKey, listStore, siteStore } from "../src/site-store.js";
 import { toggledUserServers } from "../src/servers.js";
 
 // In-memory records, with IndexedDB's one-transaction read and write.
@@ -118,6 +118,52 @@ test("the servers the user agreed to are kept beside the sites, exactly as named
   assert.deepEqual(await servers.change((list) => toggledUserServers(list, "FS01.example", false)), ["fs01.example", "fs01.example@SSL"]);
   assert.deepEqual(await listStore(records, "servers").read(), ["fs01.example", "fs01.example@SSL"], "another page of the extension");
   assert.deepEqual(records.values.get("sites"), ["http://a.example"]);
+});
+
+test("a page's change counts only once the background answers that it is written", async (t) => {
+  const message = { type: "set-user-site", site: "http://a.example", on: true };
+  // [what, the background's answer (a function: it may throw), what rejects (null: resolves)]
+  const cases = [
+    ["written", async () => true, null],
+    ["not a site", async () => false, /not written: false/],
+    ["the write failed", async () => ({ failed: "QuotaExceededError" }), /QuotaExceededError/],
+    ["no listener answered", async () => undefined, /not written: null/],
+    ["an answer that is not true", async () => "yes", /not written: "yes"/],
+    ["no background", async () => { throw new Error("Could not establish connection"); }, /Could not establish connection/],
+  ];
+  for (const [what, answer, rejects] of cases) {
+    await t.test(what, async () => {
+      const sent = [];
+      const send = (sentMessage) => {
+        sent.push(sentMessage);
+        return answer();
+      };
+      if (rejects) await assert.rejects(askBackground(send, message), rejects);
+      else assert.equal(await askBackground(send, message), undefined);
+      assert.deepEqual(sent, [message]);
+    });
+  }
+});
+
+test("a change resolves once written, and a failed write rejects and keeps the list as it was", async () => {
+  const records = memoryRecords({ sites: ["http://a.example"] });
+  const store = siteStore(records, legacyArea());
+  // The write completes only when the records say so.
+  let commit = null;
+  const change = records.change;
+  records.change = (key, next) => new Promise((resolve) => { commit = () => resolve(change(key, next)); });
+  let written = false;
+  const pending = store.change((list) => [...list, "http://b.example"]).then(() => { written = true; });
+  await new Promise((resolve) => setImmediate(resolve));
+  assert.equal(written, false, "not resolved before the records committed");
+  commit();
+  await pending;
+  assert.deepEqual(records.values.get("sites"), ["http://a.example", "http://b.example"]);
+
+  records.change = async () => { throw new Error("the transaction was aborted"); };
+  await assert.rejects(store.change((list) => list.slice(1)), /aborted/);
+  records.change = change;
+  assert.deepEqual(await store.read(), ["http://a.example", "http://b.example"]);
 });
 
 test("no code but the store's move touches storage.local", () => {

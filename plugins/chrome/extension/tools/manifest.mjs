@@ -26,9 +26,15 @@
 //   https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/API/scripting/registerContentScripts
 // - permission "activeTab": the popup learns the current page's URL (to show
 //   that site's switch) only when the user opened it there, without access
-//   to every tab's address (the "tabs" permission):
+//   to every tab's address (the "tabs" permission), and that page gets the
+//   content script at once when the user switches its site on
+//   (scripting.executeScript with "scripting"; tabs.get and tabs.create,
+//   for the administrator's help page, need no permission of their own:
+//   "tabs" only shows a tab's url, title and icon,
+//   https://developer.chrome.com/docs/extensions/reference/api/tabs):
 //   https://developer.chrome.com/docs/extensions/develop/concepts/activeTab
 //   https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/activeTab_permission
+//   https://developer.chrome.com/docs/extensions/reference/api/scripting#method-executeScript
 // - optional_host_permissions (asked for one site at a time) and
 //   host_permissions (the managed build; a test build's one site):
 //   https://developer.chrome.com/docs/extensions/develop/concepts/declare-permissions

@@ -1,19 +1,36 @@
 // The options page: the sites, the file servers the user agreed to, what
-// the administrator set (read-only), a check of the desktop helper and the
-// diagnosis command to copy.
+// the administrator set (read-only), the administrator's help contact, a
+// check of the desktop helper and the diagnosis command to copy. Every
+// change goes to the background (site-store.js), is awaited, and one that
+// was not kept is told on the page.
 import { api } from "../api.js";
 import { doctorCommand } from "../feedback.js";
-import { checkHelper, getMessage, localize, showResult } from "../pages.js";
-import { fromExtensionPage, userServersChanged, userSitesChanged } from "../sender.js";
+import { helpOf } from "../help.js";
+import { checkHelper, getMessage, localize, showHelp, showProblem, showResult } from "../pages.js";
 import { problemText } from "../policy.js";
+import { fromExtensionPage, userServersChanged, userSitesChanged } from "../sender.js";
 import { serverLabel } from "../servers.js";
-import { sitePattern, siteText, userSitesFrom } from "../sites.js";
 import {
-  askToChangeUserSite, askToForgetServer, hasAccess, readManagedPolicy, readUserPathChips, readUserServers, readUserSites,
-  writeUserPathChips,
-} from "../state.js";
+  askToChangeUserSite, askToForgetServer, askToSetPathChips, readUserPathChips, readUserServers, readUserSites,
+} from "../site-store.js";
+import { sitePattern, siteText, userSitesFrom } from "../sites.js";
+import { hasAccess, readManagedPolicy } from "../state.js";
 
 localize(document);
+const saveError = document.getElementById("save-error");
+
+// Runs a change the user asked for; one that failed is told at the top of
+// the page (role="alert"). Gives whether it was kept.
+async function kept(change) {
+  showProblem(saveError, null);
+  try {
+    await change();
+    return true;
+  } catch {
+    showProblem(saveError, getMessage("optionsSaveFailed"));
+    return false;
+  }
+}
 
 const doctor = doctorCommand(api.runtime.id);
 document.getElementById("doctor").textContent = doctor;
@@ -47,7 +64,10 @@ function removeButton(name, remove) {
   button.type = "button";
   button.textContent = getMessage("optionsRemove");
   button.setAttribute("aria-label", `${getMessage("optionsRemove")} ${name}`);
-  button.addEventListener("click", remove);
+  button.addEventListener("click", async () => {
+    button.disabled = true;
+    if (!(await kept(remove))) button.disabled = false;
+  });
   return button;
 }
 
@@ -60,9 +80,9 @@ async function siteItem(site, removable) {
     li.append(" ", note);
   }
   if (removable) {
-    li.append(" ", removeButton(siteText(site), () => {
-      askToChangeUserSite(site, false);
-      api.permissions.remove({ origins: [sitePattern(site)] }).catch(() => {});
+    li.append(" ", removeButton(siteText(site), async () => {
+      await askToChangeUserSite(site, false);
+      await api.permissions.remove({ origins: [sitePattern(site)] }).catch(() => false);
     }));
   }
   return li;
@@ -74,7 +94,10 @@ function serverItem(server) {
   const label = serverLabel(server);
   const li = item(label);
   li.dataset.server = server;
-  li.append(" ", removeButton(label, () => askToForgetServer(server)));
+  li.append(" ", removeButton(label, async () => {
+    await askToForgetServer(server);
+    document.getElementById("servers-note").textContent = getMessage("optionsServerRemoved", [label]);
+  }));
   return li;
 }
 
@@ -96,14 +119,16 @@ addForm.addEventListener("submit", (event) => {
   }
   addInput.removeAttribute("aria-invalid");
   const granted = api.permissions.request({ origins: [sitePattern(site)] });
-  askToChangeUserSite(site, true);
-  granted.then((ok) => {
+  const saved = askToChangeUserSite(site, true);
+  addNote.textContent = "";
+  kept(async () => {
+    const [, ok] = await Promise.all([saved, granted]);
     if (ok) {
       addInput.value = "";
       addNote.textContent = getMessage("optionsAdded", [siteText(site)]);
     } else {
-      askToChangeUserSite(site, false);
-      addNote.textContent = getMessage("popupSiteDenied");
+      await askToChangeUserSite(site, false);
+      addNote.textContent = getMessage("optionsAddDenied");
     }
   });
 });
@@ -111,7 +136,10 @@ addForm.addEventListener("submit", (event) => {
 // The user's switch for the Open chip; the administrator's off wins, and
 // the box shows it off and cannot be changed.
 const pathChips = document.getElementById("path-chips");
-pathChips.addEventListener("change", () => writeUserPathChips(pathChips.checked));
+pathChips.addEventListener("change", async () => {
+  const on = pathChips.checked;
+  if (!(await kept(() => askToSetPathChips(on)))) pathChips.checked = !on;
+});
 
 // One line per switch the administrator set, with the value that applies:
 // a value that could not be used is said so, never shown as if it were set.
@@ -130,6 +158,11 @@ function adminSettings(policy) {
       }
       return li;
     });
+  // The sites as they apply: the ones that could be used, or none.
+  if (policy.managed.includes("sites")) {
+    lines.unshift(item(policy.sites.length ? getMessage("optionsAdminSitesLine", [policy.sites.map(siteText).join(", ")])
+      : getMessage("optionsAdminNoSitesLine")));
+  }
   return lines.length ? lines : [item(getMessage("optionsAdminNothing"))];
 }
 
@@ -151,8 +184,28 @@ async function render() {
 
   document.getElementById("admin-settings").replaceChildren(...adminSettings(policy));
   document.getElementById("admin-problems").hidden = !policy.problems.length;
-  document.getElementById("admin-problem-list")
-    .replaceChildren(...policy.problems.map((problem) => item(problemText(problem, getMessage))));
+  document.getElementById("admin-problem-list").replaceChildren(...policy.problems.map((problem) => item(
+    problemText({ ...problem, setting: problem.setting && settingName(problem.setting) }, getMessage))));
+
+  showHelp(document.getElementById("help"), helpOf(policy),
+    { contactKey: "optionsHelpContact", failedKey: "optionsHelpFailed", problem: document.getElementById("help-error") });
+}
+
+// A managed setting by what it does, in the user's language, with the name
+// IT wrote in the policy: "Sites your administrator enabled (sites)". A
+// setting this page has no words for keeps its name alone.
+const settingKeys = {
+  sites: "optionsAdminSites",
+  allowUserSites: "optionsSettingUserSites",
+  showContextMenu: "optionsSettingMenu",
+  allowUserServers: "optionsSettingUserServers",
+  pathChips: "optionsSettingPathChips",
+  helpUrl: "optionsSettingHelpUrl",
+  supportContact: "optionsSettingSupportContact",
+};
+function settingName(setting) {
+  const key = Object.prototype.hasOwnProperty.call(settingKeys, setting) ? settingKeys[setting] : null;
+  return key ? getMessage("optionsSettingName", [getMessage(key), setting]) : setting;
 }
 
 api.storage.onChanged.addListener((changes, area) => {

@@ -53,7 +53,7 @@ import urllib.parse
 
 from harness import (AGREED_SERVERS, ENABLED_HOST, FORGET_BUTTON, IDS, NOTICE_CARD, OTHER_HOST, QUESTION, SWITCHED_HOST,
                      Site, build_extension, chromium_with_policy, enable_user_site, manage_sites, message, parse_arguments,
-                     quit_browser, register_host, remove_user_site, start_browser, unregister_host)
+                     quit_browser, register_host, remove_user_site, start_browser, switch_on_in_open_tab, unregister_host)
 from end_to_end import Checks, Scratch, command_text, end_by_id, is_running, processes_running, wait_until
 
 APPLICATIONS = {"word": ("Word", "winword"), "excel": ("Excel", "excel"), "powerpoint": ("PowerPoint", "powerpnt")}
@@ -296,6 +296,40 @@ def check_path_chips(check, page, stand_in):
     check("a path in editable content gets no chip", page.evaluate(CHIP_BUTTON % json.dumps(draft)) is None)
 
 
+# The popup's recent documents: each entry's file name, status, and whether it
+# is a button that opens it again.
+RECENT_SHOWN = """[...document.querySelectorAll('#recent li .entry')].map((entry) => ({
+  file: entry.querySelector('.file').textContent, status: entry.dataset.status,
+  said: entry.querySelector('.status').textContent, what: entry.querySelector('.what').textContent,
+  button: entry.tagName === 'BUTTON'}))"""
+
+
+def check_open_again(check, page, stand_in):
+    """The newest of the popup's recent documents opens again from there,
+    through the background (its plan, no page's sites), and is still listed
+    once, on top (the same file shown in its folder is another entry)."""
+    name, url = OPENED[0][5], OPENED[0][4]
+    opened = message("outcomeSuccessFrom", "Word", "fs01")
+    with page.extension_page("popup/popup.html") as popup:
+        wait_until(lambda: popup.evaluate(RECENT_SHOWN), 10)
+        shown = popup.evaluate(RECENT_SHOWN)
+        check("recent documents: the newest shows as started, and opens again",
+              shown and shown[0]["file"] == name and shown[0]["status"] == "started"
+              and shown[0]["said"].startswith(message("popupRecentStarted")) and opened in shown[0]["what"]
+              and shown[0]["button"], shown)
+        stand_in.prepare()
+        popup.click("#recent li:first-child button")
+        check("recent documents: the document opens again from the popup",
+              stand_in.wait_done(10) and stand_in.args() == [command_text("winword", url)], stand_in.args())
+        check("recent documents: the popup tells it",
+              wait_until(lambda: opened in (popup.evaluate("document.getElementById('recent-status').textContent") or ""),
+                         10),
+              popup.evaluate("document.getElementById('recent-status').textContent"))
+        shown = popup.evaluate(RECENT_SHOWN)
+        same = [index for index, entry in enumerate(shown) if entry["file"] == name and opened in entry["what"]]
+        check("recent documents: opened again, it is listed once, on top", same == [0], shown)
+
+
 def check_double_click(check, page, host, stand_in):
     """A double-click on a document link starts one application, and the
     popup's recent documents list it once."""
@@ -504,11 +538,13 @@ def main():
             check("while it takes that page's absolute links", notice is not None and notice["outcome"] == "refused",
                   notice)
 
-            # The user turns a site on, opens a page of it, and turns it off
-            # again in another tab: that open page's links stop at once.
-            check("the user turns on another site", enable_user_site(page, "http://" + SWITCHED_HOST))
+            # The user turns a site on from the popup while a page of it is
+            # open, and turns it off again in another tab: that open page's
+            # links work at once, without a reload, and stop at once.
             page.open(switched.url("links.html"))
-            check_opens(check, page, host, stand_in, "a link on that site", *OPENED[0][1:])
+            check("the user turns on the site of the open page",
+                  switch_on_in_open_tab(page, "http://" + SWITCHED_HOST))
+            check_opens(check, page, host, stand_in, "a link on that page, not reloaded", *OPENED[0][1:])
             check("the user turns that site off on the options page, in another tab",
                   remove_user_site(page, "http://" + SWITCHED_HOST))
             check_not_taken(check, page, host, stand_in, "a click in the tab opened before", "#share")
@@ -520,6 +556,7 @@ def main():
                   any(c["target"] == "text" and c["prevented"] for c in clicks), clicks)
             page.open(links)
             check_double_click(check, page, host, stand_in)
+            check_open_again(check, page, stand_in)
             page.open(links)
             check_path_chips(check, page, stand_in)
 

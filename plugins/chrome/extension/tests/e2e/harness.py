@@ -153,10 +153,9 @@ def registered_build(check, options, scratch, browser):
     return build_extension(options.node, browser, os.path.join(scratch.root, "extension"))
 
 
-# The languages whose screenshots a run takes: German in Chromium only, the
-# extension's texts being the same in Firefox (and a second start costing
-# the run time).
-SCREENSHOT_LANGUAGES = {"chromium": ["en-US", "de"], "firefox": ["en-US"]}
+# The languages whose screenshots a run takes, in both browsers (Firefox
+# shows German with Debian's firefox-esr-l10n-de).
+SCREENSHOT_LANGUAGES = {"chromium": ["en-US", "de"], "firefox": ["en-US", "de"]}
 
 
 def unregister_host(installer, scratch):
@@ -679,6 +678,19 @@ def enable_user_site(page, site):
     with page.extension_page("options/options.html") as options:
         if options.evaluate("chrome.runtime.sendMessage({type: %s, site: %s, on: true})"
                             % (json.dumps(IDS["userSiteMessage"]), json.dumps(site))) is not True:
+            return False
+        return wait_until(lambda: options.evaluate(REGISTERED % json.dumps(site + "/*")), 20)
+
+
+def switch_on_in_open_tab(page, site):
+    """`site` is turned on as the popup's switch does it on a page of that
+    site already open: the message names the page's tab, and the background
+    puts the content script into it at once. True once the site's content
+    script is registered and that page has it, without a reload."""
+    with page.extension_page("options/options.html") as options:
+        if options.evaluate("chrome.tabs.query({url: %s}).then(([tab]) => chrome.runtime.sendMessage("
+                            "{type: %s, site: %s, on: true, tabId: tab.id}))"
+                            % (json.dumps(site + "/*"), json.dumps(IDS["userSiteMessage"]), json.dumps(site))) is not True:
             return False
         return wait_until(lambda: options.evaluate(REGISTERED % json.dumps(site + "/*")), 20)
 
