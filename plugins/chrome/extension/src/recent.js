@@ -26,3 +26,12 @@ export function recentStatus(outcome) {
   if (outcome === "refused" || outcome === "server-by-admin" || outcome === "declined") return "refused";
   return "failed";
 }
+
+// What an entry says beside its file's name: the notice's title, which
+// ends in " · " and the file's name (the list shows the name on its own
+// line), without that ending.
+export function recentSummary(entry) {
+  const title = typeof entry?.title === "string" ? entry.title : "";
+  const ending = ` · ${entry?.fileName ?? ""}`;
+  return entry?.fileName && title.endsWith(ending) ? title.slice(0, -ending.length) : title;
+}

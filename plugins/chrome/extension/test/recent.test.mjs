@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { recentStatus, withRecent } from "../src/recent.js";
+import { recentStatus, recentSummary, withRecent } from "../src/recent.js";
 
 const entry = (name, key = `office ms-word:ofe|u|file://fs01/${name}`) => ({ key, fileName: name });
 const names = (list) => list.map((listed) => listed.fileName);
@@ -42,5 +42,20 @@ test("each outcome shows as started, not opened or failed", async (t) => {
   ];
   for (const [outcome, status] of cases) {
     await t.test(String(outcome), () => assert.equal(recentStatus(outcome), status));
+  }
+});
+
+test("an entry says how it ended without naming its file a second time", async (t) => {
+  // [what, entry, what it says]
+  const cases = [
+    ["a started document", { fileName: "Plan Q3.docx", title: "Word started · Plan Q3.docx" }, "Word started"],
+    ["German", { fileName: "Plan Q3.docx", title: "Word gestartet · Plan Q3.docx" }, "Word gestartet"],
+    ["a name that holds the separator", { fileName: "a · b.xlsx", title: "Not opened · a · b.xlsx" }, "Not opened"],
+    ["a title that names no file", { fileName: "x.docx", title: "Something else" }, "Something else"],
+    ["no file name", { fileName: "", title: "Folder opened · " }, "Folder opened · "],
+    ["an entry of an older version without a title", { fileName: "x.docx" }, ""],
+  ];
+  for (const [what, given, says] of cases) {
+    await t.test(what, () => assert.equal(recentSummary(given), says));
   }
 });

@@ -4,7 +4,7 @@
 import { api } from "../api.js";
 import { helpOf } from "../help.js";
 import { checkHelper, getMessage, localize, showHelp, showProblem, showResult } from "../pages.js";
-import { recentStatus } from "../recent.js";
+import { recentStatus, recentSummary } from "../recent.js";
 import { openLinkMessage } from "../sender.js";
 import { askToChangeUserSite, readUserSites } from "../site-store.js";
 import { sitePattern, siteText, switchFor } from "../sites.js";
@@ -173,7 +173,7 @@ function recentItem(entry, time) {
   const said = document.createElement("span");
   said.className = "status visually-hidden";
   said.textContent = `${getMessage(statusKeys[status])}: `;
-  what.append(said, `${time.format(entry.time)} · ${entry.title}`);
+  what.append(said, `${time.format(entry.time)} · ${recentSummary(entry)}`);
   const text = document.createElement("span");
   text.className = "text";
   text.append(file, what);

@@ -309,7 +309,8 @@ def check_open_again(check, page, stand_in):
     through the background (its plan, no page's sites), and is still listed
     once, on top (the same file shown in its folder is another entry)."""
     name, url = OPENED[0][5], OPENED[0][4]
-    opened = message("outcomeSuccessFrom", "Word", "fs01")
+    # The notice's title without its file's name, which the list shows apart.
+    opened = message("noticeStarted", "Word", name).rsplit(" · ", 1)[0]
     with page.extension_page("popup/popup.html") as popup:
         wait_until(lambda: popup.evaluate(RECENT_SHOWN), 10)
         shown = popup.evaluate(RECENT_SHOWN)
