@@ -98,16 +98,19 @@ const message = (key, ...args) => ({ key, args });
 // What the popup says about the helper's answer to test, and each way the
 // channel to it fails.
 function testTexts(outcome, result, doctor, extensionId) {
+  const check = (code) => message("noticeForItCheck", code, extensionId, doctor);
+  const reply = (code) => message("helperForItReply", JSON.stringify(result.reply ?? null), check(code));
   return {
-    answers: [message("helperAnswers", result.reply?.payload ?? ""), message("helperAnswersDetail")],
-    timeout: [message("channelNoAnswer"), message("channelNoAnswerDetail", doctor)],
-    "unexpected-reply": [message("outcomeUnexpected"), message("outcomeUnexpectedDetail", JSON.stringify(result.reply ?? null), doctor)],
-    "not-found": [message("channelNotFound"), message("channelNotFoundDetail", doctor)],
-    forbidden: [message("channelForbidden"), message("channelForbiddenDetail", extensionId, doctor)],
-    exited: [message("channelExited"), message("channelExitedDetail", doctor)],
-    "no-such-application": [message("channelNoApplication"), message("channelNoApplicationDetail", extensionId, doctor)],
-    "channel-error": [message("channelError"), message("channelErrorDetail", String(result.error ?? ""), doctor)],
-  }[outcome] ?? [message("outcomeUnexpected"), message("outcomeUnexpectedDetail", JSON.stringify(result.reply ?? null), doctor)];
+    answers: [message("helperAnswers", result.reply?.payload ?? ""), message("helperAnswersDetail"), null],
+    timeout: [message("channelNoAnswer"), message("channelNoAnswerDetail"), check("no-answer")],
+    "unexpected-reply": [message("outcomeUnexpected"), message("outcomeUnexpectedDetail"), reply("unexpected-reply")],
+    "not-found": [message("channelNotFound"), message("channelNotFoundDetail"), check("not-found")],
+    forbidden: [message("channelForbidden"), message("channelForbiddenDetail"), check("forbidden")],
+    exited: [message("channelExited"), message("channelExitedDetail"), check("exited")],
+    "no-such-application": [message("channelNoApplication"), message("channelNoApplicationDetail"), check("no-such-application")],
+    "channel-error": [message("channelError"), message("channelErrorDetail"),
+      message("helperForItBrowserSaid", String(result.error ?? ""), check("channel-error"))],
+  }[outcome] ?? [message("outcomeUnexpected"), message("outcomeUnexpectedDetail"), reply("unexpected-reply")];
 }
 
 // --- A document, a folder, a file to show (the notice) --------------------
@@ -211,8 +214,8 @@ export function feedbackFor(request, result, context) {
   const outcome = outcomeOf(request, result);
   const tone = tones[outcome] ?? "error";
   if (request === "test") {
-    const [title, detail] = testTexts(outcome, result, doctorCommand(context.extensionId), context.extensionId);
-    return { outcome, tone, title, detail, forIt: null, contact: null, actions: [] };
+    const [title, detail, forIt] = testTexts(outcome, result, doctorCommand(context.extensionId), context.extensionId);
+    return { outcome, tone, title, detail, forIt, contact: null, actions: [] };
   }
   const { title, detail, forIt, itFix } = openFeedback(outcome, result, context);
   const contact = itFix && context.help?.contact ? message("noticeContact", context.help.contact) : null;

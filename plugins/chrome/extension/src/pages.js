@@ -20,13 +20,21 @@ export async function checkHelper() {
   return renderFeedback(feedbackFor("test", result, { extensionId: api.runtime.id }), getMessage);
 }
 
-// Shows rendered feedback in an element with a .title and a .detail.
-export function showResult(element, { tone, outcome, title, detail }) {
+// Shows rendered feedback in an element with a .title and a .detail, and
+// what IT needs (the code, this extension's id, the command that checks the
+// computer) in its "Details for IT" disclosure, the <details> that follows
+// it: one click away, never in the sentence for the user.
+export function showResult(element, { tone, outcome, title, detail, forIt }) {
   element.hidden = false;
   element.dataset.tone = tone;
   element.dataset.outcome = outcome;
   element.querySelector(".title").textContent = title;
   element.querySelector(".detail").textContent = detail;
+  const details = element.nextElementSibling;
+  if (details?.classList.contains("for-it")) {
+    details.hidden = !forIt;
+    details.querySelector(".for-it-text").textContent = forIt ?? "";
+  }
 }
 
 // A write the background could not make, or anything else that failed, in

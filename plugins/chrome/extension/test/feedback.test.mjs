@@ -101,6 +101,19 @@ test("the test round trip: an answer in plain words (no protocol number), else t
   assert.equal(outcomeOf("test", { error: "Specified native messaging host not found." }), "not-found");
 });
 
+test("the popup's check of the helper: a sentence for the user, the code, id and command only under Details for IT", async (t) => {
+  for (const [result, extensionId, outcome] of cases) {
+    await t.test(outcome, () => {
+      for (const locale of ["en", "de"]) {
+        const shown = renderFeedback(feedbackFor("test", result, { extensionId }), getMessageFor(locale));
+        assert.doesNotMatch(shown.title + shown.detail, /zelvora-docbridge-install|\b(id|ID)\b/, shown.detail);
+        if (shown.outcome === "answers") continue;
+        assert.ok(shown.forIt.includes(doctorCommand(extensionId)) && shown.forIt.includes(extensionId), shown.forIt);
+      }
+    });
+  }
+});
+
 test("every text exists in every language with the same placeholders", async (t) => {
   const results = [...cases.map(([result, id]) => [result, id]), ...servers.map(([result]) => [result, chromiumId]),
     [{ reply: { type: "success", payload: "v1" } }, chromiumId]];
