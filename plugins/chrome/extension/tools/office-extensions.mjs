@@ -3,7 +3,7 @@
 // extensions, from the one data file the host's table is generated from too
 // (plugins/chrome/native/src/rules/office_extensions.json). The written file
 // is checked in, so the extension loads without a build step;
-// test/office-extensions.test.mjs holds it to the data file.
+// tests/unit/office-extensions.test.mjs holds it to the data file.
 //
 // usage: node tools/office-extensions.mjs
 import { readFileSync, writeFileSync } from "node:fs";

@@ -4,8 +4,8 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { clickRefusal, fromExtensionPage, noticeActionPlan } from "../src/sender.js";
-import { parseSite } from "../src/sites.js";
+import { clickRefusal, fromExtensionPage, noticeActionPlan } from "../../src/sender.js";
+import { parseSite } from "../../src/sites.js";
 
 const id = "djogijmdkdodkdchhboegljhhkdjihbe";
 const base = `chrome-extension://${id}/`;

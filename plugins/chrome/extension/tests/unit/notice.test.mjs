@@ -10,7 +10,7 @@ import { JSDOM } from "jsdom";
 
 import { getMessageFor } from "./i18n.mjs";
 
-const source = readFileSync(new URL("../src/notice.js", import.meta.url), "utf8");
+const source = readFileSync(new URL("../../src/notice.js", import.meta.url), "utf8");
 
 // A page with a button in it, loaded, notice.js run in it, and a clock that
 // moves only when the test says so.

@@ -4,9 +4,9 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { test } from "node:test";
 
-import { manifestFor, targets, variants } from "../tools/manifest.mjs";
+import { manifestFor, targets, variants } from "../../tools/manifest.mjs";
 
-const justified = JSON.parse(readFileSync(new URL("../store/permissions.json", import.meta.url), "utf8"));
+const justified = JSON.parse(readFileSync(new URL("../../store/permissions.json", import.meta.url), "utf8"));
 
 test("every permission a build asks for is justified, and only those", () => {
   const asked = new Set();
@@ -23,7 +23,7 @@ test("every permission a build asks for is justified, and only those", () => {
 
 test("the listings' summaries fit the stores' 132 characters", () => {
   for (const language of ["en", "de"]) {
-    const listing = readFileSync(new URL(`../store/listing.${language}.md`, import.meta.url), "utf8");
+    const listing = readFileSync(new URL(`../../store/listing.${language}.md`, import.meta.url), "utf8");
     const summary = /\*\*(?:Summary|Kurzbeschreibung):\*\* (.+)/.exec(listing)?.[1];
     assert.ok(summary && summary.length <= 132, `${language}: ${summary?.length}`);
   }

@@ -50,7 +50,7 @@ async function loadPage(t, shown) {
   globalThis.document = page.document;
   globalThis.location = { search: "?id=q1" };
   globalThis.window = { close: () => { page.closed = true; } };
-  const { openDelayMs } = await import(`../src/consent/consent.js?load=${loads++}`);
+  const { openDelayMs } = await import(`../../src/consent/consent.js?load=${loads++}`);
   await new Promise(setImmediate);
   return { page, openDelayMs, tick: (ms) => t.mock.timers.tick(ms) };
 }

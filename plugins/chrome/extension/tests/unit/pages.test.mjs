@@ -6,7 +6,7 @@ import { test } from "node:test";
 import { messagesOf } from "./i18n.mjs";
 
 test("each locale's texts name their own language", async (t) => {
-  for (const locale of readdirSync(new URL("../src/_locales/", import.meta.url))) {
+  for (const locale of readdirSync(new URL("../../src/_locales/", import.meta.url))) {
     await t.test(locale, () => {
       assert.equal(messagesOf(locale).language?.message, locale.split("_")[0]);
     });

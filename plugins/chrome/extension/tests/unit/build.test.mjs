@@ -9,7 +9,7 @@ import { join } from "node:path";
 import { test } from "node:test";
 import { fileURLToPath } from "node:url";
 
-const root = fileURLToPath(new URL("..", import.meta.url));
+const root = fileURLToPath(new URL("../..", import.meta.url));
 
 test("a build carries tldts and punycode themselves, their licences, and nothing that points into node_modules", (t) => {
   const out = mkdtempSync(join(tmpdir(), "docbridge-build-"));

@@ -4,12 +4,12 @@ import assert from "node:assert/strict";
 import { existsSync, readFileSync } from "node:fs";
 import { test } from "node:test";
 
-import { chromiumIdFromKey, firefoxId, keyFromPem, manifestFor, originPattern } from "../tools/manifest.mjs";
-import { contentScriptFiles, contentScriptId } from "../src/content_scripts.js";
+import { chromiumIdFromKey, firefoxId, keyFromPem, manifestFor, originPattern } from "../../tools/manifest.mjs";
+import { contentScriptFiles, contentScriptId } from "../../src/content_scripts.js";
 import { messagesOf } from "./i18n.mjs";
 
-const devIds = JSON.parse(readFileSync(new URL("../dev-ids.json", import.meta.url), "utf8"));
-const devKey = keyFromPem(readFileSync(new URL("../tools/dev-key.pub.pem", import.meta.url), "utf8"));
+const devIds = JSON.parse(readFileSync(new URL("../../dev-ids.json", import.meta.url), "utf8"));
+const devKey = keyFromPem(readFileSync(new URL("../../tools/dev-key.pub.pem", import.meta.url), "utf8"));
 const build = (options) => manifestFor({ version: "1.2.3", devKey, ...options });
 
 test("the development key gives the id the README and the tests use", async () => {
@@ -62,7 +62,7 @@ test("bad options are refused", () => {
 });
 
 test("every file and text a manifest names exists", () => {
-  const src = new URL("../src/", import.meta.url);
+  const src = new URL("../../src/", import.meta.url);
   const manifest = build({ target: "firefox" });
   const files = [
     ...Object.values(manifest.icons), ...Object.values(manifest.action.default_icon), manifest.action.default_popup,
@@ -82,8 +82,8 @@ test("every file and text a manifest names exists", () => {
 });
 
 test("the managed schema declares what the code reads", async () => {
-  const schema = JSON.parse(readFileSync(new URL("../src/managed_schema.json", import.meta.url), "utf8"));
-  const { readPolicy } = await import("../src/policy.js");
+  const schema = JSON.parse(readFileSync(new URL("../../src/managed_schema.json", import.meta.url), "utf8"));
+  const { readPolicy } = await import("../../src/policy.js");
   assert.equal(schema.type, "object");
   // Every setting of the policy object, by the type its default has: a list,
   // a switch, or text that is not set (null).
@@ -96,9 +96,9 @@ test("the managed schema declares what the code reads", async () => {
 // The end-to-end tests read dev-ids.json (tests/e2e/harness.py); each key is
 // read there and names what the code names, so neither can drift alone.
 test("dev-ids.json holds what the tests read, as the code names it", async () => {
-  const { userSiteMessage } = await import("../src/sender.js");
-  const harness = readFileSync(new URL("../tests/e2e/harness.py", import.meta.url), "utf8")
-    + readFileSync(new URL("../tests/e2e/extension_test.py", import.meta.url), "utf8");
+  const { userSiteMessage } = await import("../../src/sender.js");
+  const harness = readFileSync(new URL("../e2e/harness.py", import.meta.url), "utf8")
+    + readFileSync(new URL("../e2e/extension_test.py", import.meta.url), "utf8");
   const read = [...harness.matchAll(/IDS\["(\w+)"\]/g)].map((match) => match[1]);
   assert.deepEqual(Object.keys(devIds).sort(), [...new Set(read)].sort());
 
@@ -108,6 +108,6 @@ test("dev-ids.json holds what the tests read, as the code names it", async () =>
   const attribute = /^\[(data-[a-z-]+)\]$/.exec(devIds.noticeSelector)?.[1];
   assert.ok(attribute, devIds.noticeSelector);
   const dataset = attribute.slice(5).replace(/-([a-z])/g, (_, letter) => letter.toUpperCase());
-  const notice = readFileSync(new URL("../src/notice.js", import.meta.url), "utf8");
+  const notice = readFileSync(new URL("../../src/notice.js", import.meta.url), "utf8");
   assert.ok(notice.includes(`"${attribute}"`) || notice.includes(`dataset.${dataset} =`), attribute);
 });

@@ -6,10 +6,10 @@ import assert from "node:assert/strict";
 import { readdirSync, readFileSync } from "node:fs";
 import { test } from "node:test";
 
-import { contentScriptFiles, framesToInject } from "../src/content_scripts.js";
-import { parseSite, siteCovers, siteOfUrl } from "../src/sites.js";
+import { contentScriptFiles, framesToInject } from "../../src/content_scripts.js";
+import { parseSite, siteCovers, siteOfUrl } from "../../src/sites.js";
 
-const src = new URL("../src/", import.meta.url);
+const src = new URL("../../src/", import.meta.url);
 const read = (file) => readFileSync(new URL(file, src), "utf8");
 
 test("the first file of the content script names the global each file defines, and each defines it", async (t) => {

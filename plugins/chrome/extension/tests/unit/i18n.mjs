@@ -4,7 +4,7 @@
 import { readFileSync } from "node:fs";
 
 export function messagesOf(locale) {
-  return JSON.parse(readFileSync(new URL(`../src/_locales/${locale}/messages.json`, import.meta.url), "utf8"));
+  return JSON.parse(readFileSync(new URL(`../../src/_locales/${locale}/messages.json`, import.meta.url), "utf8"));
 }
 
 export function getMessageFor(locale) {

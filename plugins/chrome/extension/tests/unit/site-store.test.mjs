@@ -6,8 +6,8 @@ import assert from "node:assert/strict";
 import { readdirSync, readFileSync } from "node:fs";
 import { test } from "node:test";
 
-import { askBackground, legacyKey, listStore, siteStore } from "../src/site-store.js";
-import { toggledUserServers } from "../src/servers.js";
+import { askBackground, legacyKey, listStore, siteStore } from "../../src/site-store.js";
+import { toggledUserServers } from "../../src/servers.js";
 
 // In-memory records, with IndexedDB's one-transaction read and write.
 function memoryRecords(initial = {}) {
@@ -167,7 +167,7 @@ test("a change resolves once written, and a failed write rejects and keeps the l
 });
 
 test("no code but the store's move touches storage.local", () => {
-  const src = new URL("../src/", import.meta.url);
+  const src = new URL("../../src/", import.meta.url);
   const files = readdirSync(src, { recursive: true }).filter((file) => file.endsWith(".js"));
   const touching = files.filter((file) => readFileSync(new URL(file, src), "utf8").includes("storage.local"));
   assert.deepEqual(touching, ["site-store.js"]);

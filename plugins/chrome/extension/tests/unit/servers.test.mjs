@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { linkDecision, serverLabel, serverNames, toggledUserServers, userServersFrom } from "../src/servers.js";
+import { linkDecision, serverLabel, serverNames, toggledUserServers, userServersFrom } from "../../src/servers.js";
 
 const open = (members) => ({ plan: { verdict: "open", application: "word", ...members } });
 const foreign = open({ policy: false, server: "attacker.example", intranet: false, needsConsent: true });

@@ -7,9 +7,9 @@ import { readdirSync, readFileSync } from "node:fs";
 import { test } from "node:test";
 import vm from "node:vm";
 
-import { contentScriptFiles } from "../src/content_scripts.js";
+import { contentScriptFiles } from "../../src/content_scripts.js";
 
-const src = new URL("../src/", import.meta.url);
+const src = new URL("../../src/", import.meta.url);
 const read = (file) => readFileSync(new URL(file, src), "utf8");
 const href = "file://attacker.example/share/Q3%20Report.docx";
 

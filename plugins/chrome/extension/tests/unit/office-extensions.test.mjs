@@ -3,7 +3,7 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { test } from "node:test";
 
-import { dataFile, officeExtensionsScript, scriptFile } from "../tools/office-extensions.mjs";
+import { dataFile, officeExtensionsScript, scriptFile } from "../../tools/office-extensions.mjs";
 
 test("src/office_extensions.js is what tools/office-extensions.mjs writes from the data file", () => {
   assert.equal(readFileSync(scriptFile, "utf8"), officeExtensionsScript(readFileSync(dataFile, "utf8")),

@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { answerLimitMs, conversation, firstAnswerOf, linkPlanOf, planMessage, testMessage } from "../src/native.js";
+import { answerLimitMs, conversation, firstAnswerOf, linkPlanOf, planMessage, testMessage } from "../../src/native.js";
 
 // A runtime.Port as far as a conversation uses it; the test plays the helper.
 function fakePort({ failPost = false } = {}) {
