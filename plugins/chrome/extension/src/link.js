@@ -92,7 +92,7 @@
   // as slashes, "file:C:/x" as "file:///C:/x", unsafe characters encoded.
   // Nothing else changes: the desktop helper checks what it gets.
   // Four slashes or more (file:////fs01/..., file://\\fs01\...) name a
-  // share as file://fs01/... does; the host takes only that plain form
+  // share as file://fs01/... does; the desktop helper takes only that plain form
   // while an administrator's file-server policy is in force.
   function normalizeFileUrl(url) {
     const end = url.search(/[?#]/);
