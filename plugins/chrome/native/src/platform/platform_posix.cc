@@ -48,12 +48,16 @@ Result<std::optional<std::string>> readToEndWithin(NativeHandle handle, std::chr
   std::string text;
   char buffer[4096];
   for (;;) {
+    // What is there already is read even when the limit has passed.
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return std::optional<std::string>{};
     pollfd ready{fd(handle), POLLIN, 0};
-    const int polled = ::poll(&ready, 1, static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), 60'000)));
+    const int polled =
+        ::poll(&ready, 1, static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, 60'000)));
     if (polled < 0 && errno != EINTR) return fail("poll: " + systemText(errno));
-    if (polled <= 0) continue;
+    if (polled <= 0) {
+      if (std::chrono::steady_clock::now() >= deadline) return std::optional<std::string>{};
+      continue;
+    }
     // POLLHUP with nothing left to read is the end; read() tells which.
     const std::size_t got = TRY(readSome(handle, buffer));
     if (got == 0) return std::optional<std::string>(std::move(text));

@@ -1,7 +1,9 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,10 +80,23 @@ Result<std::uint32_t> Process::wait() {
   return exitCodeOf(status);
 }
 
-// waitpid has no time limit: ask without blocking until the limit passes.
+// waitpid has no time limit. On Linux a pidfd of the child becomes
+// readable when it ends (https://man7.org/linux/man-pages/man2/pidfd_open.2.html),
+// so poll() wakes at that moment; elsewhere, or without pidfds, it is asked
+// without blocking at growing intervals. waitpid then collects it.
 Result<std::optional<std::uint32_t>> Process::exitCodeWithin(std::chrono::milliseconds limit) {
   if (handle_ == invalidHandle) return fail("wait: no process");
   const auto deadline = std::chrono::steady_clock::now() + limit;
+  struct PidFd {
+    int fd = -1;
+    ~PidFd() {
+      if (fd >= 0) ::close(fd);
+    }
+  } pidfd;
+#ifdef SYS_pidfd_open
+  pidfd.fd = static_cast<int>(::syscall(SYS_pidfd_open, pid(handle_), 0));
+#endif
+  auto interval = std::chrono::microseconds(50);
   for (;;) {
     int status = 0;
     const pid_t ended = ::waitpid(pid(handle_), &status, WNOHANG);
@@ -90,8 +105,16 @@ Result<std::optional<std::uint32_t>> Process::exitCodeWithin(std::chrono::millis
       handle_ = invalidHandle;
       return std::optional(TRY(exitCodeOf(status)));
     }
-    if (std::chrono::steady_clock::now() >= deadline) return std::optional<std::uint32_t>{};
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto left = deadline - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) return std::optional<std::uint32_t>{};
+    if (pidfd.fd >= 0) {
+      pollfd ready{pidfd.fd, POLLIN, 0};
+      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+      (void)::poll(&ready, 1, static_cast<int>(std::min<decltype(wait)>(wait, 60'000)));
+    } else {
+      std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(interval, left));
+      interval = std::min(interval * 2, std::chrono::microseconds(5000));
+    }
   }
 }
 

@@ -81,17 +81,18 @@ LaunchOutcome runShell(const ShellStart& start, const platform::ShellRequest& re
   errors->write.close();
   if (!started) return LaunchFailed{started.error()};
 
-  // What it wrote comes to its end when it exits; a call that has not ended
-  // by then goes on, and the pipe's end here closes with this function.
+  // Its end is waited for first (the host is woken when it comes), then what
+  // it wrote is read: a short text (the copy writes at most 1000 bytes, well
+  // within a pipe's buffer), whose writers have all gone with it. A call
+  // that has not ended by then goes on, and the pipe's end here closes with
+  // this function.
   const auto deadline = std::chrono::steady_clock::now() + waitFor;
-  auto written = platform::readToEndWithin(errors->read.handle(), waitFor);
-  if (!written) return LaunchFailed{written.error()};
-  if (!*written) return TimeoutReached{};
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-  const LaunchOutcome outcome = exitWithin(*started, std::max(left, std::chrono::milliseconds(0)));
+  const LaunchOutcome outcome = exitWithin(*started, waitFor);
   const auto* exited = std::get_if<Exited>(&outcome);
   if (!exited || exited->status == 0) return outcome;
-  std::string why = std::move(**written);
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  auto written = platform::readToEndWithin(errors->read.handle(), std::max(left, std::chrono::milliseconds(0)));
+  std::string why = written && *written ? std::move(**written) : std::string();
   while (!why.empty() && (why.back() == '\n' || why.back() == '\r')) why.pop_back();
   if (why.empty()) why = "exited with status " + std::to_string(exited->status);
   return LaunchFailed{Error::make(why)};
