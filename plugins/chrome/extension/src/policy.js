@@ -27,7 +27,7 @@ const helpUrlLimit = 2048;
 const contactLimit = 200;
 
 // An https: or mailto: address as written, or null for anything else.
-function helpUrlValue(value) {
+export function helpUrlValue(value) {
   if (typeof value !== "string" || !value || value.length > helpUrlLimit || value.trim() !== value) return null;
   let url;
   try {
@@ -42,7 +42,7 @@ function helpUrlValue(value) {
 
 // One line of plain text: no control characters (line breaks included) and
 // no bidirectional overrides, which could make it read as something else.
-function contactValue(value) {
+export function contactValue(value) {
   if (typeof value !== "string") return null;
   const text = value.trim();
   if (!text || text.length > contactLimit || /[\u0000-\u001f\u007f-\u009f\u202a-\u202e\u2066-\u2069]/.test(text)) return null;
