@@ -63,7 +63,8 @@ class Process {
   Status terminate();
 
  private:
-  // Closes the process handle on Windows; a pid has nothing to close.
+  // Closes the process handle on Windows; on POSIX lists a child not yet
+  // waited for, to be collected once it has ended (no zombies pile up).
   void closeHandle();
 
   NativeHandle handle_ = invalidHandle;  // a process handle on Windows, the pid on POSIX

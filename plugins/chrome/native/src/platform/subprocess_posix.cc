@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "posix.h"
 #include "subprocess.h"
@@ -57,7 +59,31 @@ Result<File> openNullDevice() {
   return File(f);
 }
 
-void Process::closeHandle() {}
+namespace {
+
+// Children let go of before they were waited for (a launch still running
+// when the host stopped waiting). Each is collected once it has ended, at the
+// next start or let-go, so that a host that stays open does not gather
+// zombies; what is listed is bounded by what is still running.
+std::mutex lettingGo;
+std::vector<pid_t> letGo;
+
+void collectEnded() {
+  std::erase_if(letGo, [](pid_t child) {
+    int status = 0;
+    return ::waitpid(child, &status, WNOHANG) != 0;  // ended and collected, or not ours any more
+  });
+}
+
+}  // namespace
+
+void Process::closeHandle() {
+  if (handle_ == invalidHandle) return;
+  const std::lock_guard lock(lettingGo);
+  collectEnded();
+  letGo.push_back(pid(handle_));
+  handle_ = invalidHandle;
+}
 
 namespace {
 
@@ -127,6 +153,10 @@ Status Process::terminate() {
 }
 
 Result<Process> startProcess(const StartRequest& request) {
+  {
+    const std::lock_guard lock(lettingGo);
+    collectEnded();
+  }
   // Each posix_spawn function returns an error number (errno is not set).
   const auto check = [&](int err) -> Status {
     if (err != 0) return fail("start " + request.program + ": " + systemText(err));

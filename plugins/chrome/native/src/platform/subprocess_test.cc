@@ -8,6 +8,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/fake_powershell_record.h"
@@ -83,6 +84,35 @@ TEST(StartProcess, StartedProgramDiesBySigpipeOnAClosedPipe) {
   auto status = started->wait();
   ASSERT_FALSE(status.has_value()) << "exited with " << *status;
   EXPECT_EQ(status.error().text(), "terminated by signal " + std::to_string(SIGPIPE));
+}
+#endif
+
+#ifndef _WIN32
+// A program let go of while it runs (a launch the host stopped waiting for)
+// is collected once it has ended, at the next start: a host that stays open
+// does not gather zombies.
+TEST(StartProcess, AProgramLetGoOfIsCollectedOnceItHasEnded) {
+  platform::StartRequest request;
+  request.program = "/bin/sh";
+  request.arguments = {"-c", "exit 0"};
+  std::uint32_t id = 0;
+  {
+    auto started = platform::startProcess(request);
+    ASSERT_TRUE(started.has_value()) << started.error().text();
+    id = started->id();
+  }  // let go of, not waited for
+  // Ended by now or soon: a zombie until it is collected.
+  const auto zombie = [&] {
+    std::ifstream stat("/proc/" + std::to_string(id) + "/stat");
+    std::string pid, name, state;
+    return stat >> pid >> name >> state && state == "Z";
+  };
+  for (int i = 0; i < 500 && !zombie(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(zombie());
+  auto next = platform::startProcess(request);
+  ASSERT_TRUE(next.has_value()) << next.error().text();
+  EXPECT_TRUE(test_support::processIsGone(id));
+  EXPECT_TRUE(next->wait().has_value());
 }
 #endif
 
