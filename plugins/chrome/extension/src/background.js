@@ -192,7 +192,9 @@ function changeSite(text, on, tabId) {
   changing = change.catch(() => {});
   return change.then(async () => {
     await sync();
-    if (on && Number.isInteger(tabId)) injectOnceAllowed(tabId, site);
+    // Answered once the open page has the content script (when the site
+    // has access already), so that a click right after the switch is taken.
+    if (on && Number.isInteger(tabId)) await injectOnceAllowed(tabId, site).catch(() => {});
     api.runtime.sendMessage({ type: userSitesChanged }).catch(() => {});
     return true;
   });

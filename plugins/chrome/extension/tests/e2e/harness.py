@@ -27,7 +27,7 @@ EXTENSION = os.path.normpath(os.path.join(HERE, "..", ".."))
 PAGES = os.path.join(HERE, "pages")
 sys.path.insert(0, os.path.normpath(os.path.join(EXTENSION, "..", "native", "tests", "browser")))
 
-from browser_test import attach_to_worker, start_chromium  # noqa: E402
+from browser_test import TargetClosed, attach_to_worker, start_chromium  # noqa: E402
 from end_to_end import wait_until  # noqa: E402
 from firefox_test import start_firefox  # noqa: E402
 
@@ -482,8 +482,11 @@ class ChromiumPage(RecordedPage):
             self.devtools.call("Input.dispatchMouseEvent", {"type": "mousePressed", "button": "left", "buttons": 1,
                                                             "clickCount": count, **point}, session=self.session)
             clicked = time.monotonic()
-            self.devtools.call("Input.dispatchMouseEvent", {"type": "mouseReleased", "button": "left", "buttons": 0,
-                                                            "clickCount": count, **point}, session=self.session)
+            try:
+                self.devtools.call("Input.dispatchMouseEvent", {"type": "mouseReleased", "button": "left", "buttons": 0,
+                                                                "clickCount": count, **point}, session=self.session)
+            except TargetClosed:
+                break  # the click closed its window (the question's Cancel, Open)
         return clicked
 
 

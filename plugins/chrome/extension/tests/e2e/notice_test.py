@@ -11,13 +11,13 @@ Get help, and its details for IT opened), and one that started. They stack
 in one corner, newest last; with the pointer resting on them, axe-core
 checks the notices in light and dark, and any rule it finds broken fails the
 test (Chromium also with forced colours). Screenshots of the stack go to
-build/screenshots/ (English in both browsers, German in Chromium, as
-pages_test.py does). Copy path says it
-copied; Get help opens the help address in a tab; in Chromium, the notices
+build/screenshots/ (English and German in both browsers, as pages_test.py
+does). Copy path says it copied; Get help opens the help address in a tab; in Chromium, the notices
 fit a viewport 320 px wide (a 1280 px window at 400 %). Then, with the
 keyboard alone: Tab to a link, Enter, the notice is read out by the live
 region while the focus stays on the link, Tab into the notice, Escape
-closes it and gives the focus back.
+closes it and gives the focus back. And Try again: a document whose start
+failed is started again from its notice, which then says it started.
 
 usage: notice_test.py --browser chromium|firefox --program PATH --node PATH
                       --host PATH --installer PATH --fake-bin DIR
@@ -218,6 +218,31 @@ def keyboard_only(check, page, site, language):
           and page.evaluate("!!document.querySelector(%s).shadowRoot.querySelector('[role=status]')" % NOTICE))
 
 
+def try_again(check, page, site, stand_in):
+    """A start that fails (the stand-in PowerShell exits 1) is an error with
+    Try again; the button starts the document again and the same notice says
+    it started."""
+    page.open(site.url("links.html"))
+    stand_in.prepare(exit_status=1)
+    seen = len(page.notices())
+    page.click("#share")
+    failed = final(page, seen)
+    check("try again: a start that failed is an error naming the document",
+          failed is not None and failed["state"] == "error" and "Q3 plan final.docx" in failed["text"], failed)
+    request = failed["request"] if failed else ""
+    card = "document.querySelector(%s).shadowRoot.querySelector('li[data-request=\"%s\"]')" % (NOTICE, request)
+    button = "%s?.querySelector('[data-docbridge-action=\"retry\"]')" % card
+    check("try again: its notice offers Try again", page.evaluate("!!%s" % button))
+    stand_in.prepare()
+    page.click_at(page.evaluate("""(() => {
+      const box = %s.getBoundingClientRect();
+      return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+    })()""" % button))
+    check("try again: the document starts, and the same notice says so",
+          stand_in.wait_done(15) and wait_until(lambda: page.evaluate("%s?.dataset.docbridgeNotice" % card) == "success", 15),
+          (stand_in.args(), page.evaluate("%s?.textContent" % card)))
+
+
 def main():
     options = parse_arguments()
     browser = options.browser
@@ -240,6 +265,7 @@ def main():
                 show_each_kind(check, page, site, options, scratch, browser, language)
                 if language == "en-US":
                     keyboard_only(check, page, site, language)
+                    try_again(check, page, site, scratch.stand_in)
                 quit_browser(browser, page)
                 wait_until(lambda: scratch.browser.poll() is not None, 10)
     except Exception:  # a broken step is a failed check, and cleanup still runs

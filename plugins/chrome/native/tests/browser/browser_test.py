@@ -34,6 +34,11 @@ EXTENSION_ID = "mgjiadmeaaaddcgeogehjkdjapcijiac"
 HOST_NAME = "com.zelvora.docbridge"
 
 
+class TargetClosed(Exception):
+    """The page or window a command was sent to went away before it
+    answered (it may have closed itself in answer to that very command)."""
+
+
 class DevTools:
     """The browser end of --remote-debugging-pipe."""
 
@@ -72,6 +77,9 @@ class DevTools:
                     raise RuntimeError("%s failed: %s" % (method, reply["error"]))
                 return reply["result"]
             self.events.append(reply)
+            if (session and reply.get("method") == "Target.detachedFromTarget"
+                    and reply.get("params", {}).get("sessionId") == session):
+                raise TargetClosed("%s: the target closed" % method)
 
     def wait_event(self, accept, timeout=30):
         deadline = time.monotonic() + timeout

@@ -188,13 +188,16 @@ class StandIn:
             "DOCBRIDGE_FAKE_PS_CONTROL": self.control,
         }
 
-    def prepare(self, sleep_ms=0, linger_ms=0):
+    def prepare(self, sleep_ms=0, linger_ms=0, exit_status=0):
         """The next launch takes `sleep_ms`; with `linger_ms` it ends at once
-        and leaves a copy of itself (the document) running that long."""
+        and leaves a copy of itself (the document) running that long; it
+        exits with `exit_status` (not 0: the start failed)."""
         with open(self.control, "w") as f:
             f.write("sleep_ms=%d\n" % sleep_ms)
             if linger_ms:
                 f.write("linger_ms=%d\n" % linger_ms)
+            if exit_status:
+                f.write("exit=%d\n" % exit_status)
         for leftover in (self.record, self.record + ".done"):
             if os.path.exists(leftover):
                 os.remove(leftover)
