@@ -199,6 +199,16 @@ def chromium_with_policy(scratch, program, settings):
     return starter
 
 
+def administered(scratch, browser, program, settings):
+    """The administrator's `settings` (sites and the rest) where `browser`
+    reads them: Firefox's managed storage, or Chromium's policy through a
+    starter. Gives the program to start."""
+    if browser == "firefox":
+        manage_sites(scratch, settings.get("sites", []), **{k: v for k, v in settings.items() if k != "sites"})
+        return program
+    return chromium_with_policy(scratch, program, settings)
+
+
 # Finds an element in the page or in one of its frames, and gives the centre
 # of its box in the top page's viewport. A frame of another origin cannot be
 # looked into: its record.js told where its links are.

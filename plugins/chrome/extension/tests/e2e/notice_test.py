@@ -26,7 +26,7 @@ import json
 import os
 import sys
 
-from harness import (ENABLED_HOST, EXTENSION, NOTICE_CARD, SCREENSHOT_LANGUAGES, Site, chromium_with_policy, manage_sites,
+from harness import (ENABLED_HOST, EXTENSION, NOTICE_CARD, SCREENSHOT_LANGUAGES, Site, administered,
                      message, parse_arguments, quit_browser, register_host, registered_build, start_browser,
                      unregister_host)
 from harness import axe_source
@@ -251,12 +251,7 @@ def main():
     try:
         with Site(ENABLED_HOST) as site:
             extension = registered_build(check, options, scratch, browser)
-            sites = ["http://" + ENABLED_HOST]
-            program = options.program
-            if browser == "firefox":
-                manage_sites(scratch, sites, **HELP)
-            else:
-                program = chromium_with_policy(scratch, program, {"sites": sites, **HELP})
+            program = administered(scratch, browser, options.program, {"sites": ["http://" + ENABLED_HOST], **HELP})
             for language in SCREENSHOT_LANGUAGES[browser]:
                 page, _ = start_browser(browser, program, scratch, extension, language)
                 # The content script is registered once the policy was read.

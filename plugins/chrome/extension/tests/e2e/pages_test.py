@@ -19,7 +19,7 @@ import json
 import os
 import sys
 
-from harness import (ENABLED_HOST, EXTENSION, REGISTERED, SCREENSHOT_LANGUAGES, Site, chromium_with_policy, manage_sites,
+from harness import (ENABLED_HOST, EXTENSION, REGISTERED, SCREENSHOT_LANGUAGES, Site, administered,
                      parse_arguments, quit_browser, registered_build, start_browser)
 from end_to_end import Checks, Scratch, wait_until
 
@@ -106,12 +106,8 @@ def main():
             # The administrator's sites, one of them not a site: the options
             # page shows what applies, and what could not be used under
             # Details.
-            sites = ["http://" + ENABLED_HOST, "intranet.example/wiki"]
-            program = options.program
-            if browser == "firefox":
-                manage_sites(scratch, sites)
-            else:
-                program = chromium_with_policy(scratch, program, {"sites": sites})
+            program = administered(scratch, browser, options.program,
+                                   {"sites": ["http://" + ENABLED_HOST, "intranet.example/wiki"]})
             for language in SCREENSHOT_LANGUAGES[browser]:
                 page, _ = start_browser(browser, program, scratch, extension, language)
                 check("the administrator's site is registered", site_registered(page, 30))
