@@ -139,10 +139,11 @@ struct ServerName {
   std::string hostName;
 };
 
-// A WebDAV server: "@SSL", "@PORT" or "@SSL@PORT" after the name
-// (https://learn.microsoft.com/windows/win32/api/davclnt/ and the WebDAV
-// redirector's UNC form \\server@SSL@port\path). Nothing else may follow an
-// "@": Windows would drop it, or read the name before it as a user.
+// A WebDAV server: "@SSL", "@PORT" or "@SSL@PORT" after the name, the UNC
+// form \\server[@SSL][@port][\path]
+// (https://learn.microsoft.com/windows/win32/api/davclnt/nf-davclnt-davgethttpfromuncpath).
+// Nothing else may follow an "@": Windows would drop it, or read the name
+// before it as a user.
 Status checkWebDavSuffix(std::string_view suffix) {
   if (suffix.empty()) return {};
   std::string_view rest = suffix.substr(1);  // after the first "@"
