@@ -8,7 +8,7 @@ namespace docbridge {
 
 void Send(Session& session, const Message& msg) {
   if (auto sent = Send(msg, session.writer); !sent) {
-    session.logger.log("Failed to send message: " + loggedValue(sent.error().text()) + "; terminating");
+    session.logger.log("Failed to send message: " + loggedValue(sent.error().text()) + "\nTerminating...\n");
     platform::exitProcess(1);
   }
 }

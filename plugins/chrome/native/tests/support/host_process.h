@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framing.h"
+#include "logger.h"
 #include "message.h"
 #include "subprocess.h"
 #include "support/scratch_dir.h"
@@ -108,8 +109,9 @@ inline std::vector<std::string> framesIn(const std::string& output) {
   return bodies;
 }
 
-// Log lines without their "[pid]date time " head; each line's pid and time
-// stamp checked, so a message of more than one line fails the test.
+// The log's entries without their "[pid]date time " head, each entry's pid
+// checked. A line without a stamp continues the entry before it (the
+// logger's messages that span lines) and is joined to it by a line feed.
 inline std::vector<std::string> logMessages(const std::string& log, std::uint32_t processId) {
   std::vector<std::string> messages;
   const std::string prefix = "[" + std::to_string(processId) + "]";
@@ -119,12 +121,15 @@ inline std::vector<std::string> logMessages(const std::string& log, std::uint32_
     if (end == std::string::npos) end = log.size();
     std::string line = log.substr(pos, end - pos);
     pos = end + 1;
-    // "[pid]" then "YYYY/MM/DD HH:MM:SS " (20 bytes).
+    const std::size_t head = logEntryHeadLength(line);
+    if (head == 0) {
+      EXPECT_FALSE(messages.empty()) << "a first line without a stamp: " << line;
+      if (messages.empty()) messages.emplace_back();
+      messages.back().append("\n").append(line);
+      continue;
+    }
     EXPECT_TRUE(line.starts_with(prefix)) << line;
-    bool stamped = line.starts_with(prefix) && line.size() >= prefix.size() + 20 && line[prefix.size() + 4] == '/' &&
-                   line[prefix.size() + 13] == ':';
-    EXPECT_TRUE(stamped) << line;
-    messages.push_back(stamped ? line.substr(prefix.size() + 20) : line);
+    messages.push_back(line.substr(head));
   }
   return messages;
 }
