@@ -12,6 +12,7 @@
 #include <unistd.h>
 #endif
 
+#include "open_file.h"
 #include "support/command_oracle.h"
 #include "support/fake_powershell_record.h"
 #include "support/host_process.h"
@@ -181,7 +182,9 @@ TEST_F(HostProcessTest, TextsThatSpanLines) {
       // Byte for byte on standard error: the stamped line, then the rest.
       EXPECT_NE(run.errors.find(want.substr(star + 1)), std::string::npos) << run.errors;
     }
-    if (c.logFileHasTheLines) EXPECT_EQ(logFile(), run.errors);
+    if (c.logFileHasTheLines) {
+      EXPECT_EQ(logFile(), run.errors);
+    }
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

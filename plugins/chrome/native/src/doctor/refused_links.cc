@@ -4,7 +4,6 @@
 #include "link_plan.h"
 #include "log_text.h"
 #include "logger.h"
-#include "platform.h"
 
 namespace docbridge::doctor {
 namespace {

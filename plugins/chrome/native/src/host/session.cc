@@ -2,7 +2,7 @@
 
 #include "framing.h"
 #include "log_text.h"
-#include "platform.h"
+#include "this_process.h"
 
 namespace docbridge {
 

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "byte_stream.h"
-#include "platform.h"
+#include "local_time.h"
 
 namespace docbridge {
 

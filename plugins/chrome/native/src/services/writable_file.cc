@@ -2,6 +2,8 @@
 
 #include "log_rotation.h"
 #include "log_text.h"
+#include "paths.h"
+#include "this_process.h"
 
 namespace docbridge {
 
