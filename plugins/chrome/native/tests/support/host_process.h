@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -19,11 +25,60 @@ namespace docbridge::test_support {
 
 inline std::string frameOf(const Message& msg) { return frame(encodeMessage(msg)); }
 
-inline std::string drain(platform::File file) {
+// Everything up to the end of input; `heardFrom` is set at the first byte.
+inline std::string drainNoting(platform::File file, std::atomic<bool>& heardFrom) {
   std::string data;
-  (void)platform::readToEnd(file.handle(), data);
-  return data;
+  char buffer[4096];
+  for (;;) {
+    auto got = platform::readSome(file.handle(), buffer);
+    if (!got || *got == 0) return data;
+    heardFrom = true;
+    data.append(buffer, *got);
+  }
 }
+
+inline std::string drain(platform::File file) {
+  std::atomic<bool> heardFrom = false;
+  return drainNoting(std::move(file), heardFrom);
+}
+
+// Under Wine 8 on a loaded machine a started program now and then does not
+// start for minutes. One that has neither ended nor written a byte by
+// startLimit has not started: the test says so on a line of its own that
+// begins with stalledStartMark, which scripts/test looks for to run that
+// test, and only that test, once more. Any other failure is the test's.
+inline constexpr std::chrono::seconds startLimit{60};
+inline constexpr std::string_view stalledStartMark = "[ STALLED  ] ";
+
+// Watches one started program from its start until destroyed.
+class StartWatch {
+ public:
+  StartWatch(std::string program, const std::atomic<bool>& heardFrom)
+      : thread_([this, program = std::move(program), &heardFrom] {
+          std::unique_lock lock(mutex_);
+          if (ended_.wait_for(lock, startLimit, [this] { return done_; }) || heardFrom) return;
+          std::printf("%s%s did not start within %lld s\n", stalledStartMark.data(), program.c_str(),
+                      static_cast<long long>(startLimit.count()));
+          std::fflush(stdout);
+        }) {}
+  StartWatch(const StartWatch&) = delete;
+  StartWatch& operator=(const StartWatch&) = delete;
+  ~StartWatch() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    ended_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
 
 struct HostRun {
   std::string output;  // raw bytes the host wrote to standard output
@@ -64,10 +119,12 @@ inline HostRun runProgram(const std::string& program, const std::vector<std::str
   if (options.outputClosed) out->read.close();
 
   std::string output, errors;
+  std::atomic<bool> heardFrom = false;
+  StartWatch watch(program, heardFrom);
   std::thread outReader([&] {
-    if (out->read.isOpen()) output = drain(std::move(out->read));
+    if (out->read.isOpen()) output = drainNoting(std::move(out->read), heardFrom);
   });
-  std::thread errReader([&] { errors = drain(std::move(err->read)); });
+  std::thread errReader([&] { errors = drainNoting(std::move(err->read), heardFrom); });
   // The host may end before it read everything (a closed output); a failed
   // write here is then expected.
   (void)platform::writeAll(in->write.handle(), input);
