@@ -27,6 +27,7 @@
 #include "framing.h"
 #include "message.h"
 #include "subprocess.h"
+#include "this_process.h"
 
 namespace docbridge {
 namespace {

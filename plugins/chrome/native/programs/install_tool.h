@@ -2,7 +2,8 @@
 // subtools: each command's name, its usage, the options it takes and the
 // function that runs it. The usage text, the dispatch and the refusal of an
 // unknown command or of an option the command does not take are all made
-// from the table. The program's main (install_tool_main.cc) only runs it.
+// from the table. The commands themselves are in install_commands.h; the
+// program's main (install_tool_main.cc) only runs it.
 #pragma once
 
 #include <span>
@@ -10,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "flags.h"
+#include "install_invocation.h"
 
 namespace docbridge::install_tool {
 
@@ -33,13 +34,6 @@ enum class CommandLine {
   // The command is the first argument; what follows is the command's own to
   // read and to refuse as a whole (the package's actions, which log why).
   own,
-};
-
-// What a command runs with.
-struct Invocation {
-  std::string_view command;            // its name
-  std::vector<std::string> arguments;  // CommandLine::own: the arguments after its name
-  ParsedFlags flags;                   // CommandLine::shared: the parsed command line
 };
 
 struct Command {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "paths.h"
 #include "support/command_oracle.h"
 #include "support/fake_powershell_record.h"
 #include "support/host_process.h"

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include <unistd.h>
 #endif
 
+#include "open_file.h"
 #include "support/command_oracle.h"
 #include "support/fake_powershell_record.h"
 #include "support/host_process.h"
@@ -106,32 +108,86 @@ TEST_F(HostProcessTest, HowTheInputEnds) {
   }
 }
 
-TEST_F(HostProcessTest, ABrowserThatClosedTheOutputEndsTheHostWithALogLine) {
-  HostOptions closed = options();
-  closed.outputClosed = true;
-  auto run = runHost(frameOf(Message{"test", ""}) + frameOf(Message{"test", ""}), closed);
-  EXPECT_EQ(run.exitCode, 1U);
-  auto messages = logMessages(run.errors, run.processId);
-  ASSERT_EQ(messages.size(), 2U) << run.errors;
-  EXPECT_EQ(messages[0], "Received test message");
-  EXPECT_TRUE(messages[1].starts_with("Failed to send message: failed to flush writer: ")) << messages[1];
-  EXPECT_TRUE(messages[1].ends_with("; terminating")) << messages[1];
-  // The second message is never read.
-  EXPECT_EQ(logFile(), run.errors);
-}
-
-TEST_F(HostProcessTest, LogFileThatCannotBeOpenedLeavesStandardError) {
-  fs::create_directories(dir_ / "zelvora-docbridge.log");
-  test_support::ScopedProcessState restore{"APPDATA", "USERPROFILE"};
-  std::ofstream(dir_ / "Zelvora") << "a file, not a folder";
-  test_support::setEnv("APPDATA", utf8FromPath(dir_));
-  auto run = runHost(frameOf(Message{"test", ""}), options());
-  EXPECT_EQ(run.output, testReply);
-  auto messages = logMessages(run.errors, run.processId);
-  ASSERT_EQ(messages.size(), 2U) << run.errors;
-  EXPECT_TRUE(messages[0].starts_with("Failed to open log file: failed to open logging file: ")) << messages[0];
-  EXPECT_TRUE(messages[0].ends_with("; logging will only be done to stderr")) << messages[0];
-  EXPECT_EQ(messages[1], "Received test message");
+// The log's own texts that span lines, as the host writes them: the error's
+// text on the stamped line, then unstamped lines of their own.
+TEST_F(HostProcessTest, TextsThatSpanLines) {
+  struct Case {
+    const char* name;
+    std::function<HostOptions()> setUp;
+    std::string input;
+    std::uint32_t exitCode;
+    std::vector<std::string> logged;  // each entry's start, then its unstamped lines exactly
+    std::string output;
+    bool logFileHasTheLines;
+  };
+  const auto closedOutput = [this] {
+    HostOptions closed = options();
+    closed.outputClosed = true;
+    return closed;
+  };
+  // The log's place in the current folder is a folder, and so is the
+  // Zelvora folder's place under APPDATA a file.
+  const auto noLogFile = [this] {
+    fs::create_directories(dir_ / "zelvora-docbridge.log");
+    std::ofstream(dir_ / "Zelvora") << "a file, not a folder";
+    test_support::setEnv("APPDATA", utf8FromPath(dir_));
+    return options();
+  };
+  std::vector<Case> cases = {
+      // The second message is never read.
+      {"a browser that closed the output", closedOutput, frameOf(Message{"test", ""}) + frameOf(Message{"test", ""}), 1,
+       {"Received test message", "Failed to send message: failed to flush writer: *\nTerminating...\n"}, "", true},
+      {"a log file that cannot be opened", noLogFile, frameOf(Message{"test", ""}), 0,
+       {"Failed to open log file: failed to open logging file: *\nLogging will only be done to stderr\n",
+        "Received test message"},
+       testReply, false},
+  };
+#ifndef _WIN32
+  // A dangling link where the Zelvora folder goes: nothing is found there,
+  // yet nothing can be made; the log goes into APPDATA itself.
+  const auto noSubFolder = [this] {
+    fs::create_directories(dir_ / "zelvora-docbridge.log");
+    fs::create_directories(dir_ / "appdata");
+    fs::create_symlink(dir_ / "nowhere" / "x", dir_ / "appdata" / "Zelvora");
+    test_support::setEnv("APPDATA", utf8FromPath(dir_ / "appdata"));
+    return options();
+  };
+  cases.push_back({"a sub-folder that cannot be made", noSubFolder, frameOf(Message{"test", ""}), 0,
+                   {"Failed to create sub-folder in %APPDATA%, attempting to write to file instead: *\n\n",
+                    "Received test message"},
+                   testReply, false});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::ScopedProcessState restore{"APPDATA", "USERPROFILE"};
+    auto run = runHost(c.input, c.setUp());
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.output, c.output);
+    auto messages = logMessages(run.errors, run.processId);
+    ASSERT_EQ(messages.size(), c.logged.size()) << run.errors;
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+      // "*" stands for the system's error text, which holds no line feed.
+      const std::string& want = c.logged[i];
+      const std::size_t star = want.find('*');
+      if (star == std::string::npos) {
+        EXPECT_EQ(messages[i], want);
+        continue;
+      }
+      // The entry's last line feed ends its last line; its first line feed
+      // ends the error's text.
+      const std::string tail = want.substr(star + 1, want.size() - star - 2);
+      EXPECT_TRUE(messages[i].starts_with(want.substr(0, star))) << messages[i];
+      EXPECT_TRUE(messages[i].ends_with(tail)) << messages[i];
+      EXPECT_EQ(messages[i].find('\n', star), messages[i].size() - tail.size()) << messages[i];
+      // Byte for byte on standard error: the stamped line, then the rest.
+      EXPECT_NE(run.errors.find(want.substr(star + 1)), std::string::npos) << run.errors;
+    }
+    if (c.logFileHasTheLines) {
+      EXPECT_EQ(logFile(), run.errors);
+    }
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
 }
 
 TEST_F(HostProcessTest, TwoHostsAppendToOneLogFile) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "install_tool.h"
+#include "paths.h"
 #include "shell.h"
 #include "support/host_process.h"
 #include "support/windows_command_line.h"

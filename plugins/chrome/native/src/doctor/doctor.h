@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "enum_table.h"
 #include "file_server_policy.h"
 
 #include "finding_codes.h"
@@ -19,7 +20,7 @@ struct BrowserReport {
   Browser browser = Browser::chrome;
   // What doctor makes of the browser; the reports call it its status.
   enum class Verdict { ok, broken, notRegistered } verdict = Verdict::notRegistered;
-  static constexpr std::size_t verdictCount = static_cast<std::size_t>(Verdict::notRegistered) + 1;
+  static constexpr std::size_t verdictCount = enumCount<Verdict>;
   std::optional<std::string> manifest;  // the manifest that wins
   std::vector<Finding> findings;
   std::vector<std::string> notes;  // what was looked at, where the log goes

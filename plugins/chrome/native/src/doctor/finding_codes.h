@@ -47,7 +47,7 @@ enum class Code {
   fileServerPolicyUnreadable
 };
 // How many there are: one past the last enumerator.
-inline constexpr std::size_t codeCount = static_cast<std::size_t>(Code::fileServerPolicyUnreadable) + 1;
+inline constexpr std::size_t codeCount = enumCount<Code>;
 
 struct CodeInfo {
   Code code;

@@ -6,7 +6,7 @@
 
 #include "doctor_system.h"
 #include "json_text.h"
-#include "platform.h"
+#include "file_system.h"
 
 namespace docbridge::doctor {
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "platform.h"
+#include "paths.h"
 #include "support/scratch_dir.h"
 #include "utf8_path.h"
 

@@ -3,7 +3,7 @@
 #include "doctor.h"
 #include "link_plan.h"
 #include "log_text.h"
-#include "platform.h"
+#include "logger.h"
 
 namespace docbridge::doctor {
 namespace {
@@ -62,6 +62,10 @@ std::vector<RefusedLink> refusedLinksIn(std::string_view logText, std::size_t li
     if (end == std::string_view::npos) end = logText.size();
     const std::string_view line = logText.substr(start, end - start);
     start = end + 1;
+    // A line without a stamp continues the entry before it ("Terminating...",
+    // the empty line after a failed folder): neither a refusal nor the entry
+    // that tells two refusals apart.
+    if (logEntryHeadLength(line) == 0) continue;
     if (const std::size_t at = line.find(refused); at != std::string_view::npos) {
       const std::string_view reason = line.substr(at + refused.size());
       std::string_view when = line.substr(0, at);

@@ -9,15 +9,20 @@ namespace docbridge::doctor {
 namespace {
 
 // Lines as the host writes them, a link refused for each kind of reason
-// among the rest, and lines as earlier hosts wrote them ([45], [50]).
+// among the rest, entries that span lines, and lines as earlier hosts wrote
+// them ([45], [50]).
 const std::string hostLog =
     "[41]2026/12/14 09:00:01 Received test message\n"
     "[41]2026/12/14 09:00:02 Received open-ms-link message\n"
     "[41]2026/12/14 09:00:02 Failed to validate url: URL must not contain GET parameters\n"
+    "[41]2026/12/14 09:00:02 Failed to send message: failed to flush writer: The pipe has been ended.\n"
+    "Terminating...\n"
     "[42]2026/12/14 09:01:00 Received open-ms-link message\n"
     "[42]2026/12/14 09:01:00 Failed to validate url: received invalid protocol: https\n"
     "[42]2026/12/14 09:01:01 Failed to validate url: received invalid protocol arguments: ms-word:ofe|U|file:/[...]\n"
     "[43]2026/12/14 09:02:00 Failed to validate url: file host is not allowed by policy: attacker.example\n"
+    "[44]2026/12/14 09:03:00 Failed to create sub-folder in %APPDATA%, attempting to write to file instead: x\n"
+    "\n"
     "[44]2026/12/14 09:03:00 Cannot read the file host policy, only local files are allowed: value 2 is not a REG_SZ string\n"
     "[44]2026/12/14 09:03:00 Failed to validate url: file host is not allowed by policy: files.corp.example\n"
     "[45]2026/12/14 09:04:00 Failed to validate url: file path is not allowed by policy: a segment is \"..\"\n"

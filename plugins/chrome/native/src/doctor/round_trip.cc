@@ -8,6 +8,7 @@
 #include "framing.h"
 #include "message.h"
 #include "subprocess.h"
+#include "this_process.h"
 #include "utf8_path.h"
 #include "waits.h"
 

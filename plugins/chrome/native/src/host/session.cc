@@ -2,13 +2,13 @@
 
 #include "framing.h"
 #include "log_text.h"
-#include "platform.h"
+#include "this_process.h"
 
 namespace docbridge {
 
 void Send(Session& session, const Message& msg) {
   if (auto sent = Send(msg, session.writer); !sent) {
-    session.logger.log("Failed to send message: " + loggedValue(sent.error().text()) + "; terminating");
+    session.logger.log("Failed to send message: " + loggedValue(sent.error().text()) + "\nTerminating...\n");
     platform::exitProcess(1);
   }
 }

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "platform.h"
+#include "paths.h"
 #include "refusal.h"
 #include "utf8_path.h"
 

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "ascii.h"
-#include "platform.h"
+#include "this_process.h"
 #include "refusal.h"
 #include "support/scratch_dir.h"
 

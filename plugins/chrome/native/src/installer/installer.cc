@@ -5,7 +5,8 @@
 
 #include "enum_table.h"
 #include "install_location.h"
-#include "platform.h"
+#include "file_system.h"
+#include "paths.h"
 #include "refusal.h"
 #include "utf8_path.h"
 

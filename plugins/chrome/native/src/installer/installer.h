@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "enum_table.h"
 #include "errors.h"
 #include "host_manifest.h"
 
@@ -16,7 +17,7 @@ namespace docbridge {
 
 enum class Browser { chrome, chromium, edge, firefox, chromeBeta, chromeDev, brave, vivaldi, opera, librewolf };
 // How many there are: one past the last enumerator.
-inline constexpr std::size_t browserCount = static_cast<std::size_t>(Browser::librewolf) + 1;
+inline constexpr std::size_t browserCount = enumCount<Browser>;
 
 // Where a browser looks for host manifests: the one table the installer
 // writes by and the diagnosis reads by. Empty texts: no place confirmed.

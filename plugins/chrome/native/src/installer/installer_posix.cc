@@ -1,6 +1,8 @@
 // Linux: browsers find host manifests in folders of their own.
 #include "installer.h"
-#include "platform.h"
+#include "file_system.h"
+#include "paths.h"
+#include "this_process.h"
 
 namespace docbridge {
 namespace installer_platform {

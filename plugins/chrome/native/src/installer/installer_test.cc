@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform.h"
+#include "this_process.h"
 #include "refusal.h"
 #include "support/scratch_dir.h"
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform.h"
+#include "paths.h"
 #include "registry.h"
 #include "utf8_path.h"
 

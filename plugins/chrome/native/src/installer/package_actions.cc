@@ -2,7 +2,7 @@
 
 #include "host_manifest.h"
 #include "installer.h"
-#include "platform.h"
+#include "paths.h"
 #include "registry.h"
 
 namespace docbridge {

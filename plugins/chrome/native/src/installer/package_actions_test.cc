@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host_manifest.h"
-#include "platform.h"
+#include "paths.h"
 #include "support/scratch_dir.h"
 #include "utf8_path.h"
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "enum_table.h"
 #include "errors.h"
 
 namespace docbridge {
@@ -21,7 +22,7 @@ enum class Refusal {
   machineWideHostExposed,  // a host for every user in a folder that ordinary users could change
 };
 // How many there are: one past the last enumerator.
-inline constexpr std::size_t refusalCount = static_cast<std::size_t>(Refusal::machineWideHostExposed) + 1;
+inline constexpr std::size_t refusalCount = enumCount<Refusal>;
 
 // An error with `text` that carries `why` (the text stays as given).
 Error refusalError(Refusal why, std::string text);

@@ -1,5 +1,5 @@
 // The system's handle to an open file, pipe or process, as a plain number:
-// what platform.h hands around and what win32.h turns back into a HANDLE.
+// what the platform headers hand around and what win32.h turns back into a HANDLE.
 #pragma once
 
 #include <cstdint>

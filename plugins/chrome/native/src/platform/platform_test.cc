@@ -1,4 +1,6 @@
-#include "platform.h"
+#include "file_system.h"
+#include "open_file.h"
+#include "paths.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "paths.h"
 #include "utf8_path.h"
 
 namespace docbridge::platform {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "errors.h"
-#include "platform.h"
+#include "file.h"
 
 namespace docbridge::platform {
 

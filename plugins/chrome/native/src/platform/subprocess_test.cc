@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "open_file.h"
+#include "paths.h"
 #include "support/fake_powershell_record.h"
 #include "support/process_census.h"
 #include "support/scratch_dir.h"

@@ -26,6 +26,10 @@ Result<std::wstring> toWide(std::string_view utf8, const std::string& what);
 Result<std::string> fromWide(std::wstring_view wide);
 // FormatMessageW's text for a Win32 error code, without the trailing CR/LF.
 std::string windowsErrorText(unsigned long code);
+// "<op> <path>: <windowsErrorText(err)>".
+inline Error pathError(const char* op, const std::string& path, DWORD err) {
+  return Error::make(std::string(op) + " " + path + ": " + windowsErrorText(err));
+}
 // Empty optional when the variable is unset.
 std::optional<std::wstring> wideEnvironmentVariable(const wchar_t* name);
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "errors.h"
-#include "platform.h"
+#include "file.h"
 
 namespace docbridge {
 

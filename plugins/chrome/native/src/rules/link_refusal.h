@@ -45,7 +45,7 @@ enum class LinkRefusal {
   windowsPathSegment,
 };
 // How many there are: one past the last enumerator.
-inline constexpr std::size_t linkRefusalCount = static_cast<std::size_t>(LinkRefusal::windowsPathSegment) + 1;
+inline constexpr std::size_t linkRefusalCount = enumCount<LinkRefusal>;
 
 struct LinkRefusalInfo {
   LinkRefusal code;

@@ -13,7 +13,7 @@ namespace docbridge {
 // Decided by link validation from the file extension.
 enum class OfficeApplication { word, excel, powerpoint };
 // How many there are: one past the last enumerator.
-inline constexpr std::size_t officeApplicationCount = static_cast<std::size_t>(OfficeApplication::powerpoint) + 1;
+inline constexpr std::size_t officeApplicationCount = enumCount<OfficeApplication>;
 
 struct OfficeExecutable {
   OfficeApplication application;

@@ -7,6 +7,7 @@
 #include "launch_command.h"
 #include "log_text.h"
 #include "program_lookup.h"
+#include "this_process.h"
 #include "writable_file.h"
 
 namespace docbridge {

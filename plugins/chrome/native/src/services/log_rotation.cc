@@ -1,5 +1,7 @@
 #include "log_rotation.h"
 
+#include "this_process.h"
+
 namespace docbridge {
 namespace {
 

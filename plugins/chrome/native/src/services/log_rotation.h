@@ -13,7 +13,10 @@
 
 #include "byte_stream.h"
 #include "errors.h"
-#include "platform.h"
+#include "file.h"
+#include "file_lock.h"
+#include "file_system.h"
+#include "open_file.h"
 
 namespace docbridge {
 

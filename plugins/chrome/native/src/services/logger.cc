@@ -3,6 +3,11 @@
 #include <cstdio>
 
 namespace docbridge {
+namespace {
+
+constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
 
 std::string formatLogLine(std::string_view prefix, const platform::LocalTime& when, std::string_view message) {
   char stamp[32];
@@ -13,6 +18,22 @@ std::string formatLogLine(std::string_view prefix, const platform::LocalTime& wh
   line.append(prefix).append(stamp).append(message);
   if (!line.ends_with('\n')) line.push_back('\n');
   return line;
+}
+
+std::size_t logEntryHeadLength(std::string_view line) {
+  if (!line.starts_with('[')) return 0;
+  const std::size_t close = line.find(']');
+  if (close == std::string_view::npos || close == 1) return 0;
+  for (char c : line.substr(1, close - 1)) {
+    if (!isDigit(c)) return 0;
+  }
+  constexpr std::string_view shape = "0000/00/00 00:00:00 ";
+  const std::string_view stamp = line.substr(close + 1, shape.size());
+  if (stamp.size() != shape.size()) return 0;
+  for (std::size_t i = 0; i < shape.size(); ++i) {
+    if (shape[i] == '0' ? !isDigit(stamp[i]) : stamp[i] != shape[i]) return 0;
+  }
+  return close + 1 + shape.size();
 }
 
 void Logger::attachFile(std::unique_ptr<ByteSink> file) {

@@ -1,7 +1,10 @@
-// The diagnostic log: one line per call, "[pid]YYYY/MM/DD HH:MM:SS message",
+// The diagnostic log: one entry per call, "[pid]YYYY/MM/DD HH:MM:SS message",
 // to standard error and, once attached, to the log file as well. A message
-// holds no line feed but an optional last one: what it quotes from outside
-// goes through log_text.h's loggedValue, which escapes line feeds.
+// of our own may span lines ("...: %v\nTerminating...\n"): only its first
+// line carries the stamp, and a reader takes a line without one as the
+// continuation of the line before. What a message quotes from outside goes
+// through log_text.h's loggedValue, which escapes line feeds, so no text
+// from outside can begin a line.
 #pragma once
 
 #include <initializer_list>
@@ -11,13 +14,17 @@
 #include <string_view>
 
 #include "byte_stream.h"
-#include "platform.h"
+#include "local_time.h"
 
 namespace docbridge {
 
 // The whole line, ending in exactly one line feed unless the message
 // already ends in one.
 std::string formatLogLine(std::string_view prefix, const platform::LocalTime& when, std::string_view message);
+
+// The length of the head "[pid]YYYY/MM/DD HH:MM:SS " that begins an entry;
+// 0 for a line without one, which continues the entry before it.
+std::size_t logEntryHeadLength(std::string_view line);
 
 class Logger {
  public:

@@ -25,6 +25,26 @@ TEST(LogLineTest, Format) {
   for (const auto& [when, message, line] : cases) EXPECT_EQ(formatLogLine("[5120]", when, message), line);
 }
 
+// Only the first line of an entry is stamped; a reader takes every other
+// line as the continuation of the one before.
+TEST(LogLineTest, OnlyAStampedLineBeginsAnEntry) {
+  const std::vector<std::pair<std::string, std::size_t>> cases = {
+      {"[5120]2020/03/05 14:07:09 Received test message", 26},
+      {"[1]2021/12/31 00:00:00 ", 23},
+      {"Terminating...", 0},
+      {"Logging will only be done to stderr", 0},
+      {"", 0},
+      {"[]2020/03/05 14:07:09 no process id", 0},
+      {"[51x]2020/03/05 14:07:09 not a number", 0},
+      {"[5120]2020-03-05 14:07:09 another date", 0},
+      {"[5120]2020/03/05 14:07:09", 0},
+      {"[5120]2020/03/05 14.07.09 another time", 0},
+      {" [5120]2020/03/05 14:07:09 indented", 0},
+  };
+  for (const auto& [line, head] : cases) EXPECT_EQ(logEntryHeadLength(line), head) << line;
+  EXPECT_EQ(logEntryHeadLength(formatLogLine("[5120]", {2020, 3, 5, 14, 7, 9}, "x")), 26U);
+}
+
 TEST(LoggerTest, PlainJoinsBySpacesAndEndsTheLine) {
   StringSink err;
   Logger logger(err, "[7]", fixedTime);

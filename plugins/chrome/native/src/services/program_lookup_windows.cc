@@ -1,5 +1,5 @@
 // The lookups bound to the real registry and system folder.
-#include "platform.h"
+#include "file_system.h"
 #include "program_lookup.h"
 
 namespace docbridge {

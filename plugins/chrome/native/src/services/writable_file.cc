@@ -2,6 +2,8 @@
 
 #include "log_rotation.h"
 #include "log_text.h"
+#include "paths.h"
+#include "this_process.h"
 
 namespace docbridge {
 
@@ -58,7 +60,7 @@ Result<PlacedFile> placeWritableFile(Logger& logger, const std::string& filename
       // One fixed text: it says %APPDATA% also when `home` came from
       // USERPROFILE.
       logger.log("Failed to create sub-folder in %APPDATA%, attempting to write to file instead: " +
-                 loggedValue(made.error().text()));
+                 loggedValue(made.error().text()) + "\n\n");
     }
   }
 
@@ -81,7 +83,7 @@ void attachLogFile(Logger& logger) {
   auto placed = placeWritableFile(logger, std::string(logFileName), flags);
   if (!placed) {
     logger.log("Failed to open log file: " + loggedValue(placed.error().text()) +
-               "; logging will only be done to stderr");
+               "\nLogging will only be done to stderr\n");
     return;
   }
   platform::File file = rotateLargeLog(std::move(placed->file), placed->path, flags);

@@ -8,7 +8,9 @@
 
 #include "errors.h"
 #include "logger.h"
-#include "platform.h"
+#include "file.h"
+#include "file_system.h"
+#include "open_file.h"
 
 namespace docbridge {
 

@@ -120,7 +120,7 @@ TEST_F(WritableFileTest, FolderProbeOrMakeThatFailsFallsBackToAppData) {
       {"probe fails", probeFails, ""},
       {"make fails", makeFails,
        fixedStamp + "Failed to create sub-folder in %APPDATA%, attempting to write to file instead: "
-                    "mkdir: access denied\n"},
+                    "mkdir: access denied\n\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -197,7 +197,9 @@ TEST_F(WritableFileTest, ZelvoraFolderThatCannotBeMadeFallsBackToAppData) {
   EXPECT_TRUE(err_.data.starts_with(
       fixedStamp + "Failed to create sub-folder in %APPDATA%, attempting to write to file instead: "))
       << err_.data;
-  EXPECT_EQ(err_.data.find('\n'), err_.data.size() - 1) << err_.data;
+  // The error's text, then an empty line.
+  EXPECT_EQ(err_.data.find('\n'), err_.data.size() - 2) << err_.data;
+  EXPECT_TRUE(err_.data.ends_with("\n\n")) << err_.data;
 }
 
 // The log and the command log quote the links a user opened: other users of
@@ -319,7 +321,7 @@ TEST_F(WritableFileTest, LogFileThatCannotBeOpenedLeavesStandardErrorOnly) {
   logger_.log("still logged");
   const std::string prefix = fixedStamp;
   EXPECT_TRUE(err_.data.starts_with(prefix + "Failed to open log file: failed to open logging file: ")) << err_.data;
-  EXPECT_TRUE(err_.data.ends_with("; logging will only be done to stderr\n" + prefix + "still logged\n"))
+  EXPECT_TRUE(err_.data.ends_with("\nLogging will only be done to stderr\n" + prefix + "still logged\n"))
       << err_.data;
 }
 

@@ -39,7 +39,7 @@
 #include "ascii.h"
 #include "framing.h"
 #include "message.h"
-#include "platform.h"
+#include "file.h"
 #include "subprocess.h"
 #include "win32.h"
 

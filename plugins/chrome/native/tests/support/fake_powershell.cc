@@ -34,7 +34,7 @@
 #include <unistd.h>
 #endif
 
-#include "platform.h"
+#include "this_process.h"
 #include "utf8_path.h"
 
 namespace {

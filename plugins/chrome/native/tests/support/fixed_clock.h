@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform.h"
+#include "local_time.h"
 
 namespace docbridge::test_support {
 

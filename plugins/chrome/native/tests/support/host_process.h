@@ -4,12 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "framing.h"
+#include "logger.h"
 #include "message.h"
 #include "subprocess.h"
 #include "support/scratch_dir.h"
@@ -18,11 +25,60 @@ namespace docbridge::test_support {
 
 inline std::string frameOf(const Message& msg) { return frame(encodeMessage(msg)); }
 
-inline std::string drain(platform::File file) {
+// Everything up to the end of input; `heardFrom` is set at the first byte.
+inline std::string drainNoting(platform::File file, std::atomic<bool>& heardFrom) {
   std::string data;
-  (void)platform::readToEnd(file.handle(), data);
-  return data;
+  char buffer[4096];
+  for (;;) {
+    auto got = platform::readSome(file.handle(), buffer);
+    if (!got || *got == 0) return data;
+    heardFrom = true;
+    data.append(buffer, *got);
+  }
 }
+
+inline std::string drain(platform::File file) {
+  std::atomic<bool> heardFrom = false;
+  return drainNoting(std::move(file), heardFrom);
+}
+
+// Under Wine 8 on a loaded machine a started program now and then does not
+// start for minutes. One that has neither ended nor written a byte by
+// startLimit has not started: the test says so on a line of its own that
+// begins with stalledStartMark, which scripts/test looks for to run that
+// test, and only that test, once more. Any other failure is the test's.
+inline constexpr std::chrono::seconds startLimit{60};
+inline constexpr std::string_view stalledStartMark = "[ STALLED  ] ";
+
+// Watches one started program from its start until destroyed.
+class StartWatch {
+ public:
+  StartWatch(std::string program, const std::atomic<bool>& heardFrom)
+      : thread_([this, program = std::move(program), &heardFrom] {
+          std::unique_lock lock(mutex_);
+          if (ended_.wait_for(lock, startLimit, [this] { return done_; }) || heardFrom) return;
+          std::printf("%s%s did not start within %lld s\n", stalledStartMark.data(), program.c_str(),
+                      static_cast<long long>(startLimit.count()));
+          std::fflush(stdout);
+        }) {}
+  StartWatch(const StartWatch&) = delete;
+  StartWatch& operator=(const StartWatch&) = delete;
+  ~StartWatch() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    ended_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
 
 struct HostRun {
   std::string output;  // raw bytes the host wrote to standard output
@@ -63,10 +119,12 @@ inline HostRun runProgram(const std::string& program, const std::vector<std::str
   if (options.outputClosed) out->read.close();
 
   std::string output, errors;
+  std::atomic<bool> heardFrom = false;
+  StartWatch watch(program, heardFrom);
   std::thread outReader([&] {
-    if (out->read.isOpen()) output = drain(std::move(out->read));
+    if (out->read.isOpen()) output = drainNoting(std::move(out->read), heardFrom);
   });
-  std::thread errReader([&] { errors = drain(std::move(err->read)); });
+  std::thread errReader([&] { errors = drainNoting(std::move(err->read), heardFrom); });
   // The host may end before it read everything (a closed output); a failed
   // write here is then expected.
   (void)platform::writeAll(in->write.handle(), input);
@@ -108,8 +166,9 @@ inline std::vector<std::string> framesIn(const std::string& output) {
   return bodies;
 }
 
-// Log lines without their "[pid]date time " head; each line's pid and time
-// stamp checked, so a message of more than one line fails the test.
+// The log's entries without their "[pid]date time " head, each entry's pid
+// checked. A line without a stamp continues the entry before it (the
+// logger's messages that span lines) and is joined to it by a line feed.
 inline std::vector<std::string> logMessages(const std::string& log, std::uint32_t processId) {
   std::vector<std::string> messages;
   const std::string prefix = "[" + std::to_string(processId) + "]";
@@ -119,12 +178,15 @@ inline std::vector<std::string> logMessages(const std::string& log, std::uint32_
     if (end == std::string::npos) end = log.size();
     std::string line = log.substr(pos, end - pos);
     pos = end + 1;
-    // "[pid]" then "YYYY/MM/DD HH:MM:SS " (20 bytes).
+    const std::size_t head = logEntryHeadLength(line);
+    if (head == 0) {
+      EXPECT_FALSE(messages.empty()) << "a first line without a stamp: " << line;
+      if (messages.empty()) messages.emplace_back();
+      messages.back().append("\n").append(line);
+      continue;
+    }
     EXPECT_TRUE(line.starts_with(prefix)) << line;
-    bool stamped = line.starts_with(prefix) && line.size() >= prefix.size() + 20 && line[prefix.size() + 4] == '/' &&
-                   line[prefix.size() + 13] == ':';
-    EXPECT_TRUE(stamped) << line;
-    messages.push_back(stamped ? line.substr(prefix.size() + 20) : line);
+    messages.push_back(line.substr(head));
   }
   return messages;
 }

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform.h"
+#include "this_process.h"
 #include "subprocess.h"
 
 int main(int argc, char** argv) {

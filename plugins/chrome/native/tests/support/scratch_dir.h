@@ -16,7 +16,7 @@
 #include <windows.h>
 #endif
 
-#include "platform.h"
+#include "this_process.h"
 #include "utf8_path.h"
 
 namespace docbridge::test_support {

@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform.h"
+#include "file_system.h"
 #include "subprocess.h"
 #include "support/scratch_dir.h"
 #include "utf8_path.h"

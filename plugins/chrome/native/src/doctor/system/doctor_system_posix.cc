@@ -1,6 +1,7 @@
 // Linux: each browser reads its per-user folder, then its system folder.
 #include "doctor_system.h"
-#include "platform.h"
+#include "file_system.h"
+#include "paths.h"
 
 namespace docbridge::doctor {
 namespace {

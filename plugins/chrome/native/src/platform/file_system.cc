@@ -1,41 +1,12 @@
-// The part of platform.h that every system shares, built on the rest of it.
+#include "file_system.h"
+
 #include <utility>
 #include <vector>
 
-#include "platform.h"
+#include "this_process.h"
 #include "utf8_path.h"
 
 namespace docbridge::platform {
-
-std::string joinPath(std::string_view base, std::string_view name) {
-  std::string joined;
-  joined.reserve(base.size() + 1 + name.size());
-  std::size_t i = 0;
-  if (leadingSeparatorPairNamesShare && base.size() >= 2 && isPathSeparator(base[0]) && isPathSeparator(base[1])) {
-    joined.append(2, pathSeparator);
-    i = 2;
-  }
-  for (; i < base.size(); ++i) {
-    char c = base[i];
-    if (isPathSeparator(c)) {
-      if (joined.empty() || !isPathSeparator(joined.back())) joined.push_back(pathSeparator);
-    } else {
-      joined.push_back(c);
-    }
-  }
-  if (!joined.empty() && !isPathSeparator(joined.back())) joined.push_back(pathSeparator);
-  joined.append(name);
-  return joined;
-}
-
-Status readToEnd(NativeHandle handle, std::string& text) {
-  char buffer[4096];
-  for (;;) {
-    const std::size_t n = TRY(readSome(handle, buffer));
-    if (n == 0) return {};
-    text.append(buffer, n);
-  }
-}
 
 Result<std::optional<std::string>> readFile(const std::string& path) {
   auto file = openFile(path, OpenFlags::regularOnly);
