@@ -133,9 +133,13 @@ const pathLimit = 32767;
 // What the helper's answer to plan-link (plan-folder, plan-show) says, or null when it gave none this
 // extension can read: a helper older than plan-link does not answer it at
 // all. Members added later are ignored.
-//   { verdict: "open", application } | { verdict: "open", path } | { verdict: "refused", code }
+//   { verdict: "open", application?, path? } | { verdict: "refused", code }
+// (an Office link's plan names its application, a folder's or a file's
+// its path, and a helper that reads every link one way names the Windows
+// path of an Office document too: what Copy path copies, never a path the
+// extension made of the page's text)
 // and, as the helper gave them: policy (a file-server policy is in force),
-// server (the server the link names, exactly as written), intranet and
+// server (the server the link names, in the helper's spelling), intranet and
 // needsConsent.
 export function linkPlanOf(result) {
   const reply = result?.reply;
@@ -148,10 +152,11 @@ export function linkPlanOf(result) {
   }
   if (!plan || typeof plan !== "object" || Array.isArray(plan)) return null;
   let read = null;
-  if (plan.verdict === "open" && applications.has(plan.application)) read = { verdict: "open", application: plan.application };
-  // A folder's or a file's plan names the Windows path the shell is given.
-  if (plan.verdict === "open" && typeof plan.path === "string" && plan.path && plan.path.length <= pathLimit) {
-    read = { verdict: "open", path: plan.path };
+  const path = typeof plan.path === "string" && plan.path && plan.path.length <= pathLimit ? plan.path : null;
+  if (plan.verdict === "open" && (applications.has(plan.application) || path !== null)) {
+    read = { verdict: "open" };
+    if (applications.has(plan.application)) read.application = plan.application;
+    if (path !== null) read.path = path;
   }
   if (plan.verdict === "refused" && typeof plan.code === "string" && plan.code.length <= 64 && codeWord.test(plan.code)) {
     read = { verdict: "refused", code: plan.code };

@@ -161,6 +161,14 @@ const plans = [
   [planOf(JSON.stringify({ verdict: "open", path: "\\\\fs01\\share\\Projects\\", policy: false, server: "fs01", intranet: true, needsConsent: false })),
     { verdict: "open", path: "\\\\fs01\\share\\Projects\\", policy: false, server: "fs01", intranet: true, needsConsent: false }],
   [planOf('{"verdict":"open","path":"C:\\\\Docs\\\\a.pdf","policy":false}'), { verdict: "open", path: "C:\\Docs\\a.pdf", policy: false }],
+  // An Office document's plan names its Windows path too; one that names none, or none
+  // that can be used, is still its plan, without a path.
+  [planOf(JSON.stringify({ verdict: "open", application: "word", path: "\\\\fs01\\share\\Q3.docx", policy: false, server: "fs01" })),
+    { verdict: "open", application: "word", path: "\\\\fs01\\share\\Q3.docx", policy: false, server: "fs01" }],
+  [planOf('{"verdict":"open","application":"excel","path":7}'), { verdict: "open", application: "excel" }],
+  [planOf('{"verdict":"open","application":"excel","path":""}'), { verdict: "open", application: "excel" }],
+  [planOf(JSON.stringify({ verdict: "refused", code: "path-control-character", path: "\\\\fs01\\share\\a\r\n.docx" })),
+    { verdict: "refused", code: "path-control-character" }],
   [planOf('{"verdict":"open","path":""}'), null],
   [planOf('{"verdict":"open","path":7}'), null],
   [planOf(JSON.stringify({ verdict: "open", path: "C:\\" + "a".repeat(32767) })), null],
