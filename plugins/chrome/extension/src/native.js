@@ -1,25 +1,16 @@
-// The roads to the desktop helper. test goes with one
-// runtime.sendNativeMessage, so no helper stays running after it answered
-// (https://developer.chrome.com/docs/extensions/develop/concepts/native-messaging,
-// https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/API/runtime/sendNativeMessage).
-// A link goes over a port (runtime.connectNative): plan-link first, and
-// open-ms-link on the same port once the plan allows it, so one helper
-// starts per click. A helper that does not know a type ignores it and waits
-// for the next message, so sendNativeMessage would wait for ever on a type
-// an older helper does not know, and keep it running.
+// The roads to the desktop helper, each over a port (runtime.connectNative,
+// https://developer.chrome.com/docs/extensions/develop/concepts/native-messaging,
+// https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/API/runtime/connectNative)
+// that is closed once answered, so no helper stays running: a link's
+// plan-link first, and open-ms-link on the same port once the plan allows
+// it, so one helper starts per click; the pages' check, plan-link and test.
+// A helper that does not know a type ignores it and waits for the next
+// message, so runtime.sendNativeMessage would wait for ever on a type an
+// older helper does not know, and keep it running.
 import { api } from "./api.js";
 
 // The name the installer registers the helper under.
 export const nativeHostName = "com.zelvora.docbridge";
-
-// { reply } or { error: the browser's text }.
-export async function askHelper(message) {
-  try {
-    return { reply: await api.runtime.sendNativeMessage(nativeHostName, message) };
-  } catch (error) {
-    return { error: String(error?.message ?? error) };
-  }
-}
 
 // The helper's types for each kind of request: the one that asks its plan,
 // and the one that acts. An older helper ignores the plan types it does
@@ -170,6 +161,25 @@ export function linkPlanOf(result) {
     if (plan[member] !== undefined) read[member] = plan[member];
   }
   return read;
+}
+
+// The popup's and the options page's check of the helper, on a conversation
+// of `talk` (talkToHelper): plan-link for an empty link (nothing to open)
+// and test, as for a link. Gives test's answer as feedback.js reads it
+// ({ reply }, { noAnswer }, { error }), with outdatedHelper: true where the
+// helper answered test first: one from before plan-link, for which the
+// extension asks about every file server (servers.js linkDecision).
+export async function checkHelperOn(talk) {
+  const conversation = talk();
+  conversation.send(planMessage(""));
+  conversation.send(testMessage());
+  const first = await conversation.next(answerLimitMs);
+  const answer = firstAnswerOf(first);
+  let result = first;
+  if ("plan" in answer) result = await conversation.next(answerLimitMs);
+  else if (answer.olderHelper) result = { ...first, outdatedHelper: true };
+  conversation.close();
+  return result;
 }
 
 // What the first answer on a port that carried plan-link and then test

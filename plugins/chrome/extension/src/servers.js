@@ -113,9 +113,23 @@ function serverDecision(server, allowUserServers, agreed) {
 
 // Characters that could make a name look like another on screen: controls,
 // format characters (bidirectional overrides), separators, private use and
-// unassigned code points; shown as \u{…} instead.
+// unassigned code points; shown as \u{…} instead. A file's name keeps its
+// plain spaces.
 const hidden = /[\p{C}\p{Z}]/gu;
-const visible = (text) => text.replace(hidden, (c) => `\\u{${c.codePointAt(0).toString(16).toUpperCase()}}`);
+const hiddenInFileName = /(?! )[\p{C}\p{Z}]/gu;
+const escaped = (c) => `\\u{${c.codePointAt(0).toString(16).toUpperCase()}}`;
+const visible = (text) => text.replace(hidden, escaped);
+
+// A file's name as the question window shows it: escaped as a server's name
+// is, and a long one shortened in the middle to `limit` characters, its
+// start and its end (the file's extension) kept.
+export function shownFileName(name, limit = 80) {
+  const shown = (text) => text.replace(hiddenInFileName, escaped);
+  const characters = Array.from(name);
+  if (characters.length <= limit) return shown(name);
+  const tail = Math.floor((limit - 1) / 3);
+  return `${shown(characters.slice(0, limit - 1 - tail).join(""))}…${shown(characters.slice(-tail).join(""))}`;
+}
 
 // The name of a server as the user reads it: in Unicode, and as the
 // network reads it (punycode, and an IPv4 address in its usual form, by the
