@@ -5,19 +5,19 @@
 // PowerShell itself gets that text as one argument of the command line it is
 // started with. The same round trip is checked for the raw input used as a
 // file URL, so the quoting sees every byte sequence, not only those that pass
-// validation; and, once, for every URL of the tests' hostile list. The path
-// rule of the file-server policy reads every validated file URL too: it
-// accepts, or refuses with a reason and a code of its own; and a path it
-// accepts keeps no dot segment however its escapes are decoded. Every
-// refusal of validation carries a code, and its text begins with the code's.
-// An Office link's extension counts in any letter case: the link in lower
-// case is the same link. The raw input is also planned as a folder to open
-// and a file to show, with and without a policy, and turned into a Windows
-// path: a path is made only of the plain forms and never leaves the server
-// the URL names (no "." or ".." segment, no empty one but the last, no "/"),
-// holds no control character nor a character Windows keeps out of names, and
-// is UTF-8; a plan that shows one gives the shell exactly that path, and
-// under a policy only for a listed server.
+// validation; and, once, for every URL of the tests' hostile list. Every
+// refusal carries a code, and its text begins with the code's. An Office
+// link's extension counts in any letter case: the link in lower case is the
+// same link. The raw input is also planned as an Office link, a folder to
+// open and a file to show, with and without a policy. For every link the
+// host accepts, its one reading of the file URL is the path an independent
+// model of Windows' conversion derives (tests/support/windows_url_model.h),
+// so the server every decision was made on is the server Windows signs in
+// to; that path never climbs (no "." or ".." segment however often its
+// escapes are decoded, no empty one but the last, no "/"), holds no control
+// character nor a character Windows keeps out of names, and is UTF-8; a plan
+// that shows one gives the shell exactly that path, and under a policy only
+// for a listed server.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,7 +26,7 @@
 
 #include "ascii.h"
 #include "file_server_policy.h"
-#include "file_url_path.h"
+#include "file_location.h"
 #include "fuzz_check.h"
 #include "launch_command.h"
 #include "link_plan.h"
@@ -35,6 +35,7 @@
 #include "utf8.h"
 #include "support/command_oracle.h"
 #include "support/hostile_urls.h"
+#include "support/windows_url_model.h"
 #include "windows_command_line.h"
 
 namespace {
@@ -78,17 +79,6 @@ bool hasDotSegmentAfterDecoding(std::string_view fileUrl) {
   return false;
 }
 
-void checkPathRule(std::string_view fileUrl) {
-  const docbridge::Status path = docbridge::checkFileUrlPath(fileUrl);
-  if (path) {
-    FUZZ_CHECK(!hasDotSegmentAfterDecoding(fileUrl));
-  } else {
-    FUZZ_CHECK(path.error().text().starts_with("file path is not allowed by policy: "));
-    const auto code = docbridge::linkRefusalOf(path.error());
-    FUZZ_CHECK(code && docbridge::linkRefusalWord(*code).starts_with("path-"));
-  }
-}
-
 // Every refusal carries a code, and its text begins with the code's.
 void checkRefusal(const docbridge::Error& error) {
   const auto code = docbridge::linkRefusalOf(error);
@@ -96,26 +86,33 @@ void checkRefusal(const docbridge::Error& error) {
   FUZZ_CHECK(error.text().starts_with(docbridge::linkRefusals[static_cast<std::size_t>(*code)].text));
 }
 
-void checkWindowsPath(std::string_view fileUrl) {
-  using docbridge::LinkRefusal;
-  const auto path = docbridge::windowsPathOfFileUrl(fileUrl);
-  if (!path) {
-    checkRefusal(path.error());
-    const auto code = docbridge::linkRefusalOf(path.error());
-    FUZZ_CHECK(code == LinkRefusal::noWindowsPath || code == LinkRefusal::windowsPathUndecodable ||
-               code == LinkRefusal::windowsPathCharacter || code == LinkRefusal::windowsPathSegment);
+// The one reading of a file URL: a refusal with a code, or a path Windows
+// reads the same way, on the server the reading names.
+void checkReading(std::string_view fileUrl) {
+  const auto location = docbridge::readFileUrl(fileUrl);
+  if (!location) {
+    checkRefusal(location.error());
     return;
   }
+  const std::string& path = location->windowsPath;
   FUZZ_CHECK(fileUrl.starts_with("file://"));
-  FUZZ_CHECK(docbridge::firstUtf8Fault(*path) == docbridge::Utf8Fault::none);
-  FUZZ_CHECK(!path->contains('/'));
-  // The root: the server the URL names, or a drive.
-  std::string_view rest = *path;
-  if (const auto server = docbridge::fileUrlServer(fileUrl)) {
-    const std::string root = "\\\\" + std::string(*server) + "\\";
-    FUZZ_CHECK(!server->empty() && !server->contains('\\'));
-    FUZZ_CHECK(rest.starts_with(root));
-    rest.remove_prefix(root.size());
+  FUZZ_CHECK(!hasDotSegmentAfterDecoding(fileUrl));
+  FUZZ_CHECK(docbridge::firstUtf8Fault(path) == docbridge::Utf8Fault::none);
+  FUZZ_CHECK(!path.contains('/'));
+
+  const auto modelled = docbridge::test_support::modelledWindowsPath(fileUrl);
+  FUZZ_CHECK(modelled && modelled->path == path);
+  const bool share = location->form == docbridge::FileLocation::Form::share;
+  FUZZ_CHECK(modelled->server.has_value() == share);
+  if (share) {
+    FUZZ_CHECK(docbridge::asciiLowered(*modelled->server) == location->server);
+    FUZZ_CHECK(!location->server.empty() && location->server.find_first_of("\\/%:") == std::string::npos);
+    FUZZ_CHECK(location->hostName == location->server.substr(0, location->server.find('@')));
+  }
+
+  std::string_view rest = path;
+  if (share) {
+    rest.remove_prefix(2 + modelled->server->size() + 1);
     FUZZ_CHECK(!rest.empty() && !rest.starts_with('\\'));  // a share
   } else {
     FUZZ_CHECK(rest.size() >= 3 && docbridge::asciiLower(rest[0]) >= 'a' && docbridge::asciiLower(rest[0]) <= 'z' &&
@@ -123,39 +120,42 @@ void checkWindowsPath(std::string_view fileUrl) {
     rest.remove_prefix(3);
   }
   constexpr std::string_view forbidden = "<>:\"|?*";
-  if (const auto server = docbridge::fileUrlServer(fileUrl)) {
-    for (char c : *server) FUZZ_CHECK(!forbidden.contains(c));
-  }
   for (std::size_t start = 0;;) {
     const std::size_t end = rest.find('\\', start);
     const std::string_view segment = rest.substr(start, end == std::string_view::npos ? end : end - start);
     FUZZ_CHECK(segment != "." && segment != "..");
     FUZZ_CHECK(!segment.empty() || end == std::string_view::npos);
-    for (char c : segment) FUZZ_CHECK(!forbidden.contains(c));
+    for (char c : segment) FUZZ_CHECK(!forbidden.contains(c) && !docbridge::isAsciiControl(c));
     if (end == std::string_view::npos) break;
     start = end + 1;
   }
 }
 
-// A folder's or a file's plan: refused with a code, or the shell given the
-// URL's own path, and under a policy only for a listed server or a drive.
-void checkShellPlans(std::string_view input) {
+// A link's plan of each kind: refused with a code, or acted on at the path
+// and server the one reading gives, and under a policy only for a listed
+// server or a drive.
+void checkPlans(std::string_view input) {
   using docbridge::FileServerPolicy;
+  using docbridge::LinkKind;
   const FileServerPolicy none{};
   const FileServerPolicy listed{FileServerPolicy::State::listed, {"fs01", "files.corp.example"}, ""};
-  for (const docbridge::LinkKind kind : {docbridge::LinkKind::folder, docbridge::LinkKind::showInFolder}) {
+  for (const LinkKind kind : {LinkKind::office, LinkKind::folder, LinkKind::showInFolder}) {
     for (const FileServerPolicy* policy : {&none, &listed}) {
       const docbridge::LinkPlan plan = docbridge::planLink(input, [&] { return *policy; }, kind);
-      FUZZ_CHECK(!plan.open.has_value());
       FUZZ_CHECK(plan.accepted() != plan.refusal.has_value());
-      if (!plan.shell) continue;
-      FUZZ_CHECK(input.ends_with('/') == (kind == docbridge::LinkKind::folder));
-      const auto path = docbridge::windowsPathOfFileUrl(input);
-      FUZZ_CHECK(path && *path == plan.shell->path);
-      if (policy == &listed && plan.server) {
-        FUZZ_CHECK(docbridge::equalsIgnoringAsciiCase(*plan.server, "fs01") ||
-                   docbridge::equalsIgnoringAsciiCase(*plan.server, "files.corp.example"));
+      FUZZ_CHECK(plan.open.has_value() == (plan.accepted() && kind == LinkKind::office));
+      if (!plan.accepted()) continue;
+      const std::string_view fileUrl = plan.open ? std::string_view(plan.open->fileUrl) : input;
+      const auto location = docbridge::readFileUrl(fileUrl);
+      FUZZ_CHECK(location && location->windowsPath == plan.location->windowsPath);
+      const auto modelled = docbridge::test_support::modelledWindowsPath(fileUrl);
+      FUZZ_CHECK(modelled && modelled->path == plan.location->windowsPath);
+      FUZZ_CHECK(plan.server().has_value() == modelled->server.has_value());
+      if (plan.shell) {
+        FUZZ_CHECK(input.ends_with('/') == (kind == LinkKind::folder));
+        FUZZ_CHECK(plan.shell->path == plan.location->windowsPath);
       }
+      if (policy == &listed && plan.server()) FUZZ_CHECK(*plan.server() == "fs01" || *plan.server() == "files.corp.example");
     }
   }
 }
@@ -163,9 +163,8 @@ void checkShellPlans(std::string_view input) {
 bool checkHostileUrls() {
   for (const std::string& url : docbridge::test_support::hostileFileUrls) {
     checkCommandRoundTrip(OfficeApplication::word, url);
-    checkPathRule(url);
-    checkWindowsPath(url);
-    checkShellPlans(url);
+    checkReading(url);
+    checkPlans(url);
   }
   return true;
 }
@@ -184,15 +183,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!link->fileUrl.contains('?') && !link->fileUrl.contains('#'));
     for (char c : link->fileUrl) FUZZ_CHECK(c != '"' && !docbridge::isAsciiControl(c));
     checkCommandRoundTrip(link->officeApplication, link->fileUrl);
-    checkPathRule(link->fileUrl);
+    FUZZ_CHECK(docbridge::readFileUrl(link->fileUrl).has_value());
     const auto lowered = docbridge::validateMsLink(docbridge::asciiLowered(std::string(input)));
     FUZZ_CHECK(lowered && lowered->officeApplication == link->officeApplication);
   } else {
     FUZZ_CHECK(!link.error().text().empty());
     checkRefusal(link.error());
   }
-  checkWindowsPath(input);
-  checkShellPlans(input);
+  checkReading(input);
+  checkPlans(input);
 
   static constexpr OfficeApplication applications[3] = {OfficeApplication::word, OfficeApplication::excel,
                                                         OfficeApplication::powerpoint};

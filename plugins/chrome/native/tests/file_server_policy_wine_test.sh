@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The machine policy on the servers a file link may name, under Wine: the host
 # reads HKLM\Software\Policies\Zelvora\DocBridge\AllowedFileHosts for each
-# link; while it is set, a path that resolves elsewhere is refused too. A
-# refused link is answered "Link is invalid",
+# link; with it or without it, a spelling that is not plain or a path that
+# resolves elsewhere is refused. A refused link is answered "Link is invalid",
 # with the reason in the log, and starts nothing; an allowed one goes on to
 # the launch, whatever becomes of that.
 # usage: file_server_policy_wine_test.sh WINE_RUN CLIENT_EXE HOST_EXE
@@ -25,16 +25,13 @@ cp "$3" "$work/zelvora-docbridge.exe"
 # shellcheck source=support/checks.sh
 source "$(dirname "$0")/support/checks.sh"
 
-# Every spelling Windows reads as the share \\srv\share.
+# The plain spelling of the share \\srv\share.
 srv_links=(
   'ms-word:ofe|u|file://srv/share/a.docx'
-  'ms-word:ofe|u|file:////srv/share/a.docx'
-  'ms-excel:ofe|u|file:///\\srv\share\a.xlsx'
-  'ms-powerpoint:ofe|u|file://///srv/share/a.pptx'
 )
 local_links=(
   'ms-word:ofe|u|file:///C:/Docs/a.docx'
-  'ms-word:ofe|u|file://localhost/D:\Docs\a.docx'
+  'ms-word:ofe|u|file://localhost/D:/Docs/a.docx'
 )
 invalid='{"type":"error","payload":"Link is invalid"}'
 unreadable_line='Cannot read the file host policy, only local files are allowed:'
@@ -93,20 +90,34 @@ expect_refused() {
   check "$what: nothing is started" test ! -e "$work/cmd.log"
 }
 not_listed='file host is not allowed by policy:'
-path_refused='file path is not allowed by policy:'
-not_plain='file URL is not allowed by policy: only file://server/..., file:///X:/... and file://localhost/X:/... are'
+path_refused='file path is not allowed:'
+not_plain='file URL is not one of file://server/share/..., file:///X:/... and file://localhost/X:/...:'
+server_form='file server name is not allowed:'
 
 no_policy
-expect_allowed "no policy" "${local_links[@]}" "${srv_links[@]}" \
-  'ms-word:ofe|u|file://attacker.example/share/a.docx' 'ms-word:ofe|u|file://%73rv/share/a.docx' \
-  'ms-word:ofe|u|file:///C:/..//evil/share/a.docx' 'ms-word:ofe|u|file://srv/share%2F..%2Fa%00.docx'
+expect_allowed "no policy" "${local_links[@]}" "${srv_links[@]}" 'ms-word:ofe|u|file://attacker.example/share/a.docx'
+# Without a policy too, only the plain spellings: the others are read as
+# another server by someone (Windows reads file://localhost//evil/share/a
+# as \\evil\share\a).
+expect_refused "no policy, four slashes or more" "$not_plain no server and no drive" \
+  'ms-word:ofe|u|file:////srv/share/a.docx' 'ms-powerpoint:ofe|u|file://///srv/share/a.pptx'
+expect_refused "no policy, backslashes" "$not_plain it holds a backslash" \
+  'ms-excel:ofe|u|file:///\\srv\share\a.xlsx' 'ms-word:ofe|u|file://localhost/\\evil\share\a.docx' \
+  'ms-word:ofe|u|file:///C:\..\\evil\share\a.docx'
+expect_refused "no policy, a second server after localhost" "$not_plain \"localhost/\" is not followed by a drive" \
+  'ms-word:ofe|u|file://localhost//evil/share/a.docx' 'ms-word:ofe|u|file://localhost/%5C%5Cevil%5Cshare%5Ca.docx'
+expect_refused "no policy, a user before the server" "$server_form \"@evil.example\" is not @SSL, @PORT or @SSL@PORT" \
+  'ms-word:ofe|u|file://srv@evil.example/share/a.docx'
+expect_refused "no policy, an escaped server" "$server_form it holds an escaped ASCII character" \
+  'ms-word:ofe|u|file://%73rv/share/a.docx'
+expect_refused "no policy, a climb" "$path_refused a segment is \"..\"" 'ms-word:ofe|u|file:///C:/..//evil/share/a.docx'
+expect_refused "no policy, an encoded separator" "$path_refused it holds an encoded \"/\"" \
+  'ms-word:ofe|u|file://srv/share%2F..%2Fa%00.docx'
 
 set_policy REG_SZ 1 files.corp.example REG_SZ 2 SRV REG_SZ 3 dav@ssl REG_SZ 4 localhost
 expect_allowed "listed" "${local_links[@]}" "${srv_links[0]}" 'ms-word:ofe|u|file://dav@SSL/DavWWWRoot/a.docx'
-# Under a policy only the plain spellings: the others are read as another
-# server by someone (a parser that drops "localhost" sees \\evil\share).
-expect_refused "spellings that are not plain" "$not_plain" "${srv_links[@]:1}" \
-  'ms-word:ofe|u|file://localhost//evil/share/a.docx' 'ms-word:ofe|u|file://localhost/\\evil\share\a.docx' \
+# Under a policy the same spellings are refused, before the policy is asked.
+expect_refused "a spelling that is not plain" "$not_plain no server and no drive" \
   'ms-word:ofe|u|file:////files.corp.example/../evil/share/a.docx'
 expect_refused "a segment of look-alike dots" "$path_refused a segment is made only of dots, spaces or characters like dots" \
   'ms-word:ofe|u|file://files.corp.example/%EF%BC%8E%EF%BC%8E/evil/a.docx' \
@@ -115,12 +126,12 @@ expect_refused "a trailing dot" "$path_refused a segment ends in a dot or a spac
   'ms-word:ofe|u|file://files.corp.example/share/Q3./a.docx'
 expect_refused "not listed" "$not_listed attacker.example" 'ms-word:ofe|u|file://attacker.example/share/a.docx'
 expect_refused "a listed name with another suffix" "$not_listed srv@SSL" 'ms-word:ofe|u|file://srv@SSL/share/a.docx'
-expect_refused "a percent-encoded server" "$not_listed %73rv" 'ms-word:ofe|u|file://%73rv/share/a.docx'
+expect_refused "a listed name in capitals" "$not_listed attacker" 'ms-word:ofe|u|file://ATTACKER/share/a.docx'
+expect_allowed "a listed name in other letter case" 'ms-word:ofe|u|file://Files.Corp.Example/share/a.docx'
 
 # Paths that a resolver reads as another server, local-looking ones too.
 expect_refused "dot segments" "$path_refused a segment is \"..\"" \
-  'ms-word:ofe|u|file:///C:/..//evil/share/a.docx' 'ms-word:ofe|u|file:///C:\..\\evil\share\a.docx' \
-  'ms-word:ofe|u|file://files.corp.example/%2e%2e/evil/share/a.docx'
+  'ms-word:ofe|u|file:///C:/..//evil/share/a.docx' 'ms-word:ofe|u|file://files.corp.example/%2e%2e/evil/share/a.docx'
 expect_refused "an encoded separator" "$path_refused it holds an encoded \"/\"" \
   'ms-word:ofe|u|file://files.corp.example/share%2F..%2F..%2Fevil/a.docx'
 expect_refused "an encoded NUL" "$path_refused it holds a control character" \
@@ -135,8 +146,10 @@ expect_allowed "the listed server, with spaces and umlauts escaped" \
 # paths are allowed here, for another would open an explorer window.)
 MESSAGE=open-folder expect_refused "a folder on a server not listed" "$not_listed attacker.example" \
   'file://attacker.example/share/'
-MESSAGE=show-in-folder expect_refused "a file to show, spelt as no plain URL" "$not_plain" \
-  'file:////files.corp.example/share/a.txt' 'file://localhost//evil/share/a.txt'
+MESSAGE=show-in-folder expect_refused "a file to show, spelt as no plain URL" "$not_plain no server and no drive" \
+  'file:////files.corp.example/share/a.txt'
+MESSAGE=show-in-folder expect_refused "a file to show after localhost" "$not_plain \"localhost/\" is not followed by a drive" \
+  'file://localhost//evil/share/a.txt'
 MESSAGE=open-folder expect_refused "a folder's path that climbs" "$path_refused a segment is \"..\"" \
   'file://files.corp.example/share/%2e%2e/%2e%2e/evil/'
 MESSAGE=show-in-folder expect_allowed "a file to show on the listed server" 'file://files.corp.example/share/tool.exe'

@@ -532,7 +532,7 @@ TEST_F(ShellProcessTest, TheStandInIsToldWhatTheShellWouldShow) {
       {"a folder's URL to show", "show-in-folder", "file://fs01/share/Projects/", "error", "Link is invalid",
        {"Failed to validate url: URL of a file to show must not end with \"/\" or \"\\\""}},
       {"a path that climbs", "open-folder", "file://fs01/share/%2E%2E/%2E%2E/evil/", "error", "Link is invalid",
-       {"Failed to validate url: Windows path is not allowed: a segment is \"..\""}},
+       {"Failed to validate url: file path is not allowed: a segment is \"..\""}},
       {"a stand-in that fails", "open-folder", "file://fs01/share/", "error", "Failed to start application",
        {"Failed to start the shell: docbridge-shell exited with status 3"}, {"open-folder", "\\\\fs01\\share\\"}, 3},
   };

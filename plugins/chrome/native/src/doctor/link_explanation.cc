@@ -40,6 +40,7 @@ LinkVerdict rawVerdict(const std::string& link, LinkKind kind, const FileServerP
     verdict.lines.push_back("server: " + boundedText(standing->server));
     verdict.lines.push_back(consentLine(*standing));
   }
+  if (plan.accepted()) verdict.lines.push_back("path: " + boundedText(plan.location->windowsPath));
   if (plan.shell) verdict.lines.push_back("shell: " + platform::shellCallText(*plan.shell));
   if (!plan.open) return verdict;
   verdict.lines.push_back("application: " + std::string(executableName(plan.open->officeApplication)));

@@ -18,7 +18,8 @@ struct LinkVerdict {
   // "file server policy: ...", for a server "server: ..." and "consent:
   // ..." (what plan-link answers, server_standing.h), the lines the host's
   // log would show ("log: ..."), "accepted" or "refused" with "reason:
-  // <code>" (link_refusal.h), the application and the PowerShell command
+  // <code>" (link_refusal.h), for a link it opens "path: ..." (the Windows
+  // path its file URL leads to), the application and the PowerShell command
   // that would run, or for a folder or a file to show the shell's call
   // ("shell: ...", platform::shellCallText); each escaped (log_text.h's
   // escapedText), ready to print.

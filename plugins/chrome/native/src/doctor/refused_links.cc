@@ -26,6 +26,31 @@ std::optional<LinkRefusal> codeOfReason(std::string_view reason, bool policyUnre
   return found;
 }
 
+// What hosts before the file URL's one reading wrote for the same refusals:
+// their logs outlive an update. The path and form rules then said "by
+// policy", and a folder's or a file's path had texts of its own.
+struct FormerText {
+  std::string_view text;
+  LinkRefusal code;
+};
+constexpr FormerText formerTexts[] = {
+    {"file URL is not allowed by policy: only file://server/", LinkRefusal::notAPlainFileUrl},
+    {"file URL names no Windows path: ", LinkRefusal::notAPlainFileUrl},
+    {"file URL does not decode to a Windows path: a \"%\" starts no escape", LinkRefusal::pathBadEscape},
+    {"file URL does not decode to a Windows path: it is not UTF-8", LinkRefusal::pathNotUtf8},
+};
+constexpr std::string_view formerPathText = "file path is not allowed by policy: ";
+
+std::optional<LinkRefusal> codeOfAnyReason(std::string_view reason, bool policyUnreadable) {
+  for (const FormerText& former : formerTexts) {
+    if (reason.starts_with(former.text)) return former.code;
+  }
+  if (reason.starts_with(formerPathText)) {
+    return codeOfReason("file path is not allowed: " + std::string(reason.substr(formerPathText.size())), policyUnreadable);
+  }
+  return codeOfReason(reason, policyUnreadable);
+}
+
 }  // namespace
 
 std::vector<RefusedLink> refusedLinksIn(std::string_view logText, std::size_t limit) {
@@ -41,7 +66,7 @@ std::vector<RefusedLink> refusedLinksIn(std::string_view logText, std::size_t li
       const std::string_view reason = line.substr(at + refused.size());
       std::string_view when = line.substr(0, at);
       while (when.ends_with(' ')) when.remove_suffix(1);
-      links.push_back({std::string(when), codeOfReason(reason, previousUnreadable), std::string(reason)});
+      links.push_back({std::string(when), codeOfAnyReason(reason, previousUnreadable), std::string(reason)});
       if (links.size() > limit) links.erase(links.begin());
     }
     previousUnreadable = line.contains(unreadablePolicyLogText);

@@ -251,12 +251,14 @@ TEST_F(OpenLinkHandlerTest, PlanLinkAnswersThePlanWithoutActing) {
     if (plan.policy) {
       EXPECT_EQ(payload.at("policy"), c.policy.state != FileServerPolicy::State::absent);
     }
-    EXPECT_EQ(payload.contains("server"), plan.server.has_value());
-    if (plan.server) {
-      EXPECT_EQ(payload.at("server"), *plan.server);
-      // No zones on this system: a server is the intranet by its name alone.
+    EXPECT_EQ(payload.contains("server"), plan.server().has_value());
+    if (const std::optional<std::string> server = plan.server()) {
+      EXPECT_EQ(payload.at("server"), *server);
+      // No zones on this system: a server is the intranet by its name alone,
+      // a single ASCII label.
       const bool policy = c.policy.state != FileServerPolicy::State::absent;
-      EXPECT_EQ(payload.at("needsConsent"), !policy && !isSingleLabelName(*plan.server));
+      const bool singleLabel = plan.location->serverKind == ServerKind::hostName && !server->contains('.');
+      EXPECT_EQ(payload.at("needsConsent"), !policy && !singleLabel);
     }
     for (const char* member : {"policy", "server", "intranet", "needsConsent"}) payload.erase(member);
     if (c.code) {
@@ -265,8 +267,9 @@ TEST_F(OpenLinkHandlerTest, PlanLinkAnswersThePlanWithoutActing) {
       EXPECT_EQ(payload, (nlohmann::json{{"verdict", "open"}, {"path", c.shellPath}}));
     } else {
       ASSERT_TRUE(plan.open.has_value());
-      EXPECT_EQ(payload,
-                (nlohmann::json{{"verdict", "open"}, {"application", applicationName(plan.open->officeApplication)}}));
+      EXPECT_EQ(payload, (nlohmann::json{{"verdict", "open"},
+                                         {"application", applicationName(plan.open->officeApplication)},
+                                         {"path", plan.location->windowsPath}}));
     }
   }
   // The wire form, member for member.
@@ -275,12 +278,18 @@ TEST_F(OpenLinkHandlerTest, PlanLinkAnswersThePlanWithoutActing) {
     return handle(link, policy, requests.planHandler, requests.planType).reply.Payload;
   };
   EXPECT_EQ(payloadOf("ms-word:ofe|u|file:///C:/a.docx?v=1", {}), R"({"verdict":"refused","code":"query-not-allowed"})");
-  EXPECT_EQ(payloadOf("ms-word:ofe|u|file:///C:/a.docx", {}), R"({"verdict":"open","application":"word","policy":false})");
-  EXPECT_EQ(payloadOf("ms-excel:ofe|u|file://fs01/s/a.xlsx", {}),
-            R"({"verdict":"open","application":"excel","policy":false,"server":"fs01","intranet":true,"needsConsent":false})");
+  EXPECT_EQ(payloadOf("ms-word:ofe|u|file:///C:/a.docx", {}),
+            R"({"verdict":"open","application":"word","path":"C:\\a.docx","policy":false})");
+  EXPECT_EQ(payloadOf("ms-excel:ofe|u|file://FS01/s/a.xlsx", {}),
+            R"({"verdict":"open","application":"excel","path":"\\\\FS01\\s\\a.xlsx","policy":false,"server":"fs01",)"
+            R"("intranet":true,"needsConsent":false})");
   EXPECT_EQ(payloadOf("ms-word:ofe|u|file://attacker.example/s/a.docx", {}),
-            R"({"verdict":"open","application":"word","policy":false,"server":"attacker.example","intranet":false,)"
-            R"("needsConsent":true})");
+            R"({"verdict":"open","application":"word","path":"\\\\attacker.example\\s\\a.docx","policy":false,)"
+            R"("server":"attacker.example","intranet":false,"needsConsent":true})");
+  // A name outside ASCII: never the intranet, named in one spelling.
+  EXPECT_EQ(payloadOf("ms-word:ofe|u|file://B%C3%BCcher/s/a.docx", {}),
+            R"({"verdict":"open","application":"word","path":"\\\\B)" "\xC3\xBC" R"(cher\\s\\a.docx","policy":false,)"
+            R"("server":"b)" "\xC3\xBC" R"(cher","intranet":false,"needsConsent":true})");
   EXPECT_EQ(payloadOf("ms-word:ofe|u|file://attacker.example/s/a.docx", {FileServerPolicy::State::listed, {"fs01"}, ""}),
             R"({"verdict":"refused","code":"file-server-not-allowed","policy":true,"server":"attacker.example",)"
             R"("needsConsent":false})");

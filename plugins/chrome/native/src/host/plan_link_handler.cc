@@ -12,7 +12,8 @@ std::string linkPlanPayload(const LinkPlan& plan, const std::optional<ServerStan
   const auto flag = [](bool on) { return on ? "true" : "false"; };
   std::string text = R"({"verdict":)";
   if (plan.open) {
-    text += R"("open")" + member("application", jsonString(applicationName(plan.open->officeApplication)));
+    text += R"("open")" + member("application", jsonString(applicationName(plan.open->officeApplication))) +
+            member("path", jsonString(plan.location->windowsPath));
   } else if (plan.shell) {
     text += R"("open")" + member("path", jsonString(plan.shell->path));
   } else {

@@ -23,10 +23,12 @@ void handlePlanFolderMsg(Session& session, const Message& msg);
 void handlePlanShowMsg(Session& session, const Message& msg);
 
 // The plan as a JSON object in text: "verdict" ("open" or "refused"), then
-// "application" ("word", "excel", "powerpoint") for an Office link or "path"
-// (the Windows path the shell is given) for a folder or a file to show, or
-// "code" (link_refusal.h's words); for a link whose file URL was read, "policy" (whether a file-server
-// policy is in force); for one that names a server, "server" (as written)
+// "application" ("word", "excel", "powerpoint") for an Office link, and
+// "path" (the Windows path the file URL leads to: what the shell is given,
+// and what the user may copy) for every link the host opens; or "code"
+// (link_refusal.h's words); for a link whose file URL was read, "policy"
+// (whether a file-server policy is in force); for one that names a server,
+// "server" (FileLocation's spelling: decoded, ASCII letters in lower case)
 // and "needsConsent", and without a policy "intranet" (server_standing.h).
 // Readers ignore members they do not know, so more may follow.
 std::string linkPlanPayload(const LinkPlan& plan, const std::optional<ServerStanding>& standing);

@@ -1,7 +1,5 @@
 #include "link_plan.h"
 
-#include "file_url_path.h"
-
 namespace docbridge {
 namespace {
 
@@ -16,18 +14,18 @@ PlanRefusal planRefusal(const Error& error) {
 LinkPlan planLink(std::string_view link, const FileServerPolicySource& readPolicy, LinkKind kind) {
   LinkPlan plan;
   std::optional<ValidatedLink> office;
-  const Result<std::string> fileUrl = [&]() -> Result<std::string> {
+  Result<FileLocation> location = [&]() -> Result<FileLocation> {
     if (kind != LinkKind::office) return validateShellLink(kind, link);
     office = TRY(validateMsLink(link));
-    return office->fileUrl;
+    return office->location;
   }();
-  if (!fileUrl) {
-    plan.refusal = planRefusal(fileUrl.error());
+  if (!location) {
+    plan.refusal = planRefusal(location.error());
     return plan;
   }
-  if (const std::optional<std::string_view> server = fileUrlServer(*fileUrl)) plan.server = std::string(*server);
+  plan.location = std::move(*location);
   plan.policy = readPolicy();
-  if (Status allowed = checkFileServerPolicy(*plan.policy, *fileUrl); !allowed) {
+  if (Status allowed = checkFileServerPolicy(*plan.policy, *plan.location); !allowed) {
     plan.refusal = planRefusal(allowed.error());
     return plan;
   }
@@ -35,13 +33,8 @@ LinkPlan planLink(std::string_view link, const FileServerPolicySource& readPolic
     plan.open = std::move(*office);
     return plan;
   }
-  Result<std::string> path = windowsPathOfFileUrl(*fileUrl);
-  if (!path) {
-    plan.refusal = planRefusal(path.error());
-    return plan;
-  }
   const auto action = kind == LinkKind::folder ? platform::ShellAction::openFolder : platform::ShellAction::showInFolder;
-  plan.shell = platform::ShellRequest{action, std::move(*path)};
+  plan.shell = platform::ShellRequest{action, plan.location->windowsPath};
   return plan;
 }
 

@@ -2,7 +2,8 @@
 // (link_validation.h's LinkKind): refuse it, with its code and reason, or
 // act on it under the file-server policy that applied: open an Office link
 // with an application and its file URL, or hand the shell the Windows path of
-// a folder to open or of a file to show in its folder. The handlers carry the
+// a folder to open or of a file to show in its folder. Every part of the plan
+// comes from the one reading of the link's file URL (file_location.h). The handlers carry the
 // plan out and log from it; `doctor --link` shows it. Neither decides on its
 // own, and nothing here reads the machine: the policy comes from the caller's
 // source.
@@ -41,17 +42,25 @@ struct LinkPlan {
   // The file-server policy read for a valid link; nothing for a link refused
   // before the policy was asked.
   std::optional<FileServerPolicy> policy;
-  // The server a valid link's file URL names (fileUrlServer), as written;
+  // Where a valid link's file URL leads; nothing for a link refused before
+  // it was read.
+  std::optional<FileLocation> location;
+
+  // The server a valid link's file URL names, in FileLocation's spelling;
   // nothing for a local file or a link refused before.
-  std::optional<std::string> server;
+  std::optional<std::string> server() const {
+    if (!location || location->form != FileLocation::Form::share) return std::nullopt;
+    return location->server;
+  }
 
   bool accepted() const { return open || shell; }
 };
 
 // Validates the link (validateMsLink, or validateShellLink for a folder or a
-// file to show); for a valid one reads the policy from `readPolicy` once and
-// applies it (checkFileServerPolicy); for a folder or a file to show, makes
-// the Windows path the shell is given (windowsPathOfFileUrl).
+// file to show), which reads its file URL; for a valid one reads the policy
+// from `readPolicy` once and applies it to that reading
+// (checkFileServerPolicy); a folder or a file to show is given to the shell
+// as the reading's Windows path.
 LinkPlan planLink(std::string_view link, const FileServerPolicySource& readPolicy, LinkKind kind = LinkKind::office);
 
 // The log's words for a plan, each followed by a space and a value. They stay

@@ -31,6 +31,7 @@ enum class LinkRefusal {
   notAFile,
   quoteOrControlCharacter,
   notAPlainFileUrl,
+  fileServerForm,
   pathDotSegment,
   pathDotLikeSegment,
   pathTrailingDotOrSpace,
@@ -40,8 +41,6 @@ enum class LinkRefusal {
   pathNotUtf8,
   fileServerNotAllowed,
   fileServerPolicyUnreadable,
-  noWindowsPath,
-  windowsPathUndecodable,
   windowsPathCharacter,
   windowsPathSegment,
 };
@@ -71,28 +70,25 @@ inline constexpr auto linkRefusals = std::to_array<LinkRefusalInfo>({
     {LinkRefusal::notAFile, "not-a-file", "URL of a file to show must not end with \"/\" or \"\\\""},
     {LinkRefusal::quoteOrControlCharacter, "quote-or-control-character",
      "URL must not contain quotation marks or control characters"},
+    // How a file URL is read (file_location.h): the same rules with or
+    // without a file-server policy.
     {LinkRefusal::notAPlainFileUrl, "not-a-plain-file-url",
-     "file URL is not allowed by policy: only file://server/..., file:///X:/... and file://localhost/X:/... are"},
-    {LinkRefusal::pathDotSegment, "path-dot-segment", "file path is not allowed by policy: a segment is "},
+     "file URL is not one of file://server/share/..., file:///X:/... and file://localhost/X:/...: "},
+    {LinkRefusal::fileServerForm, "file-server-form", "file server name is not allowed: "},
+    {LinkRefusal::pathDotSegment, "path-dot-segment", "file path is not allowed: a segment is "},
     {LinkRefusal::pathDotLikeSegment, "path-dot-like-segment",
-     "file path is not allowed by policy: a segment is made only of dots, spaces or characters like dots"},
+     "file path is not allowed: a segment is made only of dots, spaces or characters like dots"},
     {LinkRefusal::pathTrailingDotOrSpace, "path-trailing-dot-or-space",
-     "file path is not allowed by policy: a segment ends in a dot or a space"},
-    {LinkRefusal::pathEncodedCharacter, "path-encoded-character", "file path is not allowed by policy: it holds an encoded "},
-    {LinkRefusal::pathBadEscape, "path-bad-escape", "file path is not allowed by policy: a \"%\" starts no escape"},
-    {LinkRefusal::pathControlCharacter, "path-control-character",
-     "file path is not allowed by policy: it holds a control character"},
-    {LinkRefusal::pathNotUtf8, "path-not-utf8", "file path is not allowed by policy: it is not UTF-8"},
+     "file path is not allowed: a segment ends in a dot or a space"},
+    {LinkRefusal::pathEncodedCharacter, "path-encoded-character", "file path is not allowed: it holds an encoded "},
+    {LinkRefusal::pathBadEscape, "path-bad-escape", "file path is not allowed: a \"%\" starts no escape"},
+    {LinkRefusal::pathControlCharacter, "path-control-character", "file path is not allowed: it holds a control character"},
+    {LinkRefusal::pathNotUtf8, "path-not-utf8", "file path is not allowed: it is not UTF-8"},
     // "file host": the log's first words for it, kept for the scripts that
     // read the log (docs/diagnosing.md); the project says "file server".
     {LinkRefusal::fileServerNotAllowed, "file-server-not-allowed", "file host is not allowed by policy: "},
     // Same text: the log says why the policy cannot be read on a line of its own.
     {LinkRefusal::fileServerPolicyUnreadable, "file-server-policy-unreadable", "file host is not allowed by policy: "},
-    // A folder or a file shown in its folder: the shell is handed a Windows
-    // path, which the host makes from the file URL (file_url_path.h).
-    {LinkRefusal::noWindowsPath, "no-windows-path",
-     "file URL names no Windows path: only file://server/share/..., file:///X:/... and file://localhost/X:/... do"},
-    {LinkRefusal::windowsPathUndecodable, "windows-path-undecodable", "file URL does not decode to a Windows path: "},
     {LinkRefusal::windowsPathCharacter, "windows-path-character", "Windows path is not allowed: it holds "},
     {LinkRefusal::windowsPathSegment, "windows-path-segment", "Windows path is not allowed: a segment "},
 });

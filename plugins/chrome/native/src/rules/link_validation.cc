@@ -70,9 +70,9 @@ std::optional<OfficeApplication> officeApplicationFor(std::string_view extension
 }
 
 // The checks every kind's file URL passes, in this order, with the kind's own
-// (`kindCheck`) after the scheme.
+// (`kindCheck`) after the scheme; then the one reading of where it leads.
 template <class KindCheck>
-Status checkFileUrl(std::string_view fileUrl, KindCheck kindCheck) {
+Result<FileLocation> checkFileUrl(std::string_view fileUrl, KindCheck kindCheck) {
   if (fileUrl.contains('?')) return refuseLink(LinkRefusal::queryNotAllowed);
   if (fileUrl.contains('#')) return refuseLink(LinkRefusal::fragmentNotAllowed);
   if (!fileUrl.starts_with(fileUrlPrefix)) return refuseLink(LinkRefusal::notAFileUrl);
@@ -83,7 +83,7 @@ Status checkFileUrl(std::string_view fileUrl, KindCheck kindCheck) {
   if (std::ranges::any_of(fileUrl, isQuotationMarkOrControl)) {
     return refuseLink(LinkRefusal::quoteOrControlCharacter);
   }
-  return {};
+  return readFileUrl(fileUrl);
 }
 
 }  // namespace
@@ -109,23 +109,22 @@ Result<ValidatedLink> validateMsLink(std::string_view url) {
   if (fileUrl->empty()) return refuseLink(LinkRefusal::noFileUrl);
 
   std::optional<OfficeApplication> officeApplication;
-  TRY(checkFileUrl(*fileUrl, [&]() -> Status {
+  FileLocation location = TRY(checkFileUrl(*fileUrl, [&]() -> Status {
     const std::optional<std::string_view> extension = fileSuffix(*fileUrl);
     officeApplication = extension ? officeApplicationFor(*extension) : std::nullopt;
     if (!officeApplication) return refuseLink(LinkRefusal::notAnOfficeExtension);
     return {};
   }));
-  return ValidatedLink{*officeApplication, std::string(*fileUrl)};
+  return ValidatedLink{*officeApplication, std::string(*fileUrl), std::move(location)};
 }
 
-Result<std::string> validateShellLink(LinkKind kind, std::string_view url) {
+Result<FileLocation> validateShellLink(LinkKind kind, std::string_view url) {
   if (url.empty()) return refuseLink(LinkRefusal::emptyLink);
-  TRY(checkFileUrl(url, [&]() -> Status {
+  return checkFileUrl(url, [&]() -> Status {
     if (kind == LinkKind::folder && !url.ends_with('/')) return refuseLink(LinkRefusal::notAFolder);
     if (kind != LinkKind::folder && (url.ends_with('/') || url.ends_with('\\'))) return refuseLink(LinkRefusal::notAFile);
     return {};
-  }));
-  return std::string(url);
+  });
 }
 
 }  // namespace docbridge

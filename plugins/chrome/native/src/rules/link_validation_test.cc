@@ -28,7 +28,7 @@ LinkCase accepted(std::string link, OfficeApplication officeApplication, std::st
 LinkCase refused(std::string link, LinkRefusal code, std::string error) {
   return {std::move(link), OfficeApplication::word, "", std::move(error), code};
 }
-// A folder's or a file's URL: accepted as given.
+// A folder's or a file's URL, accepted (where it leads: file_location_test.cc).
 LinkCase acceptedAs(LinkKind kind, const std::string& url) { return {url, OfficeApplication::word, url, "", {}, kind}; }
 LinkCase refusedAs(LinkKind kind, std::string url, LinkRefusal code, std::string error) {
   return {std::move(url), OfficeApplication::word, "", std::move(error), code, kind};
@@ -54,12 +54,12 @@ TEST(ValidateMsLink, AcceptsOfficeLinksAndRefusesEverythingElseWithItsReason) {
       // The file URL is passed on as it stands: no decoding, no case change, colons after the first are data.
       accepted("ms-word:ofe|u|file:///C:/My%20Docs/Caf%C3%A9.Draft.docb", OfficeApplication::word,
                "file:///C:/My%20Docs/Caf%C3%A9.Draft.docb"),
-      accepted("ms-word:ofe|u|file:///C:/R\xC3\xA9sum\xC3\xA9/A:B.dotx", OfficeApplication::word,
-               "file:///C:/R\xC3\xA9sum\xC3\xA9/A:B.dotx"),
+      accepted("ms-word:ofe|u|file:///C:/R\xC3\xA9sum\xC3\xA9/A.B.dotx", OfficeApplication::word,
+               "file:///C:/R\xC3\xA9sum\xC3\xA9/A.B.dotx"),
       accepted("ms-excel:ofe|u|file:///C:/dir.v2/a..xlsb", OfficeApplication::excel, "file:///C:/dir.v2/a..xlsb"),
-      // Spaces, backslashes, single quotes, %, $ and bytes above 0x7F stay data.
-      accepted("ms-word:ofe|u|file:///C:/It's $(x) `y` 100% \\back\xC2\xA0\xE2\x80\x9C.docx", OfficeApplication::word,
-               "file:///C:/It's $(x) `y` 100% \\back\xC2\xA0\xE2\x80\x9C.docx"),
+      // Spaces, single quotes, $, backquotes and bytes above 0x7F stay data.
+      accepted("ms-word:ofe|u|file:///C:/It's $(x) `y` back\xC2\xA0\xE2\x80\x9C.docx", OfficeApplication::word,
+               "file:///C:/It's $(x) `y` back\xC2\xA0\xE2\x80\x9C.docx"),
       // The extension in any ASCII letter case; the file URL keeps its own.
       accepted("ms-word:ofe|u|file:///C:/a.DOCX", OfficeApplication::word, "file:///C:/a.DOCX"),
       accepted("ms-word:ofe|u|file://fs01/share/REPORT.DOCX", OfficeApplication::word, "file://fs01/share/REPORT.DOCX"),
@@ -96,6 +96,17 @@ TEST(ValidateMsLink, AcceptsOfficeLinksAndRefusesEverythingElseWithItsReason) {
       refused("ms-word:ofe|u|file:///C:/dir.v2/readme", LinkRefusal::notAnOfficeExtension, badExtension),
       refused("ms-word:ofe|u|file:///C:/a.docx.", LinkRefusal::notAnOfficeExtension, badExtension),
       refused("ms-word:ofe|u|file:///C:/readme", LinkRefusal::notAnOfficeExtension, badExtension),
+      // The file URL is read as Windows reads it (file_location_test.cc has
+      // every spelling): what is not a plain form, or names no one server,
+      // is refused after the checks above.
+      refused("ms-word:ofe|u|file://localhost/\\\\attacker.example\\share\\Q3.docx", LinkRefusal::notAPlainFileUrl,
+              "file URL is not one of file://server/share/..., file:///X:/... and file://localhost/X:/...: it holds a backslash"),
+      refused("ms-word:ofe|u|file://fs01@attacker.example/share/x.docx", LinkRefusal::fileServerForm,
+              "file server name is not allowed: \"@attacker.example\" is not @SSL, @PORT or @SSL@PORT"),
+      refused("ms-word:ofe|u|file:///C:/Docs/A:B.dotx", LinkRefusal::windowsPathCharacter,
+              "Windows path is not allowed: it holds \":\""),
+      refused("ms-word:ofe|u|file:///C:/100% done.docx", LinkRefusal::pathBadEscape,
+              "file path is not allowed: a \"%\" starts no escape"),
       refused("ms-word:ofe|u|file:///C:/a.docx ", LinkRefusal::notAnOfficeExtension, badExtension),
       refused("ms-word:ofe|u|file:///C:/a.docx\n", LinkRefusal::notAnOfficeExtension, badExtension),
       refused("ms-word:ofe|u|file:///C:/a.exe", LinkRefusal::notAnOfficeExtension, badExtension),
@@ -145,10 +156,9 @@ TEST(ValidateMsLink, AcceptsOfficeLinksAndRefusesEverythingElseWithItsReason) {
   for (const LinkCase& c : cases) {
     SCOPED_TRACE("link: " + c.link);
     if (c.kind != LinkKind::office) {
-      const Result<std::string> url = validateShellLink(c.kind, c.link);
+      const Result<FileLocation> url = validateShellLink(c.kind, c.link);
       if (c.error.empty()) {
         ASSERT_TRUE(url.has_value()) << url.error().text();
-        EXPECT_EQ(*url, c.fileUrl);
       } else {
         ASSERT_FALSE(url.has_value()) << "accepted";
         EXPECT_EQ(url.error().text(), c.error);

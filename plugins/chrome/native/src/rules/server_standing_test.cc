@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -10,15 +11,21 @@
 namespace docbridge {
 namespace {
 
-// What Windows would map: names an administrator assigned to a zone.
-ServerZone zoneOf(std::string_view server) {
+// What Windows would map: names an administrator assigned to a zone. "ssl"
+// is there to show that a WebDAV suffix never reaches the mapping, where
+// "file://attacker.example@SSL/" could read as the user "attacker.example"
+// on the host "SSL".
+ServerZone zoneOf(std::string_view hostName) {
   static const std::map<std::string, ServerZone, std::less<>> assigned = {
       {"files.corp.example", ServerZone::intranet},
-      {"dav.partner.example@SSL", ServerZone::trusted},
+      {"dav.partner.example", ServerZone::trusted},
       {"10.1.2.3", ServerZone::intranet},
       {"attacker.example", ServerZone::other},
+      {"ssl", ServerZone::intranet},
   };
-  const auto found = assigned.find(server);
+  EXPECT_EQ(hostName.find_first_of("@%"), std::string_view::npos) << hostName;
+  EXPECT_TRUE(std::ranges::all_of(hostName, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) << hostName;
+  const auto found = assigned.find(hostName);
   return found == assigned.end() ? ServerZone::unknown : found->second;
 }
 
@@ -31,31 +38,26 @@ TEST(ServerStanding, IntranetServersOpenAtOnceOthersNeedConsent) {
   const std::vector<Case> cases = {
       {"file:///C:/Docs/a.docx", std::nullopt, false},
       {"file://localhost/C:/Docs/a.docx", std::nullopt, false},
-      // Single labels are the intranet, WebDAV suffixes aside.
+      // Single ASCII labels are the intranet, WebDAV suffixes aside; the
+      // server in one spelling.
       {"file://fs01/share/a.docx", "fs01", true},
-      {"file://FS-01_b/share/a.docx", "FS-01_b", true},
-      {"file://fs01@SSL/DavWWWRoot/a.docx", "fs01@SSL", true},
-      {"file://fs01@8080/a.docx", "fs01@8080", true},
-      {"file://localhost/share/a.docx", "localhost", true},
-      {"file://b\xC3\xBC" "cher/share/a.docx", "b\xC3\xBC" "cher", true},
+      {"file://FS-01_b/share/a.docx", "fs-01_b", true},
+      {"file://fs01@SSL/DavWWWRoot/a.docx", "fs01@ssl", true},
+      {"file://fs01@8080/share/a.docx", "fs01@8080", true},
       {"file://xn--bcher-kva/share/a.docx", "xn--bcher-kva", true},
-      // Numbers are IPv4 addresses in disguise.
-      {"file://3232235777/share/a.docx", "3232235777", false},
-      {"file://0x7f000001/share/a.docx", "0x7f000001", false},
-      {"file://0XC0A80001/share/a.docx", "0XC0A80001", false},
-      {"file://0177/share/a.docx", "0177", false},
-      // Names with dots, addresses, escapes: not without the zone's word.
+      // Names outside ASCII, with dots or without, escaped or not: never
+      // without consent, and never asked of the zone mapping.
+      {"file://b\xC3\xBC" "cher/share/a.docx", "b\xC3\xBC" "cher", false},
+      {"file://b%C3%BC" "cher.example/share/a.docx", "b\xC3\xBC" "cher.example", false},
+      {"file://files%E3%80%82corp%E3%80%82example/share/a.docx", "files\xE3\x80\x82" "corp\xE3\x80\x82" "example", false},
+      // Names with dots and addresses: not without the zone's word...
       {"file://attacker.example/share/a.docx", "attacker.example", false},
-      {"file://fs01./share/a.docx", "fs01.", false},
+      {"file://attacker.example@SSL/DavWWWRoot/a.docx", "attacker.example@ssl", false},
       {"file://192.168.1.10/share/a.docx", "192.168.1.10", false},
-      {"file://[fe80::1]/share/a.docx", "[fe80::1]", false},
-      {"file://fe80::1/share/a.docx", "fe80::1", false},
-      {"file://b\xC3\xBC" "cher.example/share/a.docx", "b\xC3\xBC" "cher.example", false},
-      {"file://%66s01/share/a.docx", "%66s01", false},
-      {"file://@SSL/share/a.docx", "@SSL", false},
       // ...which the zone mapping gives for intranet and trusted sites.
       {"file://files.corp.example/share/a.docx", "files.corp.example", true},
-      {"file://dav.partner.example@SSL/DavWWWRoot/a.docx", "dav.partner.example@SSL", true},
+      {"file://FILES.Corp.Example/share/a.docx", "files.corp.example", true},
+      {"file://dav.partner.example@SSL/DavWWWRoot/a.docx", "dav.partner.example@ssl", true},
       {"file://10.1.2.3/share/a.docx", "10.1.2.3", true},
   };
   for (const auto& c : cases) {

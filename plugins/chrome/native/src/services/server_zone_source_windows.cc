@@ -6,8 +6,8 @@
 
 namespace docbridge {
 
-ServerZone mapServerZone(std::string_view server) {
-  const Result<unsigned long> zone = platform::mapUrlToZone("file://" + std::string(server) + "/");
+ServerZone mapServerZone(std::string_view hostName) {
+  const Result<unsigned long> zone = platform::mapUrlToZone("file://" + std::string(hostName) + "/");
   if (!zone) return ServerZone::unknown;
   switch (static_cast<platform::UrlZone>(*zone)) {
     case platform::UrlZone::intranet: return ServerZone::intranet;
