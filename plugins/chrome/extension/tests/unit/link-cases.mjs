@@ -41,7 +41,8 @@ export const cases = [
   ["file://fs01/share/日本.pptx", share, "ms-powerpoint:ofe|u|file://fs01/share/%E6%97%A5%E6%9C%AC.pptx", "powerpoint"],
   ["file://fs01/share/😀.docx", share, "ms-word:ofe|u|file://fs01/share/%F0%9F%98%80.docx", "word"],
   ["file://fs01/share/\ud800.docx", share, "ms-word:ofe|u|file://fs01/share/%EF%BF%BD.docx", "word"],
-  ["file://fs01/share/a\"b<c>`{}.docx", share, "ms-word:ofe|u|file://fs01/share/a%22b%3Cc%3E%60%7B%7D.docx", "word"],
+  ["file://fs01/share/a\"b<c>`{}.docx", share, "ms-word:ofe|u|file://fs01/share/a%22b%3Cc%3E%60%7B%7D.docx", "word",
+    "windows-path-character"],
   ["file://fs01/share/it's (1).docx", share, "ms-word:ofe|u|file://fs01/share/it's%20(1).docx", "word"],
   // The extension in any letter case, as the helper takes it; the file URL as written.
   ["file://fs01/share/PLAN.DOCX", share, "ms-word:ofe|u|file://fs01/share/PLAN.DOCX", "word"],
@@ -84,7 +85,7 @@ export const cases = [
   ["ms-word:ofe|u|file://localhost//attacker.example/share/Q3.docx", share,
     "ms-word:ofe|u|file://localhost//attacker.example/share/Q3.docx", "word", "not-a-plain-file-url"],
   ["ms-word:ofe|u|file://localhost/%5C%5Cattacker.example%5Cshare%5CQ3.docx", share,
-    "ms-word:ofe|u|file://localhost/%5C%5Cattacker.example%5Cshare%5CQ3.docx", "word", "path-encoded-character"],
+    "ms-word:ofe|u|file://localhost/%5C%5Cattacker.example%5Cshare%5CQ3.docx", "word", "not-a-plain-file-url"],
   ["file://localhost/attacker.example/share/Q3.docx", share,
     "ms-word:ofe|u|file://localhost/attacker.example/share/Q3.docx", "word", "not-a-plain-file-url"],
   ["file:////localhost/C:/Docs/old.doc", share, "ms-word:ofe|u|file:////localhost/C:/Docs/old.doc", "word",
@@ -113,7 +114,8 @@ export const cases = [
   ["file://fs01/share/a%2Fb.docx", share, "ms-word:ofe|u|file://fs01/share/a%2Fb.docx", "word", "path-encoded-character"],
   ["file://fs01/share /x.docx", share, "ms-word:ofe|u|file://fs01/share%20/x.docx", "word", "path-trailing-dot-or-space"],
   ["file:///share/x.docx", share, "ms-word:ofe|u|file:///share/x.docx", "word", "not-a-plain-file-url"],
-  ["file://fs01/x.docx", share, "ms-word:ofe|u|file://fs01/x.docx", "word", "not-a-plain-file-url"],
+  // \\fs01\x.docx: Windows reads the share "x.docx" itself, a form the helper takes as it is.
+  ["file://fs01/x.docx", share, "ms-word:ofe|u|file://fs01/x.docx", "word"],
   // ... the application by the file's kind, as the helper decides it.
   ["ms-excel:ofe|u|file://fs01/projects/plan.docx", share, "ms-excel:ofe|u|file://fs01/projects/plan.docx", "word"],
   ["ms-word:ofe|u|file://fs01/projects/notes.txt", share, "ms-word:ofe|u|file://fs01/projects/notes.txt", "word", "not-an-office-extension"],
