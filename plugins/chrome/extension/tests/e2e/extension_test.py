@@ -117,6 +117,8 @@ REFUSED_FORMS = [
      "path-control-character"),
 ]
 SCREENSHOTS = os.path.normpath(os.path.join(EXTENSION, "..", "..", "..", "build", "screenshots"))
+# The popup's check of the desktop helper: its tone ("pending" while it asks), and what it shows.
+HELPER_TONE = "document.getElementById('helper').dataset.tone"
 HELPER_SHOWN = """(() => { const helper = document.getElementById("helper");
   return { outcome: helper.dataset.outcome, text: helper.textContent,
            forIt: helper.nextElementSibling?.querySelector(".for-it-text")?.textContent ?? "" }; })()"""
@@ -271,13 +273,12 @@ def check_older_helper(check, page, host, stand_in, older, links, browser, docto
                   older.received()[sent:])
 
     with page.extension_page("popup/popup.html") as popup:
-        wait_until(lambda: popup.evaluate("document.getElementById('helper').dataset.tone") != "pending", 10)
+        wait_until(lambda: popup.evaluate(HELPER_TONE) != "pending", 10)
         shown = popup.evaluate(HELPER_SHOWN)
         check("an older helper: the popup says the desktop helper needs an update, details for IT one click away",
               shown["outcome"] == "helper-outdated" and message("helperOutdated") in shown["text"]
               and message("helperOutdatedDetail") in shown["text"] and "plan-link" in shown["forIt"]
               and doctor in shown["forIt"], shown)
-        os.makedirs(SCREENSHOTS, exist_ok=True)
         popup.screenshot(os.path.join(SCREENSHOTS, "%s-popup-older-helper-en-light.png" % browser))
 
 
@@ -422,7 +423,9 @@ def check_open_again(check, page, stand_in):
     # The notice's title without its file's name, which the list shows apart.
     opened = message("noticeStarted", "Word", name).rsplit(" · ", 1)[0]
     with page.extension_page("popup/popup.html") as popup:
-        wait_until(lambda: popup.evaluate(RECENT_SHOWN), 10)
+        # The list is clicked where it stays: once the helper's check above
+        # it has shown its answer, which changes the card's height.
+        wait_until(lambda: popup.evaluate(RECENT_SHOWN) and popup.evaluate(HELPER_TONE) != "pending", 10)
         shown = popup.evaluate(RECENT_SHOWN)
         check("recent documents: the newest shows as started, and opens again",
               shown and shown[0]["file"] == name and shown[0]["status"] == "started"
@@ -605,9 +608,12 @@ def main():
                                  message("refusedExtraParts"),
                                  message("refusedForIt", "query-not-allowed", REFUSED_COMMAND))
             check_no_page_text(check, "a link with a query and shell text", text)
+            os.makedirs(SCREENSHOTS, exist_ok=True)
             for case in REFUSED_FORMS:
                 page.open(links)
                 check_refused_form(check, page, host, stand_in, *case)
+                page.screenshot_of(IDS["noticeSelector"], os.path.join(
+                    SCREENSHOTS, "%s-notice-%s-en-light.png" % (browser, case[4])))
 
             page.open(links)
             check("the page adds its late link",
