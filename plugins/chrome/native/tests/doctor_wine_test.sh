@@ -185,10 +185,10 @@ check "a folder on a server not listed is refused with the host's reason: $out" 
   $'file server policy: only these file servers: files.corp.example SRV\nrefused\nreason: file-server-not-allowed\n'"$refused_line attacker.example"$'\nserver: attacker.example\nconsent: not asked (the file server policy decides)\nexit 1'
 out=$(link_verdict 'file://srv/share/tool.exe' --as show)
 check "a file to show on a listed server is accepted with the shell's call: $out" test "$out" = \
-  $'file server policy: only these file servers: files.corp.example SRV\naccepted\nserver: srv\nconsent: not asked (the file server policy decides)\nshell: SHOpenFolderAndSelectItems of SHParseDisplayName "\\\\srv\\share\\tool.exe"\nexit 0'
+  $'file server policy: only these file servers: files.corp.example SRV\naccepted\nserver: srv\nconsent: not asked (the file server policy decides)\npath: \\\\srv\\share\\tool.exe\nshell: SHOpenFolderAndSelectItems of SHParseDisplayName "\\\\srv\\share\\tool.exe"\nexit 0'
 out=$(link_verdict 'file://files.corp.example/share/Q3%20Plan/' --as folder)
-check "a folder on a listed server is opened by the folder class's verb: $out" test "$(sed -n 5p <<<"$out")" = \
-  'shell: ShellExecuteExW verb "open" class "Folder" file "\\files.corp.example\share\Q3 Plan\"'
+check "a folder on a listed server is opened by the folder class's verb: $out" test "$(sed -n 5,6p <<<"$out")" = \
+  $'path: \\\\files.corp.example\\share\\Q3 Plan\\\nshell: ShellExecuteExW verb "open" class "Folder" file "\\\\files.corp.example\\share\\Q3 Plan\\"'
 
 set_file_policy REG_SZ 1 srv REG_DWORD 2 1
 why="value 2 of $file_policy is not a REG_SZ string"

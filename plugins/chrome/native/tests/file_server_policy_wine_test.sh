@@ -125,7 +125,7 @@ expect_refused "a segment of look-alike dots" "$path_refused a segment is made o
 expect_refused "a trailing dot" "$path_refused a segment ends in a dot or a space" \
   'ms-word:ofe|u|file://files.corp.example/share/Q3./a.docx'
 expect_refused "not listed" "$not_listed attacker.example" 'ms-word:ofe|u|file://attacker.example/share/a.docx'
-expect_refused "a listed name with another suffix" "$not_listed srv@SSL" 'ms-word:ofe|u|file://srv@SSL/share/a.docx'
+expect_refused "a listed name with another suffix" "$not_listed srv@ssl" 'ms-word:ofe|u|file://srv@SSL/share/a.docx'
 expect_refused "a listed name in capitals" "$not_listed attacker" 'ms-word:ofe|u|file://ATTACKER/share/a.docx'
 expect_allowed "a listed name in other letter case" 'ms-word:ofe|u|file://Files.Corp.Example/share/a.docx'
 

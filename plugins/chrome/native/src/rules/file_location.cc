@@ -139,10 +139,11 @@ struct ServerName {
   std::string hostName;
 };
 
-// A WebDAV server: "@SSL", "@PORT" or "@SSL@PORT" after the name
-// (https://learn.microsoft.com/windows/win32/api/davclnt/ and the WebDAV
-// redirector's UNC form \\server@SSL@port\path). Nothing else may follow an
-// "@": Windows would drop it, or read the name before it as a user.
+// A WebDAV server: "@SSL", "@PORT" or "@SSL@PORT" after the name, the UNC
+// form \\server[@SSL][@port][\path]
+// (https://learn.microsoft.com/windows/win32/api/davclnt/nf-davclnt-davgethttpfromuncpath).
+// Nothing else may follow an "@": Windows would drop it, or read the name
+// before it as a user.
 Status checkWebDavSuffix(std::string_view suffix) {
   if (suffix.empty()) return {};
   std::string_view rest = suffix.substr(1);  // after the first "@"
@@ -171,11 +172,21 @@ Result<ServerName> readServer(std::string_view decoded) {
   if (name.empty()) return refuseServer("it has no name");
   TRY(checkWebDavSuffix(suffix));
 
-  bool unicode = false;
+  // The labels as a name lookup may split them: the full stops outside ASCII
+  // that IDNA maps to "." (U+3002, U+FF0E, U+FF61) end a label too, so
+  // "127\u30021" is a number and "\uFF0E\uFF0E" has empty labels.
+  std::string mapped(name);
+  for (const std::string_view fullStop : {"\xE3\x80\x82", "\xEF\xBC\x8E", "\xEF\xBD\xA1"}) {
+    for (std::size_t stop = mapped.find(fullStop); stop != std::string::npos; stop = mapped.find(fullStop, stop + 1)) {
+      mapped.replace(stop, fullStop.size(), ".");
+    }
+  }
+  bool unicode = mapped != name;
   std::vector<std::string_view> labels;
+  const std::string_view mappedName = mapped;
   for (std::size_t start = 0;;) {
-    const std::size_t dot = name.find('.', start);
-    const std::string_view label = name.substr(start, dot == std::string_view::npos ? dot : dot - start);
+    const std::size_t dot = mappedName.find('.', start);
+    const std::string_view label = mappedName.substr(start, dot == std::string_view::npos ? dot : dot - start);
     if (label.empty()) return refuseServer("\"" + std::string(name) + "\" has an empty label");
     for (const char c : label) {
       if (!isAscii(c)) {
@@ -188,11 +199,17 @@ Result<ServerName> readServer(std::string_view decoded) {
     if (dot == std::string_view::npos) break;
     start = dot + 1;
   }
-  ServerKind kind = unicode ? ServerKind::unicodeName : ServerKind::hostName;
-  if (!unicode && isNumberLabel(labels.back())) {
+  if (isNumberLabel(labels.back())) {
     const bool dottedQuad =
         labels.size() == 4 && std::ranges::all_of(labels, [](std::string_view label) { return plainNumber(label, 255).has_value(); });
     if (!dottedQuad) return refuseServer("\"" + std::string(name) + "\" is a number but not an IPv4 address of four decimal numbers");
+  }
+  // A name written with characters outside ASCII is that, whatever it maps
+  // to: how Windows writes it for the lookup is its configuration's choice.
+  ServerKind kind = ServerKind::hostName;
+  if (unicode) {
+    kind = ServerKind::unicodeName;
+  } else if (isNumberLabel(labels.back())) {
     kind = ServerKind::ipv4Address;
   }
   return ServerName{kind, asciiLowered(std::string(decoded)), asciiLowered(std::string(name))};

@@ -78,6 +78,9 @@ const std::vector<SpellingCase>& spellingCases() {
             "\\\\B\xC3\x9C" "CHER\\share\\a"),
       share("file://evil%E3%80%82com/share/a.docx", "evil\xE3\x80\x82" "com", "evil\xE3\x80\x82" "com", unicode,
             "\\\\evil\xE3\x80\x82" "com\\share\\a.docx"),
+      share("file://10%E3%80%821%E3%80%822%E3%80%823/share/a", "10\xE3\x80\x82" "1\xE3\x80\x82" "2\xE3\x80\x82" "3",
+            "10\xE3\x80\x82" "1\xE3\x80\x82" "2\xE3\x80\x82" "3", unicode,
+            "\\\\10\xE3\x80\x82" "1\xE3\x80\x82" "2\xE3\x80\x82" "3\\share\\a"),
       // Escapes in the path decoded as UTF-8; letter case as written.
       share("file://fs01/share/Q3%20Plan/J%C3%BCrgen's/", "fs01", "fs01", name,
             "\\\\fs01\\share\\Q3 Plan\\J\xC3\xBCrgen's\\"),
@@ -150,6 +153,10 @@ const std::vector<SpellingCase>& spellingCases() {
       refused("file://fs%FF/share/x.docx", R::fileServerForm, "it is not UTF-8 text"),
       refused("file://fs%C2%85/share/x.docx", R::fileServerForm, "it holds a control character"),
       refused("file://fs 01/share/x.docx", R::fileServerForm),
+      // Full stops outside ASCII end a label as "." does.
+      refused("file://%EF%BC%8E%EF%BC%8E/share/x.docx", R::fileServerForm),
+      refused("file://fs01%E3%80%82/share/x.docx", R::fileServerForm),
+      refused("file://127%EF%BD%A11/share/x.docx", R::fileServerForm),
       // The path: nothing that climbs, nothing Windows trims, nothing a
       // reader that decodes twice or splits after decoding reads otherwise.
       refused("file://fs01/share/../x.docx", R::pathDotSegment, "\"..\""),
