@@ -26,7 +26,7 @@ export function serverSpelling(server) {
 // A label of a host name (ASCII or not: letters, digits, "-", "_"), and the
 // server forms Windows signs in to as they read: a name, or an IPv4 address
 // in four decimal numbers, followed by nothing or "@ssl", "@PORT",
-// "@ssl@PORT".
+// "@ssl@PORT"; the desktop helper's rule for a server's form.
 const nameLabel = /^[\p{L}\p{M}\p{N}_-]+$/u;
 const serverSuffix = /^(?:@ssl)?(?:@[0-9]{1,5})?$/;
 const byte = /^(?:0|[1-9][0-9]{0,2})$/;
@@ -35,7 +35,8 @@ function isServerForm(server) {
   const at = server.indexOf("@");
   const name = at === -1 ? server : server.slice(0, at);
   if (!serverSuffix.test(at === -1 ? "" : server.slice(at))) return false;
-  const labels = name.split(".");
+  // Full stops outside ASCII end a label as "." does (name lookups map them so).
+  const labels = name.split(/[.\u3002\uFF0E\uFF61]/);
   if (!labels.every((label) => nameLabel.test(label))) return false;
   // A last label of digits alone, or one written as a hex number, is an
   // address: only four decimal numbers are read as one everywhere alike.

@@ -75,6 +75,7 @@ export const cases = [
   ["file://bücher.example/share/plan.docx", share, "ms-word:ofe|u|file://b%C3%BCcher.example/share/plan.docx", "word"],
   ["ms-word:ofe|u|file://bücher.example/share/plan.docx", share,
     "ms-word:ofe|u|file://b%C3%BCcher.example/share/plan.docx", "word"],
+  ["file://fs01。example/share/plan.docx", share, "ms-word:ofe|u|file://fs01%E3%80%82example/share/plan.docx", "word"],
   // "localhost" with a server after it is never read as that server: the helper refuses it.
   ["ms-word:ofe|u|file://localhost/\\\\attacker.example\\share\\Q3.docx", share,
     "ms-word:ofe|u|file://localhost///attacker.example/share/Q3.docx", "word", "not-a-plain-file-url"],
@@ -104,6 +105,10 @@ export const cases = [
   ["file://127.1/share/x.docx", share, "ms-word:ofe|u|file://127.1/share/x.docx", "word", "file-server-form"],
   ["file://0x7f.1/share/x.docx", share, "ms-word:ofe|u|file://0x7f.1/share/x.docx", "word", "file-server-form"],
   ["file://[::1]/share/x.docx", share, "ms-word:ofe|u|file://[::1]/share/x.docx", "word", "file-server-form"],
+  ["file://2130706433/share/x.docx", share, "ms-word:ofe|u|file://2130706433/share/x.docx", "word", "file-server-form"],
+  ["file://127．1/share/x.docx", share, "ms-word:ofe|u|file://127%EF%BC%8E1/share/x.docx", "word", "file-server-form"],
+  ["file://fs01。。example/share/x.docx", share, "ms-word:ofe|u|file://fs01%E3%80%82%E3%80%82example/share/x.docx", "word",
+    "file-server-form"],
   ["file://fs01..example/share/x.docx", share, "ms-word:ofe|u|file://fs01..example/share/x.docx", "word",
     "file-server-form"],
   // Paths Windows would read otherwise, or that carry what no file name holds.
