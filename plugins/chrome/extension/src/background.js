@@ -8,7 +8,7 @@ import { api } from "./api.js";
 import { contentScriptFiles, contentScriptId, framesToInject } from "./content_scripts.js";
 import { feedbackFor, renderFeedback } from "./feedback.js";
 import { talkToHelper } from "./native.js";
-import { joinRepeats, openLink, requestFor, windowsPathOf } from "./opening.js";
+import { joinRepeats, openLink, pathToCopy, requestFor } from "./opening.js";
 import { helpOf } from "./help.js";
 import {
   answerMessage, clickRefusal, forgetServerMessage, fromExtensionPage, noticeActionPlan, openHelpMessage, openLinkMessage,
@@ -16,7 +16,7 @@ import {
 } from "./sender.js";
 import { serverLabel, serverNames } from "./servers.js";
 import {
-  changeUserServer, changeUserSite, readUserPathChips, readUserServers, readUserSites, writeUserPathChips,
+  changeUserServer, changeUserSite, migrateUserServers, readUserPathChips, readUserServers, readUserSites, writeUserPathChips,
 } from "./site-store.js";
 import { enabledSites, siteCovers, siteOfUrl, sitePattern, userSitesFrom } from "./sites.js";
 import { addRecent, hasAccess, readManagedPolicy } from "./state.js";
@@ -161,6 +161,11 @@ function sync() {
 }
 
 api.runtime.onInstalled.addListener(sync);
+// The servers the user agreed to, as older versions kept them, in the
+// helper's one spelling.
+api.runtime.onInstalled.addListener(() => migrateUserServers().catch((error) => {
+  console.error("DocBridge: could not rewrite the servers the user agreed to:", error);
+}));
 // Firefox reads its managed-storage policy only at start-up.
 api.runtime.onStartup.addListener(sync);
 api.permissions.onAdded.addListener((added) => {
@@ -348,19 +353,20 @@ async function openClickedLink(url, show) {
 async function openRequest(target, request, key, again) {
   const application = request.kind === "office" ? target.application : undefined;
   const question = { link: key, fileName: target.fileName, application };
-  const [{ result, plan, server, accepted }, policy] = await Promise.all([
-    openLink(request.payload, openingDeps(question), request.kind), readManagedPolicy()]);
+  const [opened, policy] = await Promise.all([openLink(request.payload, openingDeps(question), request.kind), readManagedPolicy()]);
+  const { result, plan, server, accepted, outdated } = opened;
+  // What the notice's buttons may do with it: Copy path copies the path the
+  // helper's plan named, and nothing when it named none.
+  const path = pathToCopy(opened);
   const feedback = renderFeedback(feedbackFor("open", result, {
     kind: request.kind, application, fileName: target.fileName, plan, server: server && serverLabel(server),
-    extensionId: api.runtime.id, accepted, help: { url: policy.helpUrl !== null, contact: policy.supportContact },
+    extensionId: api.runtime.id, accepted, path: path !== null, outdated,
+    help: { url: policy.helpUrl !== null, contact: policy.supportContact },
   }), getMessage);
   recording = recording.then(() => addRecent({
     time: Date.now(), key, ...again, fileName: target.fileName, application,
     outcome: feedback.outcome, tone: feedback.tone, title: feedback.title, detail: feedback.detail, forIt: feedback.forIt,
   })).catch(() => {});
-  // What the notice's buttons may do with it: the path the helper's plan
-  // gives a folder or a file to show, or the document's own.
-  const path = accepted ? (plan?.path ?? (request.kind === "office" ? windowsPathOf(target.fileUrl) : null)) : null;
   return { feedback, accepted, path };
 }
 

@@ -26,8 +26,12 @@ const channelErrors = [
 //   and for a link (opening.js): declined (the user did not agree to its
 //   server), server-by-admin (a server only the administrator may allow),
 //   no-answer (the helper said nothing in time, so nothing was opened),
-//   helper-too-old (a helper from before folders was asked for one).
+//   helper-too-old (a helper from before folders was asked for one);
+//   helper-outdated: a helper that says nothing of servers (one from before
+//   plan-link), asked about a link the extension cannot read itself, or
+//   found by the popup's check.
 export function outcomeOf(request, result) {
+  if (result.outdatedHelper) return "helper-outdated";
   if (result.declined) return "declined";
   if (result.adminDecides) return "server-by-admin";
   if (result.unanswered) return "no-answer";
@@ -70,6 +74,7 @@ const refusalReasons = {
   "quote-or-control-character": "refusedCharacters",
   "path-control-character": "refusedCharacters",
   "file-server-not-allowed": "refusedServer",
+  "file-server-form": "refusedServerForm",
   "file-server-policy-unreadable": "refusedPolicyUnreadable",
   "not-a-plain-file-url": "refusedPathForm",
   "path-dot-segment": "refusedPathForm",
@@ -90,6 +95,9 @@ const tones = {
   success: "success", answers: "success", timeout: "pending", declined: "info",
 };
 
+// What IT reads about a helper that says nothing of servers.
+const outdatedForIt = (check) => message("helperOutdatedForIt", check("helper-outdated"));
+
 // A message of _locales/*/messages.json with its substitutions.
 const message = (key, ...args) => ({ key, args });
 
@@ -102,6 +110,7 @@ function testTexts(outcome, result, doctor, extensionId) {
   const reply = (code) => message("helperForItReply", JSON.stringify(result.reply ?? null), check(code));
   return {
     answers: [message("helperAnswers", result.reply?.payload ?? ""), message("helperAnswersDetail"), null],
+    "helper-outdated": [message("helperOutdated"), message("helperOutdatedDetail"), outdatedForIt(check)],
     timeout: [message("channelNoAnswer"), message("channelNoAnswerDetail"), check("no-answer")],
     "unexpected-reply": [message("outcomeUnexpected"), message("outcomeUnexpectedDetail"), reply("unexpected-reply")],
     "not-found": [message("channelNotFound"), message("channelNotFoundDetail"), check("not-found")],
@@ -117,7 +126,8 @@ function testTexts(outcome, result, doctor, extensionId) {
 
 // The refusal reasons whose fix is the page's (a link written wrong), not
 // the IT department's.
-const pageFaults = new Set(["refusedNotOffice", "refusedExtraParts", "refusedCharacters", "refusedPathForm", "refusedInvalid"]);
+const pageFaults = new Set(["refusedNotOffice", "refusedExtraParts", "refusedCharacters", "refusedPathForm", "refusedServerForm",
+  "refusedInvalid"]);
 
 // The notice's first line for each kind of request: "<what happened> · <file>".
 const headings = {
@@ -157,6 +167,7 @@ function failureTexts(outcome, { kind, app, server, plan, doctor, extensionId })
     case "exited": return [message("noticeStopped"), check(outcome)];
     case "no-answer": return [message("noticeNoAnswer"), check(outcome)];
     case "helper-too-old": return [message("noticeTooOld"), check(outcome)];
+    case "helper-outdated": return [message("noticeHelperOutdated"), outdatedForIt(check)];
     case "channel-error": return [message("noticeChannelError"), check(outcome)];
     default: return [message("noticeUnexpected"), check("unexpected-reply")];
   }
@@ -167,14 +178,15 @@ const retryable = new Set(["start-failed", "exited", "no-answer", "channel-error
 
 // What the notice offers, by name: "show-folder", "copy-path", "retry" only
 // for a link the helper's plan accepted and whose server passed the server
-// rule (never for a refused one); "help" where the fix is IT's and the
-// administrator gave a help address.
-function actionsFor(outcome, kind, accepted, itFix, help) {
+// rule (never for a refused one), "copy-path" only where the plan named the
+// Windows path; "help" where the fix is IT's and the administrator gave a
+// help address.
+function actionsFor(outcome, kind, accepted, hasPath, itFix, help) {
   const actions = [];
   if (accepted && (outcome === "success" || retryable.has(outcome))) {
     if (outcome !== "success") actions.push("retry");
     if (kind === "office") actions.push("show-folder");
-    actions.push("copy-path");
+    if (hasPath) actions.push("copy-path");
   }
   if (itFix && help?.url) actions.push("help");
   return actions;
@@ -187,6 +199,14 @@ function openFeedback(outcome, result, context) {
   const server = context.server ?? "";
   const heading = (state) => (kind === "office" && state !== "failed"
     ? message(headings.office[state], app, file) : message(headings[kind][state], file));
+  if (outcome === "success" && context.outdated) {
+    const check = (code) => message("noticeForItCheck", code, context.extensionId, doctorCommand(context.extensionId));
+    return {
+      title: heading("success"),
+      detail: server ? message("noticeFromServerHelperOutdated", server) : message("noticeHelperNeedsUpdate"),
+      forIt: outdatedForIt(check), itFix: true,
+    };
+  }
   if (outcome === "success") {
     return { title: heading("success"), detail: server ? message("noticeFromServer", server) : null, forIt: null, itFix: false };
   }
@@ -205,9 +225,12 @@ function openFeedback(outcome, result, context) {
 // request: "open" (context: kind, "office" (the default), "folder" or
 // "show"; application, fileName, plan, server: the name of the file server
 // the link names, as shown to the user; accepted: the helper's plan
-// accepted the link and its server passed the server rule; help: the
-// administrator's { url: whether a help address is set, contact }) or
-// "test"; context.extensionId: this extension's id.
+// accepted the link and its server passed the server rule; path: the
+// helper's plan named the Windows path; outdated: the helper said nothing
+// of servers (opening.js); help: the administrator's { url: whether a help
+// address is set, contact }) or "test" (a result with outdatedHelper: a
+// helper from before plan-link answered); context.extensionId: this
+// extension's id.
 // Gives { outcome, tone, title, detail, forIt, contact, actions }: messages
 // (null: none) and the names of the notice's actions.
 export function feedbackFor(request, result, context) {
@@ -221,7 +244,7 @@ export function feedbackFor(request, result, context) {
   const contact = itFix && context.help?.contact ? message("noticeContact", context.help.contact) : null;
   return {
     outcome, tone, title, detail, forIt, contact,
-    actions: actionsFor(outcome, context.kind ?? "office", context.accepted === true, itFix, context.help),
+    actions: actionsFor(outcome, context.kind ?? "office", context.accepted === true, context.path === true, itFix, context.help),
   };
 }
 

@@ -88,22 +88,27 @@
       Array.from(utf8.encode(run), (byte) => "%" + byte.toString(16).toUpperCase().padStart(2, "0")).join(""));
   }
 
-  // A file: URL written as the browser's parser would write it: backslashes
-  // as slashes, "file:C:/x" as "file:///C:/x", unsafe characters encoded.
-  // Nothing else changes: the desktop helper checks what it gets.
-  // Four slashes or more (file:////fs01/..., file://\\fs01\...) name a
-  // share as file://fs01/... does; the desktop helper takes only that plain form
-  // while an administrator's file-server policy is in force.
-  function normalizeFileUrl(url) {
+  // A file: URL in the plain form the desktop helper takes
+  // (file://SERVER/share/..., file:///X:/..., file://localhost/X:/...),
+  // from the spellings pages use: backslashes as slashes, "file:C:/x" as
+  // "file:///C:/x", four slashes or more (file:////fs01/...,
+  // file://\\fs01\...) as the share they name, unsafe characters encoded
+  // as the browser's parser encodes them. Nothing else changes, and nothing
+  // is judged here: the desktop helper refuses every other form with its
+  // reason. In particular "localhost" is never dropped to bring another
+  // server forward: file://localhost/\\server\share\... and
+  // file:////localhost/... stay as written (with slashes), so the helper
+  // sees the form a page used and refuses it.
+  function plainFileUrl(url) {
     const end = url.search(/[?#]/);
     const cut = end === -1 ? url.length : end;
-    let rest = url.slice("file:".length, cut).replace(/\\/g, "/") + url.slice(cut);
+    let rest = url.slice("file:".length, cut).replace(/\\/g, "/");
     const slashes = /^\/*/.exec(rest)[0].length;
     const afterSlashes = rest.slice(slashes);
     if (/^[A-Za-z]:(\/|$)/.test(afterSlashes)) rest = "///" + afterSlashes;
-    else if (slashes >= 4) rest = "//" + afterSlashes;
+    else if (slashes >= 4 && !/^localhost(\/|$)/i.test(afterSlashes)) rest = "//" + afterSlashes;
     else if (!rest.startsWith("//")) rest = "//" + (rest.startsWith("/") ? "" : "/") + rest;
-    return "file:" + percentEncodeLikeAParser(rest);
+    return "file:" + percentEncodeLikeAParser(rest + url.slice(cut));
   }
 
   // The file extension of a file URL's path, in lower case ("" when none).
@@ -125,13 +130,15 @@
     }
   }
 
-  const carriedFileUrl = /^[^|%]*(?:\|u\||%7cu%7c)(file:.*)$/i;
+  // An Office link's command ("ofe", "ofv", "nft") and the file URL it carries.
+  const carriedFileUrl = /^([^|%]*)(?:\|u\||%7cu%7c)(file:.*)$/i;
 
   // The Office link for a URL, or null when the browser keeps the link:
   //   a file: URL of an Office document (by its extension, in any letter case)
   //     -> { link: "ms-word:ofe|u|<file URL>", application: "word", ... };
   //   an ms-word:, ms-excel: or ms-powerpoint: link that carries a file: URL
-  //     -> the link as written (its scheme in lower case).
+  //     -> the link rebuilt as scheme:command|u|<the file URL in its plain
+  //        form> (the scheme in lower case, the command as written).
   // Forms that the helper refuses ("?", "#", a file URL of another kind
   // inside an Office link) are returned too: the helper decides, and the
   // user is told what it said.
@@ -141,7 +148,7 @@
     if (!scheme) return null;
     const name = scheme[1].toLowerCase();
     if (name === "file") {
-      const fileUrl = normalizeFileUrl(url);
+      const fileUrl = plainFileUrl(url);
       const extension = extensionOf(fileUrl);
       if (!hasOwn(officeExtensions, extension)) return null;
       const application = officeExtensions[extension];
@@ -155,10 +162,10 @@
     if (!hasOwn(applicationOfScheme, name)) return null;
     const carried = carriedFileUrl.exec(url.slice(name.length + 1));
     if (!carried) return null;
-    const fileUrl = carried[1];
+    const fileUrl = plainFileUrl(carried[2]);
     const extension = extensionOf(fileUrl);
     return {
-      link: name + url.slice(name.length),
+      link: `${name}:${carried[1]}|u|${fileUrl}`,
       application: hasOwn(officeExtensions, extension) ? officeExtensions[extension] : applicationOfScheme[name],
       fileUrl,
       fileName: fileNameOf(fileUrl),
@@ -180,7 +187,7 @@
     const office = officeLinkFor(url);
     if (office) return { kind: "office", ...office };
     if (typeof url !== "string" || !/^file:/i.test(url)) return null;
-    const fileUrl = normalizeFileUrl(url);
+    const fileUrl = plainFileUrl(url);
     if (fileUrl.split(/[?#]/, 1)[0].endsWith("/")) return { kind: "folder", fileUrl, fileName: folderNameOf(fileUrl) };
     return { kind: "file", fileUrl, fileName: fileNameOf(fileUrl) };
   }

@@ -1,25 +1,16 @@
-// The roads to the desktop helper. test goes with one
-// runtime.sendNativeMessage, so no helper stays running after it answered
-// (https://developer.chrome.com/docs/extensions/develop/concepts/native-messaging,
-// https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/API/runtime/sendNativeMessage).
-// A link goes over a port (runtime.connectNative): plan-link first, and
-// open-ms-link on the same port once the plan allows it, so one helper
-// starts per click. A helper that does not know a type ignores it and waits
-// for the next message, so sendNativeMessage would wait for ever on a type
-// an older helper does not know, and keep it running.
+// The roads to the desktop helper, each over a port (runtime.connectNative,
+// https://developer.chrome.com/docs/extensions/develop/concepts/native-messaging,
+// https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/API/runtime/connectNative)
+// that is closed once answered, so no helper stays running: a link's
+// plan-link first, and open-ms-link on the same port once the plan allows
+// it, so one helper starts per click; the pages' check, plan-link and test.
+// A helper that does not know a type ignores it and waits for the next
+// message, so runtime.sendNativeMessage would wait for ever on a type an
+// older helper does not know, and keep it running.
 import { api } from "./api.js";
 
 // The name the installer registers the helper under.
 export const nativeHostName = "com.zelvora.docbridge";
-
-// { reply } or { error: the browser's text }.
-export async function askHelper(message) {
-  try {
-    return { reply: await api.runtime.sendNativeMessage(nativeHostName, message) };
-  } catch (error) {
-    return { error: String(error?.message ?? error) };
-  }
-}
 
 // The helper's types for each kind of request: the one that asks its plan,
 // and the one that acts. An older helper ignores the plan types it does
@@ -133,9 +124,13 @@ const pathLimit = 32767;
 // What the helper's answer to plan-link (plan-folder, plan-show) says, or null when it gave none this
 // extension can read: a helper older than plan-link does not answer it at
 // all. Members added later are ignored.
-//   { verdict: "open", application } | { verdict: "open", path } | { verdict: "refused", code }
+//   { verdict: "open", application?, path? } | { verdict: "refused", code }
+// (an Office link's plan names its application, a folder's or a file's
+// its path, and a helper that reads every link one way names the Windows
+// path of an Office document too: what Copy path copies, never a path the
+// extension made of the page's text)
 // and, as the helper gave them: policy (a file-server policy is in force),
-// server (the server the link names, exactly as written), intranet and
+// server (the server the link names, in the helper's spelling), intranet and
 // needsConsent.
 export function linkPlanOf(result) {
   const reply = result?.reply;
@@ -148,10 +143,11 @@ export function linkPlanOf(result) {
   }
   if (!plan || typeof plan !== "object" || Array.isArray(plan)) return null;
   let read = null;
-  if (plan.verdict === "open" && applications.has(plan.application)) read = { verdict: "open", application: plan.application };
-  // A folder's or a file's plan names the Windows path the shell is given.
-  if (plan.verdict === "open" && typeof plan.path === "string" && plan.path && plan.path.length <= pathLimit) {
-    read = { verdict: "open", path: plan.path };
+  const path = typeof plan.path === "string" && plan.path && plan.path.length <= pathLimit ? plan.path : null;
+  if (plan.verdict === "open" && (applications.has(plan.application) || path !== null)) {
+    read = { verdict: "open" };
+    if (applications.has(plan.application)) read.application = plan.application;
+    if (path !== null) read.path = path;
   }
   if (plan.verdict === "refused" && typeof plan.code === "string" && plan.code.length <= 64 && codeWord.test(plan.code)) {
     read = { verdict: "refused", code: plan.code };
@@ -165,6 +161,25 @@ export function linkPlanOf(result) {
     if (plan[member] !== undefined) read[member] = plan[member];
   }
   return read;
+}
+
+// The popup's and the options page's check of the helper, on a conversation
+// of `talk` (talkToHelper): plan-link for an empty link (nothing to open)
+// and test, as for a link. Gives test's answer as feedback.js reads it
+// ({ reply }, { noAnswer }, { error }), with outdatedHelper: true where the
+// helper answered test first: one from before plan-link, for which the
+// extension asks about every file server (servers.js linkDecision).
+export async function checkHelperOn(talk) {
+  const conversation = talk();
+  conversation.send(planMessage(""));
+  conversation.send(testMessage());
+  const first = await conversation.next(answerLimitMs);
+  const answer = firstAnswerOf(first);
+  let result = first;
+  if ("plan" in answer) result = await conversation.next(answerLimitMs);
+  else if (answer.olderHelper) result = { ...first, outdatedHelper: true };
+  conversation.close();
+  return result;
 }
 
 // What the first answer on a port that carried plan-link and then test

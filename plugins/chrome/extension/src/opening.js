@@ -6,6 +6,14 @@
 import { answerLimitMs, firstAnswerOf, openLimitMs, openMessage, planMessage, testMessage } from "./native.js";
 import { linkDecision } from "./servers.js";
 
+// The file URL a request carries, in link.js's plain form: an Office link's
+// after its "|u|" (link.js rebuilds every Office link so), else the payload.
+function fileUrlOf(link, kind) {
+  if (kind !== "office") return link;
+  const marker = link.indexOf("|u|");
+  return marker === -1 ? "" : link.slice(marker + "|u|".length);
+}
+
 // What goes to the helper for a link (link.js fileLinkFor), and whether the
 // user asked to see it in its folder (the context menu, the notice's button):
 //   { kind: "office", payload: the Office link }      an Office document opens
@@ -27,13 +35,16 @@ export function requestFor(target, show = false) {
 //   agreedServers()      -> Promise of the servers the user agreed to
 //   ask(server)          -> Promise of the user's answer, true for Open
 //   agree(server)        -> Promise: keeps that answer
-// Returns { result, plan, server, accepted }: result for feedback.js's feedbackFor
-// ({ reply } or { error } from the helper, or { noAnswer }, { unanswered },
-// { declined }, { adminDecides }, { olderHelper } for a folder or a file to
-// show), the helper's plan (null: none), the
-// server the link names (null: none, or not known), and whether the
-// helper's plan accepted the link and its server passed the server rule
-// (what the notice may offer to do with it again).
+// Returns { result, plan, server, accepted, outdated }: result for
+// feedback.js's feedbackFor ({ reply } or { error } from the helper, or
+// { noAnswer }, { unanswered }, { declined }, { adminDecides },
+// { olderHelper } for a folder or a file to show, { outdatedHelper } for a
+// link the extension cannot read for a helper that says nothing of
+// servers), the helper's plan (null: none), the server the link names (null:
+// none, or not known), whether the helper's plan accepted the link and its
+// server passed the server rule (what the notice may offer to do with it
+// again), and whether the helper said nothing of servers (it needs an
+// update: servers.js linkDecision).
 export async function openLink(link, deps, kind = "office") {
   let asked = null;
   for (;;) {
@@ -47,33 +58,36 @@ export async function openLink(link, deps, kind = "office") {
     const plan = answer.plan ?? null;
     if (!("plan" in answer) && !answer.olderHelper) {
       talk.close();
-      return { result: silence(first, answer), plan, server: null, accepted: false };
+      return { result: silence(first, answer), plan, server: null, accepted: false, outdated: false };
     }
     // A helper from before folders knows neither their plan nor their
     // request: it would not answer the request either.
     if (answer.olderHelper && kind !== "office") {
       talk.close();
-      return { result: { olderHelper: true }, plan, server: null, accepted: false };
+      return { result: { olderHelper: true }, plan, server: null, accepted: false, outdated: true };
     }
     const [allowUserServers, agreed] = await Promise.all([deps.allowUserServers(), deps.agreedServers()]);
     const decision = linkDecision({
-      answer, allowUserServers, agreed: (server) => server === asked || agreed.includes(server),
+      answer, fileUrl: fileUrlOf(link, kind), allowUserServers, agreed: (server) => server === asked || agreed.includes(server),
     });
     const server = decision.server ?? null;
+    const outdated = decision.outdated === true;
 
     if (decision.action === "open" || decision.action === "refused") {
       // A refused link goes to open-ms-link all the same: the helper refuses
       // it again, starting nothing, and logs why, where `doctor --refused`
       // finds it.
       const result = await openOn(talk, openMessage(link, kind), plan !== null);
-      return { result, plan, server, accepted: decision.action === "open" && plan?.verdict === "open" };
+      return { result, plan, server, accepted: decision.action === "open" && plan?.verdict === "open", outdated };
     }
     talk.close();
-    if (decision.action === "unknown") return { result: { reply: first.reply }, plan, server, accepted: false };
-    if (decision.action === "admin") return { result: { adminDecides: true }, plan, server, accepted: false };
+    const notOpened = (result) => ({ result, plan, server, accepted: false, outdated });
+    if (decision.action === "unknown") return notOpened({ reply: first.reply });
+    if (decision.action === "admin") return notOpened({ adminDecides: true });
+    if (decision.action === "outdated") return notOpened({ outdatedHelper: true });
     // "ask": the port is closed while the user decides, and the helper
     // plans again afterwards; the user is asked once per click.
-    if (asked !== null || !(await deps.ask(server))) return { result: { declined: true }, plan, server, accepted: false };
+    if (asked !== null || !(await deps.ask(server))) return notOpened({ declined: true });
     asked = server;
     await deps.agree(server).catch(() => {});
   }
@@ -118,18 +132,7 @@ async function openOn(talk, request, testAnswerPending) {
   return result;
 }
 
-// The Windows path of a file URL the helper accepted, for the user to copy:
-// file://fs01/share/Q3%20plan.docx -> \\fs01\share\Q3 plan.docx,
-// file:///C:/Docs/a.xlsx -> C:\Docs\a.xlsx; null for any other form.
-export function windowsPathOf(fileUrl) {
-  const parts = /^file:\/\/([^/?#]*)(\/[^?#]*)$/i.exec(fileUrl.split(/[?#]/, 1)[0]);
-  if (!parts) return null;
-  let path;
-  try {
-    path = decodeURIComponent(parts[2]);
-  } catch {
-    return null;
-  }
-  if (parts[1]) return `\\\\${parts[1]}${path.replaceAll("/", "\\")}`;
-  return /^\/[A-Za-z]:\//.test(path) ? path.slice(1).replaceAll("/", "\\") : null;
-}
+// What Copy path copies for openLink's outcome: the Windows path the
+// helper's plan named for a link it accepted, and nothing else (null: Copy
+// path is not offered). No path is ever made of the page's text.
+export const pathToCopy = ({ plan, accepted }) => (accepted && typeof plan?.path === "string" ? plan.path : null);

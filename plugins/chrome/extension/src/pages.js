@@ -1,7 +1,7 @@
 // What the popup and the options page share.
 import { api } from "./api.js";
 import { feedbackFor, renderFeedback } from "./feedback.js";
-import { askHelper, testMessage } from "./native.js";
+import { checkHelperOn, talkToHelper } from "./native.js";
 import { openHelpMessage } from "./sender.js";
 
 export const getMessage = (key, substitutions) => api.i18n.getMessage(key, substitutions);
@@ -14,9 +14,10 @@ export function localize(root) {
   document.documentElement.lang = getMessage("language");
 }
 
-// A "test" round trip to the desktop helper, in the user's words.
+// A "test" round trip to the desktop helper (after plan-link, which tells an
+// older helper), in the user's words.
 export async function checkHelper() {
-  const result = await askHelper(testMessage());
+  const result = await checkHelperOn(talkToHelper);
   return renderFeedback(feedbackFor("test", result, { extensionId: api.runtime.id }), getMessage);
 }
 

@@ -38,8 +38,8 @@ export async function readUserSites() {
   return userSitesFrom(await siteList().read());
 }
 
-// The file servers the user agreed to, each by its exact name as the
-// desktop helper wrote it.
+// The file servers the user agreed to, each once, in the desktop helper's
+// one spelling (servers.js serverSpelling).
 export async function readUserServers() {
   return userServersFrom(await serverList().read());
 }
@@ -60,6 +60,14 @@ export async function changeUserSite(site, on) {
 // The list after the user agreed to `server` or took the agreement back.
 export async function changeUserServer(server, on) {
   return userServersFrom(await serverList().change((stored) => toggledUserServers(stored, server, on)));
+}
+
+// The answers kept by versions that kept each server as the helper wrote it
+// ("FS01", "b%C3%BCcher.example"), written again in the one spelling, each
+// once: when the extension is installed or updated. `list`: the store's own
+// list, or a test's.
+export function migrateUserServers(list = serverList()) {
+  return list.change((stored) => userServersFrom(stored));
 }
 
 export async function writeUserPathChips(on) {

@@ -25,15 +25,22 @@ found and driven as a page; once agreed, the server opens without a
 question until the agreement is taken back on the options page; Cancel
 and closing the window start nothing. A link the host refuses is told with the host's reason, and a
 link with text a shell would run (in a query) is told without any command
-that holds it. The page script's click(), the other link, a site that is not
+that holds it; so are, nobody asked and nothing started, an Office link
+naming localhost and then another server, one naming
+fs01@attacker.example, and one with encoded line breaks in its name, which
+offers no Copy path. The page script's click(), the other link, a site that is not
 enabled and (Chromium) the site before it is enabled start nothing; so do
 the enabled site's page framed by a site that is not enabled, a relative
 link on a page whose <base> names a file share, and a click in a tab of a
 site the user switched off (127.0.0.3) after the tab was opened. A helper
-older than plan-link (older_host.py, registered in the host's place) gives
-the notice without a reason, gets plan-link, test and the link on one
-port, which is closed, and is sent a foreign server's link without a
-question; with the host unregistered the page says so. Last, with the
+older than plan-link (older_host.py, registered in the host's place) lowers
+no bar: a drive link goes to it without a question (plan-link, test and
+the link on one port, which is closed) and its refusal is told without a
+reason; a link of another shape (shell text in a query, localhost and then
+a server) is not sent to it, and the page says the helper needs an update;
+a foreign server is asked about first, and its link is sent only after
+Open; the popup says the helper needs an update. With the host
+unregistered the page says so. Last, with the
 administrator's allowUserServers false (the browser started again), a
 foreign server is refused without a question. A folder link opens the
 folder, and a PDF, a program and a text file are only shown in their
@@ -51,9 +58,10 @@ import sys
 import time
 import urllib.parse
 
-from harness import (AGREED_SERVERS, ENABLED_HOST, FORGET_BUTTON, IDS, NOTICE_CARD, OTHER_HOST, QUESTION, SWITCHED_HOST,
-                     Site, build_extension, chromium_with_policy, enable_user_site, manage_sites, message, parse_arguments,
-                     quit_browser, register_host, remove_user_site, start_browser, switch_on_in_open_tab, unregister_host)
+from harness import (AGREED_SERVERS, ENABLED_HOST, EXTENSION, FORGET_BUTTON, IDS, NOTICE_CARD, OTHER_HOST,
+                     QUESTION, SWITCHED_HOST, Site, build_extension, chromium_with_policy, enable_user_site,
+                     manage_sites, message, parse_arguments, quit_browser, register_host, remove_user_site,
+                     start_browser, switch_on_in_open_tab, unregister_host)
 from end_to_end import Checks, Scratch, command_text, end_by_id, is_running, processes_running, wait_until
 
 APPLICATIONS = {"word": ("Word", "winword"), "excel": ("Excel", "excel"), "powerpoint": ("PowerPoint", "powerpnt")}
@@ -96,6 +104,24 @@ QUIET_SECONDS = 1.5
 CRAFTED_NAME = "$(calc)%CMDCMDLINE:~0,1%&calc&rem.docx"
 CRAFTED_PARTS = ("$(", "%CMDCMDLINE", "&calc", "rem.docx", "?v=1", "file://x")
 REFUSED_COMMAND = "zelvora-docbridge-install doctor --refused"
+
+# Links the host refuses for their form, whatever a page meant by them: (what, element, the name the notice
+# shows, the message of its reason, the host's code). An Office link naming localhost and then another
+# server (as a page writes it, with backslashes), one naming fs01@attacker.example, and one whose name holds
+# encoded line breaks and a program (no Copy path for it: nothing to paste into a command prompt).
+REFUSED_FORMS = [
+    ("an Office link naming localhost and then another server", "#localhost-server", "Q3.docx", "refusedPathForm",
+     "not-a-plain-file-url"),
+    ("an Office link naming fs01@attacker.example", "#at-server", "x.docx", "refusedServerForm", "file-server-form"),
+    ("a link with encoded line breaks", "#line-breaks", "a\r\ncalc.exe\r\n.docx", "refusedCharacters",
+     "path-control-character"),
+]
+SCREENSHOTS = os.path.normpath(os.path.join(EXTENSION, "..", "..", "..", "build", "screenshots"))
+# The popup's check of the desktop helper: its tone ("pending" while it asks), and what it shows.
+HELPER_TONE = "document.getElementById('helper').dataset.tone"
+HELPER_SHOWN = """(() => { const helper = document.getElementById("helper");
+  return { outcome: helper.dataset.outcome, text: helper.textContent,
+           forIt: helper.nextElementSibling?.querySelector(".for-it-text")?.textContent ?? "" }; })()"""
 
 
 class Host:
@@ -169,6 +195,91 @@ def check_refused(check, page, stand_in, what, selector, name, reason, for_it):
           page.evaluate("%s.querySelectorAll('[data-docbridge-action]').length" % NOTICE_CARD) == 0, text)
     check("%s: nothing is started" % what, stand_in.args() is None, stand_in.args())
     return text
+
+
+def check_refused_form(check, page, host, stand_in, what, selector, name, reason, code):
+    """A link the host refuses for its form: told with its reason and code,
+    nobody is asked, and the host got it only to refuse and log it."""
+    before = host.requests()
+    check_refused(check, page, stand_in, what, selector, name, message(reason),
+                  message("refusedForIt", code, REFUSED_COMMAND))
+    check("%s: nobody is asked, and the host was sent the link once, to log its refusal" % what,
+          page.question_windows() == [] and host.requests() - before == 1,
+          (page.question_windows(), host.requests() - before))
+
+
+def check_outdated(check, page, stand_in, older, what, selector, name):
+    """A link of a shape the extension does not read as a drive or a share,
+    with a helper older than plan-link: the helper gets its plan and test,
+    never the link, nobody is asked, and the notice says the helper needs an
+    update. Returns the notice's text."""
+    stand_in.prepare()
+    seen, sent = len(page.notices()), len(older.received())
+    page.click(selector)
+    notice = page.final_notice(since=seen)
+    text = notice["text"] if notice else ""
+    check("%s: the page says the desktop helper needs an update" % what,
+          notice is not None and notice["state"] == "error" and notice["outcome"] == "helper-outdated"
+          and message("noticeNotOpened", name) in text and message("noticeHelperOutdated") in text, notice)
+    time.sleep(QUIET_SECONDS)
+    received = [line for line in older.received()[sent:] if line.startswith("type ")]
+    check("%s: nobody is asked, and the helper is not sent the link" % what,
+          page.question_windows() == [] and received == ["type plan-link", "type test"] and stand_in.args() is None,
+          (page.question_windows(), received))
+    return text
+
+
+def check_older_helper(check, page, host, stand_in, older, links, browser, doctor):
+    """A helper from before plan-link lowers no bar: a drive link goes to it
+    at once, a link of another shape does not, a server outside the intranet
+    is asked about first; the popup says it needs an update."""
+    page.open(links)
+    check_refused(check, page, stand_in, "an older helper, a drive link", "#local", OPENED[1][5],
+                  message("refusedNoReason"), message("refusedNoReasonForIt", doctor))
+    received = older.received()
+    types = [line for line in received if line.startswith("type ")]
+    check("an older helper, a drive link: nobody is asked, and its plan, then the link, go on one port",
+          page.question_windows() == [] and types == ["type plan-link", "type test", "type open-ms-link"]
+          and len(older.pids()) == 1, received)
+    check("and the port was closed: its input ended and no copy runs",
+          wait_until(lambda: older.received().count("end") == len(older.pids())
+                     and not any(is_running(pid) for pid in older.pids()), 10), older.received())
+
+    page.open(links)
+    text = check_outdated(check, page, stand_in, older, "an older helper, a link with a query and shell text",
+                          "#crafted", CRAFTED_NAME)
+    check_no_page_text(check, "an older helper", text)
+    check_outdated(check, page, stand_in, older, "an older helper, " + REFUSED_FORMS[0][0], REFUSED_FORMS[0][1],
+                   REFUSED_FORMS[0][2])
+
+    # A server outside the intranet is asked about, by the server the
+    # extension reads in the link, and goes to the helper only after Open.
+    for reply in ("cancel", "open"):
+        what = "an older helper, %s, %s" % (FOREIGN[0], reply)
+        page.open(links)
+        sent, seen = len(older.received()), len(page.notices())
+        page.click(FOREIGN[1])
+        ask(check, page, host, stand_in, what, FOREIGN[5], reply, host.requests())
+        notice = page.final_notice(since=seen)
+        if reply == "cancel":
+            time.sleep(QUIET_SECONDS)
+            check("%s: nothing goes to the helper, and the page says why" % what,
+                  "type open-ms-link" not in older.received()[sent:] and notice is not None
+                  and notice["outcome"] == "declined" and message("noticeDeclined", FOREIGN[5]) in notice["text"],
+                  (older.received()[sent:], notice))
+        else:
+            check("%s: the link goes to the helper" % what,
+                  wait_until(lambda: older.received()[sent:].count("type open-ms-link") == 1, 10),
+                  older.received()[sent:])
+
+    with page.extension_page("popup/popup.html") as popup:
+        wait_until(lambda: popup.evaluate(HELPER_TONE) != "pending", 10)
+        shown = popup.evaluate(HELPER_SHOWN)
+        check("an older helper: the popup says the desktop helper needs an update, details for IT one click away",
+              shown["outcome"] == "helper-outdated" and message("helperOutdated") in shown["text"]
+              and message("helperOutdatedDetail") in shown["text"] and "plan-link" in shown["forIt"]
+              and doctor in shown["forIt"], shown)
+        popup.screenshot(os.path.join(SCREENSHOTS, "%s-popup-older-helper-en-light.png" % browser))
 
 
 def check_no_page_text(check, what, text):
@@ -312,7 +423,9 @@ def check_open_again(check, page, stand_in):
     # The notice's title without its file's name, which the list shows apart.
     opened = message("noticeStarted", "Word", name).rsplit(" · ", 1)[0]
     with page.extension_page("popup/popup.html") as popup:
-        wait_until(lambda: popup.evaluate(RECENT_SHOWN), 10)
+        # The list is clicked where it stays: once the helper's check above
+        # it has shown its answer, which changes the card's height.
+        wait_until(lambda: popup.evaluate(RECENT_SHOWN) and popup.evaluate(HELPER_TONE) != "pending", 10)
         shown = popup.evaluate(RECENT_SHOWN)
         check("recent documents: the newest shows as started, and opens again",
               shown and shown[0]["file"] == name and shown[0]["status"] == "started"
@@ -495,6 +608,12 @@ def main():
                                  message("refusedExtraParts"),
                                  message("refusedForIt", "query-not-allowed", REFUSED_COMMAND))
             check_no_page_text(check, "a link with a query and shell text", text)
+            os.makedirs(SCREENSHOTS, exist_ok=True)
+            for case in REFUSED_FORMS:
+                page.open(links)
+                check_refused_form(check, page, host, stand_in, *case)
+                page.screenshot_of(IDS["noticeSelector"], os.path.join(
+                    SCREENSHOTS, "%s-notice-%s-en-light.png" % (browser, case[4])))
 
             page.open(links)
             check("the page adds its late link",
@@ -572,30 +691,13 @@ def main():
             check_nothing_starts(check, page, host, stand_in, "a site that is not enabled",
                                  lambda: page.click("#share"))
 
-            # A helper from before plan-link: the reason is not known, and
-            # the port the extension asked it on is closed, which ends it.
+            # A helper from before plan-link: the reason is not known, the
+            # port the extension asked it on is closed, which ends it, and
+            # the extension's own reading of each link decides what is asked.
             registered = register_host(options.installer, scratch, browser, host=older.path)
             check("the installer registers a helper older than plan-link", registered.returncode == 0,
                   registered.stdout + registered.stderr)
-            page.open(links)
-            text = check_refused(check, page, stand_in, "an older helper", "#crafted", CRAFTED_NAME,
-                                 message("refusedNoReason"), message("refusedNoReasonForIt", doctor))
-            check_no_page_text(check, "an older helper", text)
-            received = older.received()
-            check("the older helper was asked for its plan, then the link, on one port",
-                  [line for line in received if line.startswith("type ")]
-                  == ["type plan-link", "type test", "type open-ms-link"] and len(older.pids()) == 1, received)
-            check("and the port was closed: its input ended and no copy runs",
-                  wait_until(lambda: older.received().count("end") == len(older.pids())
-                             and not any(is_running(pid) for pid in older.pids()), 10), older.received())
-            # A helper older than plan-link decides alone, as before: a server
-            # outside the intranet is not asked about.
-            older_opens = len(older.received())
-            page.open(links)
-            page.click(FOREIGN[1])
-            check("an older helper gets a link to a server outside the intranet without a question",
-                  wait_until(lambda: older.received()[older_opens:].count("type open-ms-link") == 1, 10)
-                  and page.question_windows() == [], older.received()[older_opens:])
+            check_older_helper(check, page, host, stand_in, older, links, browser, doctor)
 
             uninstalled = unregister_host(options.installer, scratch)
             check("the installer unregisters the host", uninstalled.returncode == 0,

@@ -38,6 +38,9 @@ const cases = [
   // On a port: no answer to open-ms-link in time, or none to the plan.
   [{ noAnswer: true }, chromiumId, "timeout", "pending", "Word is still starting… · plan.docx", ["taking longer"]],
   [{ unanswered: true }, firefoxId, "no-answer", "error", "Not opened · plan.docx", ["nothing was opened", "try again"]],
+  // A helper that says nothing of servers, and a link the extension cannot read for it.
+  [{ outdatedHelper: true }, chromiumId, "helper-outdated", "error", "Not opened · plan.docx",
+    ["out of date", "IT department", "update"]],
 ];
 
 // The installer's check for an id, as the details for IT give it.
@@ -91,6 +94,29 @@ test("a link to a file server names the server: opened, not agreed to, or for th
   assert.deepEqual([local.title, local.detail], ["Word started · plan.docx", ""], "a local file names no server");
 });
 
+test("with a helper that says nothing of servers, what opened says the helper needs an update, and IT reads why", async (t) => {
+  const server = "bücher.example (xn--bcher-kva.example)";
+  // [what, the server shown, the English detail]
+  const opened = [
+    ["from a file server", server,
+      `From the file server ${server}. The desktop helper on this computer is out of date; tell your IT department that it needs an update.`],
+    ["from a drive", undefined, "The desktop helper on this computer is out of date; tell your IT department that it needs an update."],
+  ];
+  const help = { url: true, contact: "IT Service Desk" };
+  for (const [what, shownServer, detail] of opened) {
+    await t.test(what, () => {
+      const context = { ...open, server: shownServer, extensionId: chromiumId, outdated: true, accepted: false, help };
+      const shown = renderFeedback(feedbackFor("open", { reply: { type: "success", payload: "" } }, context), getMessageFor("en"));
+      assert.deepEqual([shown.outcome, shown.tone, shown.title, shown.detail], ["success", "success", "Word started · plan.docx", detail]);
+      assert.ok(shown.forIt.includes("plan-link") && shown.forIt.includes(doctorFor(chromiumId)), shown.forIt);
+      assert.ok(!shown.forIt.includes("bücher"), "the details for IT hold nothing the page wrote");
+      assert.deepEqual(shown.actions, ["help"]);
+      const german = renderFeedback(feedbackFor("open", { reply: { type: "success", payload: "" } }, context), getMessageFor("de"));
+      assert.ok(german.detail.includes("Update") && (!shownServer || german.detail.includes(server)), german.detail);
+    });
+  }
+});
+
 test("the test round trip: an answer in plain words (no protocol number), else the same channel texts", () => {
   const en = getMessageFor("en");
   const answers = renderFeedback(feedbackFor("test", { reply: { type: "success", payload: "v1" } }, { extensionId: chromiumId }), en);
@@ -99,6 +125,12 @@ test("the test round trip: an answer in plain words (no protocol number), else t
   assert.equal(outcomeOf("test", { reply: { type: "success" } }), "unexpected-reply");
   assert.equal(outcomeOf("test", { reply: { type: "error", payload: "Link is invalid" } }), "unexpected-reply");
   assert.equal(outcomeOf("test", { error: "Specified native messaging host not found." }), "not-found");
+  // A helper from before plan-link answers test alone.
+  const older = renderFeedback(feedbackFor("test", { reply: { type: "success", payload: "v1" }, outdatedHelper: true },
+    { extensionId: chromiumId }), en);
+  assert.deepEqual([older.outcome, older.tone, older.title], ["helper-outdated", "error", "The desktop helper needs an update"]);
+  assert.ok(older.detail.includes("asks you before it opens a document from any file server"), older.detail);
+  assert.ok(older.forIt.includes(doctorCommand(chromiumId)), older.forIt);
 });
 
 test("the popup's check of the helper: a sentence for the user, the code, id and command only under Details for IT", async (t) => {
@@ -243,27 +275,31 @@ test("the administrator's help address and contact are offered where the fix is 
   }
 });
 
-test("Show in folder, Try again and Copy path only for a link the helper accepted", async (t) => {
-  // [kind, what came back, accepted, the actions]
+test("Show in folder, Try again and Copy path only for a link the helper accepted, Copy path only with its path", async (t) => {
+  // [kind, what came back, accepted, the plan named the Windows path, the actions]
   const offers = [
-    ["office", { reply: { type: "success", payload: "" } }, true, ["show-folder", "copy-path"]],
-    ["office", { reply: { type: "success", payload: "" } }, false, []],
-    ["show", { reply: { type: "success", payload: "" } }, true, ["copy-path"]],
-    ["folder", { reply: { type: "success", payload: "" } }, true, ["copy-path"]],
-    ["office", { reply: { type: "error", payload: "Failed to start application" } }, true, ["retry", "show-folder", "copy-path"]],
-    ["office", { error: "Native host has exited." }, true, ["retry", "show-folder", "copy-path"]],
-    ["folder", { reply: { type: "error", payload: "Failed to start application" } }, true, ["retry", "copy-path"]],
-    ["office", { reply: { type: "error", payload: "Failed to start application" } }, false, []],
+    ["office", { reply: { type: "success", payload: "" } }, true, true, ["show-folder", "copy-path"]],
+    ["office", { reply: { type: "success", payload: "" } }, false, true, []],
+    ["show", { reply: { type: "success", payload: "" } }, true, true, ["copy-path"]],
+    ["folder", { reply: { type: "success", payload: "" } }, true, true, ["copy-path"]],
+    ["office", { reply: { type: "error", payload: "Failed to start application" } }, true, true, ["retry", "show-folder", "copy-path"]],
+    ["office", { error: "Native host has exited." }, true, true, ["retry", "show-folder", "copy-path"]],
+    ["folder", { reply: { type: "error", payload: "Failed to start application" } }, true, true, ["retry", "copy-path"]],
+    ["office", { reply: { type: "error", payload: "Failed to start application" } }, false, true, []],
+    // A helper that names no path (an older one): nothing to copy.
+    ["office", { reply: { type: "success", payload: "" } }, true, false, ["show-folder"]],
+    ["office", { reply: { type: "error", payload: "Failed to start application" } }, true, false, ["retry", "show-folder"]],
+    ["folder", { reply: { type: "success", payload: "" } }, true, false, []],
     // A refusal is never accepted; nor is a server the user or the administrator did not allow.
-    ["office", { reply: { type: "error", payload: "Link is invalid" } }, false, []],
-    ["office", { declined: true }, false, []],
-    ["office", { adminDecides: true }, false, []],
-    ["office", { reply: { type: "timeout", payload: "" } }, true, []],
+    ["office", { reply: { type: "error", payload: "Link is invalid" } }, false, true, []],
+    ["office", { declined: true }, false, true, []],
+    ["office", { adminDecides: true }, false, true, []],
+    ["office", { reply: { type: "timeout", payload: "" } }, true, true, []],
   ];
-  for (const [kind, result, accepted, actions] of offers) {
-    await t.test(`${kind} ${outcomeOf("open", result)} ${accepted}`, () => {
+  for (const [kind, result, accepted, path, actions] of offers) {
+    await t.test(`${kind} ${outcomeOf("open", result)} ${accepted} ${path}`, () => {
       const given = feedbackFor("open", result, { kind, application: kind === "office" ? "word" : undefined, fileName: "a.docx",
-        extensionId: chromiumId, accepted });
+        extensionId: chromiumId, accepted, path });
       assert.deepEqual(given.actions, actions);
     });
   }

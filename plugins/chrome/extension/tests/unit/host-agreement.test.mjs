@@ -1,6 +1,6 @@
 // The Office links the extension sends are the ones the desktop helper
 // accepts, and it refuses exactly the forms the extension expects it to:
-// each link goes through the helper's own validation (the installer's
+// each link goes through the helper's own reading and validation (the installer's
 // `doctor --link`, which applies the helper's checks and names the
 // application). Runs when DOCBRIDGE_INSTALLER names that program (ctest
 // sets it); skipped otherwise.
@@ -30,9 +30,9 @@ test("the desktop helper accepts every link sent, except the forms it refuses", 
       const verdict = doctor.stdout.split("\n").find((line) => line === "accepted" || line === "refused");
       assert.equal(verdict, refused ? "refused" : "accepted", doctor.stdout + doctor.stderr);
       if (!refused) assert.match(doctor.stdout, new RegExp(`^application: ${executableOf[application]}$`, "m"));
-      // The helper's reason is one the notice has words for.
+      // The helper's reason is the one expected, and one the notice has words for.
       const code = /^reason: (\S+)$/m.exec(doctor.stdout)?.[1];
-      assert.equal(code === undefined, !refused, doctor.stdout);
+      assert.equal(code, refused, doctor.stdout);
       if (code !== undefined) assert.ok(refusalReasonKey(code) !== "refusedInvalid" || genericCodes.has(code), code);
     });
   }

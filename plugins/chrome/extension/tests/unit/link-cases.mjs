@@ -1,7 +1,7 @@
 // Links as pages write them, and what the extension makes of each: shared by
 // the unit test and the check against the desktop helper's own validation.
 // [href attribute, base URL, expected Office link or null (the browser keeps the link), application,
-//  "refused" when the desktop helper refuses that link]
+//  the desktop helper's reason code when it refuses that link]
 export const share = "http://intranet.example/page.html";
 export const cases = [
   // Every kind, from a file share and from a local drive.
@@ -41,22 +41,89 @@ export const cases = [
   ["file://fs01/share/日本.pptx", share, "ms-powerpoint:ofe|u|file://fs01/share/%E6%97%A5%E6%9C%AC.pptx", "powerpoint"],
   ["file://fs01/share/😀.docx", share, "ms-word:ofe|u|file://fs01/share/%F0%9F%98%80.docx", "word"],
   ["file://fs01/share/\ud800.docx", share, "ms-word:ofe|u|file://fs01/share/%EF%BF%BD.docx", "word"],
-  ["file://fs01/share/a\"b<c>`{}.docx", share, "ms-word:ofe|u|file://fs01/share/a%22b%3Cc%3E%60%7B%7D.docx", "word"],
+  ["file://fs01/share/a\"b<c>`{}.docx", share, "ms-word:ofe|u|file://fs01/share/a%22b%3Cc%3E%60%7B%7D.docx", "word",
+    "windows-path-character"],
   ["file://fs01/share/it's (1).docx", share, "ms-word:ofe|u|file://fs01/share/it's%20(1).docx", "word"],
   // The extension in any letter case, as the helper takes it; the file URL as written.
   ["file://fs01/share/PLAN.DOCX", share, "ms-word:ofe|u|file://fs01/share/PLAN.DOCX", "word"],
   ["file://fs01/share/plan.Xlsx", share, "ms-excel:ofe|u|file://fs01/share/plan.Xlsx", "excel"],
   // Forms the helper refuses are still taken over, so that the user hears why nothing opens.
-  ["file://fs01/share/plan.docx?version=2", share, "ms-word:ofe|u|file://fs01/share/plan.docx?version=2", "word", "refused"],
-  ["file://fs01/share/plan.docx#page=2", share, "ms-word:ofe|u|file://fs01/share/plan.docx#page=2", "word", "refused"],
-  // Office links that carry a file URL: sent as written, the scheme in lower case.
+  ["file://fs01/share/plan.docx?version=2", share, "ms-word:ofe|u|file://fs01/share/plan.docx?version=2", "word", "query-not-allowed"],
+  ["file://fs01/share/plan.docx#page=2", share, "ms-word:ofe|u|file://fs01/share/plan.docx#page=2", "word", "fragment-not-allowed"],
+  // Office links that carry a file URL: rebuilt from the scheme in lower case, the command as
+  // written and the file URL in its plain form.
   ["ms-excel:ofe|u|file:///C:/Docs/budget.xlsx", share, "ms-excel:ofe|u|file:///C:/Docs/budget.xlsx", "excel"],
   ["ms-word:ofv|u|file://fs01/projects/plan.docx", share, "ms-word:ofv|u|file://fs01/projects/plan.docx", "word"],
-  ["MS-PowerPoint:nft%7Cu%7Cfile://fs01/talks/deck.pptx", share, "ms-powerpoint:nft%7Cu%7Cfile://fs01/talks/deck.pptx", "powerpoint"],
-  ["ms-word:ofe%7cu%7cfile://fs01/a.docx", share, "ms-word:ofe%7cu%7cfile://fs01/a.docx", "word"],
+  ["MS-PowerPoint:nft%7Cu%7Cfile://fs01/talks/deck.pptx", share, "ms-powerpoint:nft|u|file://fs01/talks/deck.pptx", "powerpoint"],
+  ["ms-word:ofe%7cu%7cfile://fs01/share/a.docx", share, "ms-word:ofe|u|file://fs01/share/a.docx", "word"],
+  ["ms-word:ofe|u|file:////fs01/share/plan.docx", share, "ms-word:ofe|u|file://fs01/share/plan.docx", "word"],
+  ["ms-word:ofe|u|file://///fs01/share/plan.docx", share, "ms-word:ofe|u|file://fs01/share/plan.docx", "word"],
+  ["ms-word:ofe|u|file:\\\\fs01\\share\\plan.docx", share, "ms-word:ofe|u|file://fs01/share/plan.docx", "word"],
+  ["ms-word:ofe|u|file://\\\\fs01\\share\\plan.docx", share, "ms-word:ofe|u|file://fs01/share/plan.docx", "word"],
+  ["ms-excel:ofe|u|file:C:/Docs/budget.xlsx", share, "ms-excel:ofe|u|file:///C:/Docs/budget.xlsx", "excel"],
+  ["ms-excel:ofe|u|FILE:C:\\Docs\\budget.xlsx", share, "ms-excel:ofe|u|file:///C:/Docs/budget.xlsx", "excel"],
+  ["ms-word:ofe|u|file://fs01/Team Share/Prüfung Q3.docx", share,
+    "ms-word:ofe|u|file://fs01/Team%20Share/Pr%C3%BCfung%20Q3.docx", "word"],
+  ["ms-word:ofe|u|file://localhost/C:/Docs/old.doc", share, "ms-word:ofe|u|file://localhost/C:/Docs/old.doc", "word"],
+  // Servers in the forms Windows signs in to: a WebDAV server, an address, a name outside
+  // ASCII (encoded as a browser encodes it; the helper asks the user about it).
+  ["file://fs01@SSL/share/plan.docx", share, "ms-word:ofe|u|file://fs01@SSL/share/plan.docx", "word"],
+  ["file://fs01.example@SSL@8443/share/plan.docx", share, "ms-word:ofe|u|file://fs01.example@SSL@8443/share/plan.docx", "word"],
+  ["file://fs01@8080/share/plan.docx", share, "ms-word:ofe|u|file://fs01@8080/share/plan.docx", "word"],
+  ["file://FS01/share/plan.docx", share, "ms-word:ofe|u|file://FS01/share/plan.docx", "word"],
+  ["file://192.168.1.10/share/plan.docx", share, "ms-word:ofe|u|file://192.168.1.10/share/plan.docx", "word"],
+  ["file://bücher.example/share/plan.docx", share, "ms-word:ofe|u|file://b%C3%BCcher.example/share/plan.docx", "word"],
+  ["ms-word:ofe|u|file://bücher.example/share/plan.docx", share,
+    "ms-word:ofe|u|file://b%C3%BCcher.example/share/plan.docx", "word"],
+  ["file://fs01。example/share/plan.docx", share, "ms-word:ofe|u|file://fs01%E3%80%82example/share/plan.docx", "word"],
+  // "localhost" with a server after it is never read as that server: the helper refuses it.
+  ["ms-word:ofe|u|file://localhost/\\\\attacker.example\\share\\Q3.docx", share,
+    "ms-word:ofe|u|file://localhost///attacker.example/share/Q3.docx", "word", "not-a-plain-file-url"],
+  ["file://localhost/\\\\attacker.example\\share\\Q3.docx", share,
+    "ms-word:ofe|u|file://localhost///attacker.example/share/Q3.docx", "word", "not-a-plain-file-url"],
+  ["ms-word:ofe|u|file://localhost///attacker.example/share/Q3.docx", share,
+    "ms-word:ofe|u|file://localhost///attacker.example/share/Q3.docx", "word", "not-a-plain-file-url"],
+  ["ms-word:ofe|u|file://localhost//attacker.example/share/Q3.docx", share,
+    "ms-word:ofe|u|file://localhost//attacker.example/share/Q3.docx", "word", "not-a-plain-file-url"],
+  ["ms-word:ofe|u|file://localhost/%5C%5Cattacker.example%5Cshare%5CQ3.docx", share,
+    "ms-word:ofe|u|file://localhost/%5C%5Cattacker.example%5Cshare%5CQ3.docx", "word", "not-a-plain-file-url"],
+  ["file://localhost/attacker.example/share/Q3.docx", share,
+    "ms-word:ofe|u|file://localhost/attacker.example/share/Q3.docx", "word", "not-a-plain-file-url"],
+  ["file:////localhost/C:/Docs/old.doc", share, "ms-word:ofe|u|file:////localhost/C:/Docs/old.doc", "word",
+    "not-a-plain-file-url"],
+  ["file://///localhost/attacker.example/share/Q3.docx", share,
+    "ms-word:ofe|u|file://///localhost/attacker.example/share/Q3.docx", "word", "not-a-plain-file-url"],
+  // Servers in forms Windows reads otherwise: text after "@", device paths, numbers that
+  // are not a plain IPv4 address, IPv6.
+  ["ms-word:ofe|u|file://fs01@attacker.example/share/x.docx", share,
+    "ms-word:ofe|u|file://fs01@attacker.example/share/x.docx", "word", "file-server-form"],
+  ["file://fs01@attacker.example/share/x.docx", share, "ms-word:ofe|u|file://fs01@attacker.example/share/x.docx", "word",
+    "file-server-form"],
+  ["file://./UNC/attacker.example/share/x.docx", share, "ms-word:ofe|u|file://./UNC/attacker.example/share/x.docx", "word",
+    "file-server-form"],
+  ["file://../share/x.docx", share, "ms-word:ofe|u|file://../share/x.docx", "word", "file-server-form"],
+  ["file://127.1/share/x.docx", share, "ms-word:ofe|u|file://127.1/share/x.docx", "word", "file-server-form"],
+  ["file://0x7f.1/share/x.docx", share, "ms-word:ofe|u|file://0x7f.1/share/x.docx", "word", "file-server-form"],
+  ["file://[::1]/share/x.docx", share, "ms-word:ofe|u|file://[::1]/share/x.docx", "word", "file-server-form"],
+  ["file://2130706433/share/x.docx", share, "ms-word:ofe|u|file://2130706433/share/x.docx", "word", "file-server-form"],
+  ["file://127．1/share/x.docx", share, "ms-word:ofe|u|file://127%EF%BC%8E1/share/x.docx", "word", "file-server-form"],
+  ["file://fs01。。example/share/x.docx", share, "ms-word:ofe|u|file://fs01%E3%80%82%E3%80%82example/share/x.docx", "word",
+    "file-server-form"],
+  ["file://fs01..example/share/x.docx", share, "ms-word:ofe|u|file://fs01..example/share/x.docx", "word",
+    "file-server-form"],
+  // Paths Windows would read otherwise, or that carry what no file name holds.
+  ["file://fs01/share/a%0D%0Acalc.exe%0D%0A.docx", share, "ms-word:ofe|u|file://fs01/share/a%0D%0Acalc.exe%0D%0A.docx",
+    "word", "path-control-character"],
+  ["file://fs01/share/../other/x.docx", share, "ms-word:ofe|u|file://fs01/share/../other/x.docx", "word",
+    "path-dot-segment"],
+  ["file://fs01/share/a%2Fb.docx", share, "ms-word:ofe|u|file://fs01/share/a%2Fb.docx", "word", "path-encoded-character"],
+  ["file://fs01/share /x.docx", share, "ms-word:ofe|u|file://fs01/share%20/x.docx", "word", "path-trailing-dot-or-space"],
+  ["file:///share/x.docx", share, "ms-word:ofe|u|file:///share/x.docx", "word", "not-a-plain-file-url"],
+  // \\fs01\x.docx: Windows reads the share "x.docx" itself, a form the helper takes as it is.
+  ["file://fs01/x.docx", share, "ms-word:ofe|u|file://fs01/x.docx", "word"],
   // ... the application by the file's kind, as the helper decides it.
   ["ms-excel:ofe|u|file://fs01/projects/plan.docx", share, "ms-excel:ofe|u|file://fs01/projects/plan.docx", "word"],
-  ["ms-word:ofe|u|file://fs01/projects/notes.txt", share, "ms-word:ofe|u|file://fs01/projects/notes.txt", "word", "refused"],
+  ["ms-word:ofe|u|file://fs01/projects/notes.txt", share, "ms-word:ofe|u|file://fs01/projects/notes.txt", "word", "not-an-office-extension"],
   // Relative links against a file: base (rare: <base href="file://...">), the server kept.
   ["plan.docx", "file://fs01/projects/index.html", "ms-word:ofe|u|file://fs01/projects/plan.docx", "word"],
   ["../talks/deck.pptx", "file://fs01/projects/sub/index.html", "ms-powerpoint:ofe|u|file://fs01/projects/talks/deck.pptx", "powerpoint"],

@@ -48,7 +48,9 @@ const fileLinks = [
   ["\\\\fs01\\tools\\run.bat", "file", "file://fs01/tools/run.bat", "run.bat"],
   ["file://fs01/share/plan.docx.lnk", "file", "file://fs01/share/plan.docx.lnk", "plan.docx.lnk"],
   ["file://fs01/share/Projects", "file", "file://fs01/share/Projects", "Projects"],
-  // The helper refuses these; the user is told why.
+  // The helper refuses these; the user is told why. "localhost" never gives way to a server after it.
+  ["file://localhost/\\\\attacker.example\\share\\", "folder", "file://localhost///attacker.example/share/", "share"],
+  ["file:////localhost/fs01/tools/run.bat", "file", "file:////localhost/fs01/tools/run.bat", "run.bat"],
   ["file://fs01/share/Projects/?x", "folder", "file://fs01/share/Projects/?x", "Projects"],
   ["file://fs01/share/a.pdf#page=2", "file", "file://fs01/share/a.pdf#page=2", "a.pdf"],
   // Office documents, in every form written, stay Office documents.

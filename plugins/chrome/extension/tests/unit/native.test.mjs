@@ -5,7 +5,9 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { answerLimitMs, conversation, firstAnswerOf, linkPlanOf, planMessage, testMessage } from "../../src/native.js";
+import {
+  answerLimitMs, checkHelperOn, conversation, firstAnswerOf, linkPlanOf, planMessage, testMessage,
+} from "../../src/native.js";
 
 // A runtime.Port as far as a conversation uses it; the test plays the helper.
 function fakePort({ failPost = false } = {}) {
@@ -161,6 +163,14 @@ const plans = [
   [planOf(JSON.stringify({ verdict: "open", path: "\\\\fs01\\share\\Projects\\", policy: false, server: "fs01", intranet: true, needsConsent: false })),
     { verdict: "open", path: "\\\\fs01\\share\\Projects\\", policy: false, server: "fs01", intranet: true, needsConsent: false }],
   [planOf('{"verdict":"open","path":"C:\\\\Docs\\\\a.pdf","policy":false}'), { verdict: "open", path: "C:\\Docs\\a.pdf", policy: false }],
+  // An Office document's plan names its Windows path too; one that names none, or none
+  // that can be used, is still its plan, without a path.
+  [planOf(JSON.stringify({ verdict: "open", application: "word", path: "\\\\fs01\\share\\Q3.docx", policy: false, server: "fs01" })),
+    { verdict: "open", application: "word", path: "\\\\fs01\\share\\Q3.docx", policy: false, server: "fs01" }],
+  [planOf('{"verdict":"open","application":"excel","path":7}'), { verdict: "open", application: "excel" }],
+  [planOf('{"verdict":"open","application":"excel","path":""}'), { verdict: "open", application: "excel" }],
+  [planOf(JSON.stringify({ verdict: "refused", code: "path-control-character", path: "\\\\fs01\\share\\a\r\n.docx" })),
+    { verdict: "refused", code: "path-control-character" }],
   [planOf('{"verdict":"open","path":""}'), null],
   [planOf('{"verdict":"open","path":7}'), null],
   [planOf(JSON.stringify({ verdict: "open", path: "C:\\" + "a".repeat(32767) })), null],
@@ -190,5 +200,36 @@ const firstAnswers = [
 test("what the first answer tells about the helper", async (t) => {
   for (const [result, expected] of firstAnswers) {
     await t.test(JSON.stringify(result), () => assert.deepEqual(firstAnswerOf(result), expected));
+  }
+});
+
+test("the pages' check of the helper: plan-link, then test's answer, and whether the helper is older than plan-link", async (t) => {
+  const tested = { type: "success", payload: "v1" };
+  const planned = { type: "link-plan", payload: '{"verdict":"refused","code":"empty-link"}' };
+  // [what, the replies the helper gives in turn, the result]
+  const cases = [
+    ["a helper that plans links", [{ reply: planned }, { reply: tested }], { reply: tested }],
+    ["a helper from before plan-link", [{ reply: tested }], { reply: tested, outdatedHelper: true }],
+    ["a helper that says something else first", [{ reply: { type: "error", payload: "?" } }], { reply: { type: "error", payload: "?" } }],
+    ["a helper that plans and then says nothing", [{ reply: planned }, { noAnswer: true }], { noAnswer: true }],
+    ["no answer", [{ noAnswer: true }], { noAnswer: true }],
+    ["no helper", [{ error: "Specified native messaging host not found." }], { error: "Specified native messaging host not found." }],
+  ];
+  for (const [what, replies, expected] of cases) {
+    await t.test(what, async () => {
+      const sent = [];
+      let closed = false;
+      const talk = () => ({
+        send: (message) => sent.push(message),
+        next: async (limitMs) => {
+          assert.equal(limitMs, answerLimitMs);
+          return replies.shift();
+        },
+        close: () => { closed = true; },
+      });
+      assert.deepEqual(await checkHelperOn(talk), expected);
+      assert.deepEqual(sent, [planMessage(""), testMessage()]);
+      assert.ok(closed, "the port is closed, and the helper ends");
+    });
   }
 });

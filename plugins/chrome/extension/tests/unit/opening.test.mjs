@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 
 import { answerLimitMs } from "../../src/native.js";
-import { joinRepeats, openLink, requestFor, windowsPathOf } from "../../src/opening.js";
+import { joinRepeats, openLink, pathToCopy, requestFor } from "../../src/opening.js";
 
 const link = "ms-word:ofe|u|file://attacker.example/share/Q3%20Report.docx";
 const planReply = (plan) => ({ type: "link-plan", payload: JSON.stringify(plan) });
@@ -86,11 +86,18 @@ test("a link goes through the helper's plan and, for a server outside the intran
     // The refusal goes to open-ms-link as well, which the helper logs for doctor --refused.
     ["a link the helper refuses is told from its plan", fakeHelper("current", refusedByPolicy, invalid), true, [], undefined,
       [planAndOpen], [], [], { reply: invalid }, null, false],
-    // An older helper decides alone: nothing is known to be accepted.
-    ["an older helper opens as before", fakeHelper("older"), false, [], undefined, [planAndOpen], [], [], { reply: opened }, null,
-      false],
-    ["an older helper's refusal", fakeHelper("older", null, invalid), true, [], undefined, [planAndOpen], [], [],
-      { reply: invalid }, null, false],
+    // An older helper says nothing of servers: the server the extension reads in the link is
+    // asked about, as any outside the intranet; nothing is known to be accepted.
+    ["an older helper: the server is asked about, then the link goes to it", fakeHelper("older"), true, [], true,
+      [plan, planAndOpen], ["attacker.example"], ["attacker.example"], { reply: opened }, "attacker.example", false],
+    ["an older helper, Cancel: nothing opens", fakeHelper("older"), true, [], false, [plan], ["attacker.example"], [],
+      { declined: true }, "attacker.example", false],
+    ["an older helper, allowUserServers false: nothing opens", fakeHelper("older"), false, [], undefined, [plan], [], [],
+      { adminDecides: true }, "attacker.example", false],
+    ["an older helper's refusal", fakeHelper("older", null, invalid), true, ["attacker.example"], undefined, [planAndOpen], [],
+      ["attacker.example"], { reply: invalid }, "attacker.example", false],
+    ["a plan without servers counts as an older helper's", fakeHelper("current", { verdict: "open", application: "word" }),
+      true, [], false, [plan], ["attacker.example"], [], { declined: true }, "attacker.example", false],
     // A helper that knows plan-link but says nothing in time may be slow on a
     // foreign server: that is never taken for an older helper.
     ["a silent helper opens nothing", fakeHelper("silent"), true, [], undefined, [plan], [], [], { unanswered: true }, null, false],
@@ -109,6 +116,29 @@ test("a link goes through the helper's plan and, for a server outside the intran
       assert.deepEqual(outcome.result, result);
       assert.equal(outcome.server, server);
       assert.equal(outcome.accepted, accepted);
+      assert.equal(outcome.outdated, what.includes("older"));
+    });
+  }
+});
+
+test("with an older helper, a drive opens at once and a link of any other shape opens nothing", async (t) => {
+  // [what, link (link.js's plain form), messages per helper start, result]
+  const cases = [
+    ["a drive", "ms-excel:ofe|u|file:///C:/Docs/budget.xlsx", [planAndOpen], { reply: opened }],
+    ["a drive by localhost", "ms-word:ofe|u|file://localhost/C:/Docs/old.doc", [planAndOpen], { reply: opened }],
+    ["a server after localhost", "ms-word:ofe|u|file://localhost///attacker.example/share/Q3.docx", [plan],
+      { outdatedHelper: true }],
+    ["text after @", "ms-word:ofe|u|file://fs01@attacker.example/share/x.docx", [plan], { outdatedHelper: true }],
+    ["a device path", "ms-word:ofe|u|file://./UNC/attacker.example/share/x.docx", [plan], { outdatedHelper: true }],
+  ];
+  for (const [what, officeLink, starts, result] of cases) {
+    await t.test(what, async () => {
+      const helper = fakeHelper("older");
+      const user = fakeUser(undefined);
+      const outcome = await openLink(officeLink, { talk: helper.talk, ...user.deps(true) });
+      assert.deepEqual(helper.starts, starts);
+      assert.deepEqual(outcome.result, result);
+      assert.deepEqual([outcome.server, outcome.accepted, outcome.outdated], [null, false, true]);
     });
   }
 });
@@ -227,19 +257,37 @@ test("what goes to the helper for a link: a document, a folder, or a file shown 
   }
 });
 
-test("Copy path: the Windows path of a file URL the helper accepted, decoded for the user", async (t) => {
-  // [file URL, path; null: no Windows path]
+test("Copy path: only the Windows path the helper's plan named, for a link it accepted", async (t) => {
+  const path = "\\\\fs01\\share\\Q3 plan.docx";
+  // [what, plan, accepted, the path to copy]
   const cases = [
-    ["file://fs01/projects/Q3%20plan%20final.docx", "\\\\fs01\\projects\\Q3 plan final.docx"],
-    ["file://fs01/projects/B%C3%BCcher.xlsx", "\\\\fs01\\projects\\Bücher.xlsx"],
-    ["file:///C:/Docs/report.xlsx", "C:\\Docs\\report.xlsx"],
-    ["file://fs01@SSL/DavWWWRoot/a.docx", "\\\\fs01@SSL\\DavWWWRoot\\a.docx"],
-    ["file://fs01/share/a.docx?v=1", "\\\\fs01\\share\\a.docx"],
-    ["file:///etc/passwd", null],
-    ["file://fs01/share/%E0%A4%A.docx", null],
-    ["ms-word:ofe|u|file://fs01/a.docx", null],
+    ["an Office document's plan with its path", { ...intranet, path }, true, path],
+    ["a folder's plan", { verdict: "open", path: "\\\\fs01\\share\\Team\\", policy: false }, true, "\\\\fs01\\share\\Team\\"],
+    // An older helper's plan names none: nothing is made of the page's link instead.
+    ["an Office document's plan without a path", intranet, true, null],
+    ["no plan: an older helper", null, false, null],
+    ["a plan not accepted: a server the user did not agree to", { ...foreign, path }, false, null],
+    ["a refusal, encoded line breaks in the link", { verdict: "refused", code: "path-control-character", policy: false }, false,
+      null],
   ];
-  for (const [fileUrl, path] of cases) {
-    await t.test(fileUrl, () => assert.equal(windowsPathOf(fileUrl), path));
+  for (const [what, plan, accepted, expected] of cases) {
+    await t.test(what, () => assert.equal(pathToCopy({ plan, accepted }), expected));
+  }
+});
+
+test("Copy path after a click comes from the helper's plan, whatever the page wrote", async (t) => {
+  // [what, link, the helper's plan, the path to copy]
+  const cases = [
+    ["the plan's path", "ms-word:ofe|u|file://fs01/share/a%0D%0Acalc.exe%0D%0A.docx",
+      { ...intranet, path: "\\\\fs01\\share\\a.docx" }, "\\\\fs01\\share\\a.docx"],
+    ["no path in the plan", "ms-word:ofe|u|file://fs01/share/Q3%20plan.docx", intranet, null],
+    ["refused", "ms-word:ofe|u|file://fs01/share/a%0D%0Acalc.exe%0D%0A.docx",
+      { verdict: "refused", code: "path-control-character", policy: false }, null],
+  ];
+  for (const [what, officeLink, helperPlan, expected] of cases) {
+    await t.test(what, async () => {
+      const helper = fakeHelper("current", helperPlan, helperPlan.verdict === "refused" ? invalid : opened);
+      assert.equal(pathToCopy(await openLink(officeLink, { talk: helper.talk, ...fakeUser(undefined).deps(true) })), expected);
+    });
   }
 });

@@ -25,7 +25,9 @@ const reason = {
   characters: "characters that no file name can contain",
   server: "does not allow documents from the file server this link points to",
   policyUnreadable: "cannot read your organisation's list of allowed file servers",
-  pathForm: "in a form your organisation does not allow",
+  // The helper applies these rules to every link, with a policy or without one.
+  pathForm: "in a form that cannot be opened safely, for example with “..”",
+  serverForm: "names its file server in a form that cannot be opened safely",
 };
 
 // [the helper's code, what the reason says]: every code of its table
@@ -51,6 +53,12 @@ const codes = [
   ["path-bad-escape", reason.pathForm],
   ["path-control-character", reason.characters],
   ["path-not-utf8", reason.pathForm],
+  ["windows-path-character", reason.characters],
+  ["windows-path-segment", reason.pathForm],
+  // Codes older helpers send.
+  ["no-windows-path", reason.pathForm],
+  ["windows-path-undecodable", reason.characters],
+  ["file-server-form", reason.serverForm],
   ["file-server-not-allowed", reason.server],
   ["file-server-policy-unreadable", reason.policyUnreadable],
   ["a-code-added-later", reason.invalid],

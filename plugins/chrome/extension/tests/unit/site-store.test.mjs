@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { readdirSync, readFileSync } from "node:fs";
 import { test } from "node:test";
 
-import { askBackground, legacyKey, listStore, siteStore } from "../../src/site-store.js";
+import { askBackground, legacyKey, listStore, migrateUserServers, siteStore } from "../../src/site-store.js";
 import { toggledUserServers } from "../../src/servers.js";
 
 // In-memory records, with IndexedDB's one-transaction read and write.
@@ -108,16 +108,35 @@ test("a failed move is tried again at the next read", async () => {
   assert.deepEqual(await store.read(), ["http://a.example"]);
 });
 
-test("the servers the user agreed to are kept beside the sites, exactly as named, and taken back", async () => {
+test("the servers the user agreed to are kept beside the sites, in one spelling, and taken back", async () => {
   const records = memoryRecords({ sites: ["http://a.example"] });
   const servers = listStore(records, "servers");
   assert.deepEqual(await servers.read(), []);
   for (const server of ["fs01.example", "FS01.example", "fs01.example@SSL"]) {
     await servers.change((list) => toggledUserServers(list, server, true));
   }
-  assert.deepEqual(await servers.change((list) => toggledUserServers(list, "FS01.example", false)), ["fs01.example", "fs01.example@SSL"]);
-  assert.deepEqual(await listStore(records, "servers").read(), ["fs01.example", "fs01.example@SSL"], "another page of the extension");
+  assert.deepEqual(await servers.read(), ["fs01.example", "fs01.example@ssl"]);
+  assert.deepEqual(await servers.change((list) => toggledUserServers(list, "FS01.example", false)), ["fs01.example@ssl"]);
+  assert.deepEqual(await listStore(records, "servers").read(), ["fs01.example@ssl"], "another page of the extension");
   assert.deepEqual(records.values.get("sites"), ["http://a.example"]);
+});
+
+test("answers kept as the helper once wrote the server are written again in its one spelling", async (t) => {
+  // [what, kept before, kept after]
+  const cases = [
+    ["nothing kept", undefined, []],
+    ["letter cases of one server, and its WebDAV name", ["FS01", "fs01", "Fs01@SSL"], ["fs01", "fs01@ssl"]],
+    ["an escaped name and its letters", ["b%C3%BCcher.example", "bücher.example", "BÜCHER.example"],
+      ["bücher.example", "bÜcher.example"]],
+    ["what is not a name", ["a.example", 7, null, ""], ["a.example"]],
+  ];
+  for (const [what, before, after] of cases) {
+    await t.test(what, async () => {
+      const records = memoryRecords(before === undefined ? {} : { servers: before });
+      assert.deepEqual(await migrateUserServers(listStore(records, "servers")), after);
+      assert.deepEqual(records.values.get("servers"), after);
+    });
+  }
 });
 
 test("a page's change counts only once the background answers that it is written", async (t) => {
