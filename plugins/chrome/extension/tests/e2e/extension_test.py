@@ -272,7 +272,7 @@ def check_older_helper(check, page, host, stand_in, older, links, browser, docto
                   wait_until(lambda: older.received()[sent:].count("type open-ms-link") == 1, 10),
                   older.received()[sent:])
 
-    with page.extension_page("popup/popup.html") as popup:
+    with page.extension_page("pages/popup/popup.html") as popup:
         wait_until(lambda: popup.evaluate(HELPER_TONE) != "pending", 10)
         shown = popup.evaluate(HELPER_SHOWN)
         check("an older helper: the popup says the desktop helper needs an update, details for IT one click away",
@@ -422,7 +422,7 @@ def check_open_again(check, page, stand_in):
     name, url = OPENED[0][5], OPENED[0][4]
     # The notice's title without its file's name, which the list shows apart.
     opened = message("noticeStarted", "Word", name).rsplit(" · ", 1)[0]
-    with page.extension_page("popup/popup.html") as popup:
+    with page.extension_page("pages/popup/popup.html") as popup:
         # The list is clicked where it stays: once the helper's check above
         # it has shown its answer, which changes the card's height.
         wait_until(lambda: popup.evaluate(RECENT_SHOWN) and popup.evaluate(HELPER_TONE) != "pending", 10)
@@ -447,7 +447,7 @@ def check_open_again(check, page, stand_in):
 def check_double_click(check, page, host, stand_in):
     """A double-click on a document link starts one application, and the
     popup's recent documents list it once."""
-    with page.extension_page("popup/popup.html") as popup:
+    with page.extension_page("pages/popup/popup.html") as popup:
         newest = max(popup.evaluate(RECENT), default=0)
     stand_in.prepare(sleep_ms=1000)
     before = host.requests()
@@ -455,7 +455,7 @@ def check_double_click(check, page, host, stand_in):
     check("a double-click: the document opens", stand_in.wait_done(10), stand_in.args())
     time.sleep(QUIET_SECONDS)
     check("a double-click: one request reached the host", host.requests() - before == 1, host.requests() - before)
-    with page.extension_page("popup/popup.html") as popup:
+    with page.extension_page("pages/popup/popup.html") as popup:
         added = [stamp for stamp in popup.evaluate(RECENT) if stamp > newest]
         check("a double-click: recent documents list it once", len(added) == 1, added)
 
@@ -508,7 +508,7 @@ def check_declined(check, page, host, stand_in, what, selector, server, reply):
 def check_agreement_taken_back(check, page, server, other):
     """The options page lists the servers the user agreed to; Remove takes
     one back."""
-    with page.extension_page("options/options.html") as options:
+    with page.extension_page("pages/options/options.html") as options:
         check("the options page lists the servers the user agreed to",
               wait_until(lambda: sorted(options.evaluate(AGREED_SERVERS)) == sorted([server, other]), 10),
               options.evaluate(AGREED_SERVERS))

@@ -245,7 +245,7 @@ AGREED_SERVERS = "[...document.querySelectorAll('#user-servers li[data-server]')
 FORGET_BUTTON = "document.querySelector('#user-servers li[data-server=%s] button')"
 
 # The window in which the extension asks the user about a file server.
-QUESTION_PAGE = "consent/consent.html"
+QUESTION_PAGE = "pages/consent/consent.html"
 # What it shows, once it has asked the background.
 QUESTION = """(() => {
   const shown = (id) => { const element = document.getElementById(id); return element.hidden ? null : element.textContent; };
@@ -688,7 +688,7 @@ def enable_user_site(page, site):
     """`site` is turned on as the popup's switch does it: one of the
     extension's pages asks the background, which writes the user's list and
     registers the content script for the site. True once it is registered."""
-    with page.extension_page("options/options.html") as options:
+    with page.extension_page("pages/options/options.html") as options:
         if options.evaluate("chrome.runtime.sendMessage({type: %s, site: %s, on: true})"
                             % (json.dumps(IDS["userSiteMessage"]), json.dumps(site))) is not True:
             return False
@@ -700,7 +700,7 @@ def switch_on_in_open_tab(page, site):
     site already open: the message names the page's tab, and the background
     puts the content script into it at once. True once the site's content
     script is registered and that page has it, without a reload."""
-    with page.extension_page("options/options.html") as options:
+    with page.extension_page("pages/options/options.html") as options:
         if options.evaluate("chrome.tabs.query({url: %s}).then(([tab]) => chrome.runtime.sendMessage("
                             "{type: %s, site: %s, on: true, tabId: tab.id}))"
                             % (json.dumps(site + "/*"), json.dumps(IDS["userSiteMessage"]), json.dumps(site))) is not True:
@@ -711,7 +711,7 @@ def switch_on_in_open_tab(page, site):
 def remove_user_site(page, site):
     """`site` is taken off with its Remove button on the options page, in a
     tab beside the page's. True once its content script is unregistered."""
-    with page.extension_page("options/options.html") as options:
+    with page.extension_page("pages/options/options.html") as options:
         button = REMOVE_BUTTON % json.dumps(site)
         if not wait_until(lambda: options.evaluate("!!%s" % button), 10):
             return False

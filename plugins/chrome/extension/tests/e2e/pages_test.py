@@ -24,7 +24,7 @@ from harness import (ENABLED_HOST, EXTENSION, REGISTERED, SCREENSHOT_LANGUAGES, 
 from end_to_end import Checks, Scratch, wait_until
 
 SCREENSHOTS = os.path.normpath(os.path.join(EXTENSION, "..", "..", "..", "build", "screenshots"))
-PAGES = [("popup", "popup/popup.html"), ("options", "options/options.html")]
+PAGES = [("popup", "pages/popup/popup.html"), ("options", "pages/options/options.html")]
 # What each page must hold once it has shown its texts.
 READY = {
     "popup": "document.querySelector('#helper').dataset.tone !== 'pending'",
@@ -91,7 +91,7 @@ def site_registered(page, seconds):
     """Whether the content script is registered for the administrator's
     site within `seconds`: Chromium reads its policy a few seconds after it
     started."""
-    with page.extension_page("options/options.html") as options:
+    with page.extension_page("pages/options/options.html") as options:
         return wait_until(lambda: options.evaluate(REGISTERED % json.dumps("http://%s/*" % ENABLED_HOST)), seconds)
 
 

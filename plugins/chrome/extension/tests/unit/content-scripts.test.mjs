@@ -6,17 +6,17 @@ import assert from "node:assert/strict";
 import { readdirSync, readFileSync } from "node:fs";
 import { test } from "node:test";
 
-import { contentScriptFiles, framesToInject } from "../../src/content_scripts.js";
-import { parseSite, siteCovers, siteOfUrl } from "../../src/sites.js";
+import { contentScriptFiles, framesToInject } from "../../src/rules/content_scripts.js";
+import { parseSite, siteCovers, siteOfUrl } from "../../src/rules/sites.js";
 
 const src = new URL("../../src/", import.meta.url);
 const read = (file) => readFileSync(new URL(file, src), "utf8");
 
 test("the first file of the content script names the global each file defines, and each defines it", async (t) => {
   const files = contentScriptFiles(true);
-  assert.equal(files[0], "browser_api.js");
-  assert.equal(files.at(-1), "content.js", "the clicks are taken last, when everything else is there");
-  assert.deepEqual(contentScriptFiles(false), files.filter((file) => file !== "chip.js"));
+  assert.equal(files[0], "shared/browser_api.js");
+  assert.equal(files.at(-1), "content/content.js", "the clicks are taken last, when everything else is there");
+  assert.deepEqual(contentScriptFiles(false), files.filter((file) => file !== "content/chip.js"));
   const header = read(files[0]);
   for (const file of files) {
     await t.test(file, () => {
@@ -30,7 +30,7 @@ test("the first file of the content script names the global each file defines, a
 test("the browser API is looked up in one file", () => {
   const files = readdirSync(src, { recursive: true }).filter((file) => file.endsWith(".js") && !file.startsWith("vendor"));
   const lookups = files.filter((file) => /globalThis\.browser\b|globalThis\.chrome\b/.test(read(file)));
-  assert.deepEqual(lookups, ["browser_api.js"]);
+  assert.deepEqual(lookups, ["shared/browser_api.js"]);
 });
 
 const sites = ["http://intranet.example", "*.corp.example"].map(parseSite);

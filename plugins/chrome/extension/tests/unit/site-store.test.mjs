@@ -6,8 +6,8 @@ import assert from "node:assert/strict";
 import { readdirSync, readFileSync } from "node:fs";
 import { test } from "node:test";
 
-import { askBackground, legacyKey, listStore, migrateUserServers, siteStore } from "../../src/site-store.js";
-import { toggledUserServers } from "../../src/servers.js";
+import { askBackground, legacyKey, listStore, migrateUserServers, siteStore } from "../../src/stores/choices.js";
+import { toggledUserServers } from "../../src/rules/servers.js";
 
 // In-memory records, with IndexedDB's one-transaction read and write.
 function memoryRecords(initial = {}) {
@@ -189,5 +189,5 @@ test("no code but the store's move touches storage.local", () => {
   const src = new URL("../../src/", import.meta.url);
   const files = readdirSync(src, { recursive: true }).filter((file) => file.endsWith(".js"));
   const touching = files.filter((file) => readFileSync(new URL(file, src), "utf8").includes("storage.local"));
-  assert.deepEqual(touching, ["site-store.js"]);
+  assert.deepEqual(touching, ["stores/choices.js"]);
 });

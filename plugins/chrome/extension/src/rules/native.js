@@ -7,8 +7,6 @@
 // A helper that does not know a type ignores it and waits for the next
 // message, so runtime.sendNativeMessage would wait for ever on a type an
 // older helper does not know, and keep it running.
-import { api } from "./api.js";
-
 // The name the installer registers the helper under.
 export const nativeHostName = "com.zelvora.docbridge";
 
@@ -48,7 +46,7 @@ export const openLimitMs = 10000;
 // https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/API/runtime/Port).
 // A port's own disconnect() fires no onDisconnect on it, and disconnecting
 // twice does nothing.
-export function conversation(connect, lastError = () => api?.runtime?.lastError) {
+export function conversation(connect, lastError) {
   const replies = [];
   let waiting = null;
   let closedWith = null;
@@ -109,9 +107,6 @@ export function conversation(connect, lastError = () => api?.runtime?.lastError)
   };
 }
 
-// A conversation with the helper itself.
-export const talkToHelper = () => conversation(() => api.runtime.connectNative(nativeHostName));
-
 const applications = new Set(["word", "excel", "powerpoint"]);
 // A code word of the helper's table of refusals: lower-case words joined by
 // "-", nothing a page could have put there.
@@ -164,7 +159,7 @@ export function linkPlanOf(result) {
 }
 
 // The popup's and the options page's check of the helper, on a conversation
-// of `talk` (talkToHelper): plan-link for an empty link (nothing to open)
+// of `talk` (helper/talk.js talkToHelper): plan-link for an empty link (nothing to open)
 // and test, as for a link. Gives test's answer as feedback.js reads it
 // ({ reply }, { noAnswer }, { error }), with outdatedHelper: true where the
 // helper answered test first: one from before plan-link, for which the

@@ -1,8 +1,9 @@
 // What the popup and the options page share.
-import { api } from "./api.js";
-import { feedbackFor, renderFeedback } from "./feedback.js";
-import { checkHelperOn, talkToHelper } from "./native.js";
-import { openHelpMessage } from "./sender.js";
+import { api } from "../shared/api.js";
+import { feedbackFor, renderFeedback } from "../rules/feedback.js";
+import { talkToHelper } from "../helper/talk.js";
+import { checkHelperOn } from "../rules/native.js";
+import { messages } from "../rules/sender.js";
 
 export const getMessage = (key, substitutions) => api.i18n.getMessage(key, substitutions);
 
@@ -58,7 +59,7 @@ export function showHelp(section, help, { contactKey, failedKey, problem }) {
   open.onclick = async () => {
     showProblem(problem, null);
     try {
-      if (await api.runtime.sendMessage({ type: openHelpMessage }) !== true) throw new Error("not opened");
+      if (await api.runtime.sendMessage({ type: messages.openHelp.type }) !== true) throw new Error("not opened");
     } catch {
       showProblem(problem, getMessage(failedKey));
     }

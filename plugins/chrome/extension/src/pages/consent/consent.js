@@ -7,10 +7,10 @@
 // focus in the window, so that keys a page got the user to press (Enter,
 // Tab, Space held down) cannot answer for them; Cancel has the focus,
 // Escape and closing the window are Cancel.
-import { api } from "../api.js";
-import { getMessage, localize } from "../pages.js";
-import { answerMessage, questionMessage } from "../sender.js";
-import { shownFileName } from "../servers.js";
+import { api } from "../../shared/api.js";
+import { getMessage, localize } from "../common.js";
+import { messages } from "../../rules/sender.js";
+import { shownFileName } from "../../rules/servers.js";
 
 export const openDelayMs = 1000;
 
@@ -22,7 +22,7 @@ let answered = false;
 function answer(open) {
   if (answered) return;
   answered = true;
-  api.runtime.sendMessage({ type: answerMessage, id, open }).finally(() => window.close());
+  api.runtime.sendMessage({ type: messages.answer.type, id, open }).finally(() => window.close());
 }
 
 // Open waits for the window to be seen: again each time it comes back into
@@ -49,7 +49,7 @@ function keyPressed(event) {
 }
 
 async function load() {
-  const question = await api.runtime.sendMessage({ type: questionMessage, id }).catch(() => null);
+  const question = await api.runtime.sendMessage({ type: messages.question.type, id }).catch(() => null);
   if (!question) {
     document.getElementById("gone").hidden = false;
     return;

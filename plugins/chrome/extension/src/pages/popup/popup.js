@@ -1,14 +1,15 @@
 // The toolbar popup: the switch for the current site, whether the desktop
 // helper answers, the administrator's help contact, and the last few
 // documents, which open again from here.
-import { api } from "../api.js";
-import { helpOf } from "../help.js";
-import { checkHelper, getMessage, localize, showHelp, showProblem, showResult } from "../pages.js";
-import { recentStatus, recentSummary } from "../recent.js";
-import { openLinkMessage } from "../sender.js";
-import { askToChangeUserSite, readUserSites } from "../site-store.js";
-import { sitePattern, siteText, switchFor } from "../sites.js";
-import { hasAccess, readManagedPolicy, readRecent } from "../state.js";
+import { api } from "../../shared/api.js";
+import { helpOf } from "../../rules/help.js";
+import { checkHelper, getMessage, localize, showHelp, showProblem, showResult } from "../common.js";
+import { recentStatus, recentSummary } from "../../rules/recent.js";
+import { messages } from "../../rules/sender.js";
+import { askToChangeUserSite, readUserSites } from "../../stores/choices.js";
+import { sitePattern, siteText, switchFor } from "../../rules/sites.js";
+import { hasAccess, readManagedPolicy } from "../../stores/managed.js";
+import { readRecent } from "../../stores/session.js";
 
 localize(document);
 checkHelper().then((result) => showResult(document.getElementById("helper"), result));
@@ -192,7 +193,7 @@ async function openAgain(entry, button) {
   button.disabled = true;
   showProblem(recentStatusLine, getMessage("popupOpeningAgain", [entry.fileName]));
   try {
-    const feedback = await api.runtime.sendMessage({ type: openLinkMessage, href: entry.href, show: entry.show === true });
+    const feedback = await api.runtime.sendMessage({ type: messages.openLink.type, href: entry.href, show: entry.show === true });
     if (!feedback || feedback.failed || feedback.refused) throw new Error("not opened");
     await showRecent();
     showProblem(recentStatusLine, `${feedback.title} · ${feedback.detail}`);

@@ -1,6 +1,6 @@
 // Runs in every frame of an enabled site (registered by the background after
-// the files content_scripts.js lists; browser_api.js says which global each
-// defines). One listener on the window, in the capture phase,
+// the files rules/content_scripts.js lists; shared/browser_api.js says which
+// global each defines). One listener on the window, in the capture phase,
 // sees every click: no work per link, and links added later work as well.
 // A click on a link to a file or a folder (an Office document opens, a
 // folder opens, any other file is shown in its folder) is handed to the
@@ -21,6 +21,8 @@
   const getMessage = (key, substitutions) => api.i18n.getMessage(key, substitutions);
   const { pathIn } = globalThis.docbridgeTextPath ?? {};
   const notice = globalThis.docbridgeNotice;
+  const messages = globalThis.docbridgeMessages;
+  const { requestKind, headings } = globalThis.docbridgeNoticeTitles;
   const isTop = window === window.top;
 
   // The link a click or a context menu landed on, through shadow roots too.
@@ -55,24 +57,21 @@
   const newRequestId = () => Array.from(crypto.getRandomValues(new Uint8Array(16)),
     (byte) => byte.toString(16).padStart(2, "0")).join("");
 
-  // What goes to the helper for a link (opening.js requestFor's kinds).
-  const kindOf = (target, show) => (target.kind === "folder" ? "folder" : target.kind === "office" && !show ? "office" : "show");
   const fileOf = (target) => target.fileName || getMessage("noticeNoName");
 
   // What the notice says at once: "Word is starting… · Plan Q3.docx".
   function pendingState(kind, application, file) {
-    const title = kind === "office" ? getMessage("noticeStarting", [getMessage(`app_${application}`), file])
-      : getMessage(kind === "folder" ? "noticeOpeningFolder" : "noticeShowing", [file]);
+    const title = kind === "office" ? getMessage(headings.office.pending, [getMessage(`app_${application}`), file])
+      : getMessage(headings[kind].pending, [file]);
     return { tone: "pending", outcome: "opening", title, kind, file };
   }
 
   // The first line of a request that came to nothing.
-  const failedTitle = (kind, file) =>
-    getMessage({ office: "noticeNotOpened", folder: "noticeFolderNotOpened", show: "noticeNotShown" }[kind], [file]);
+  const failedTitle = (kind, file) => getMessage(headings[kind].failed, [file]);
 
   const actionLabels = { "show-folder": "noticeShowInFolder", retry: "noticeRetry", "copy-path": "noticeCopyPath", help: "noticeHelp" };
 
-  // The background's feedback (feedback.js renderFeedback) as the notice shows it.
+  // The background's feedback (rules/feedback.js renderFeedback) as the notice shows it.
   const stateOf = (feedback, kind, file) => ({
     tone: feedback.tone, outcome: feedback.outcome, title: feedback.title, detail: feedback.detail,
     contact: feedback.contact, forIt: feedback.forIt, kind, file,
@@ -107,16 +106,16 @@
   // background, or here where that fails.
   function tell(id, state) {
     if (isTop) display(id, state);
-    else api.runtime.sendMessage({ type: "notice-relay", request: id, state }).catch(() => display(id, state));
+    else api.runtime.sendMessage({ type: messages.noticeRelay.type, request: id, state }).catch(() => display(id, state));
   }
 
   // target: link.js fileLinkFor's; show: the user asked to see it in its folder.
   function open(target, href, show = false) {
     const id = newRequestId();
-    const kind = kindOf(target, show);
+    const kind = requestKind(target, show);
     const file = fileOf(target);
     tell(id, pendingState(kind, target.application, file));
-    api.runtime.sendMessage({ type: "open-link", href, frames: frames(), request: id, ...(show ? { show } : {}) }).then(
+    api.runtime.sendMessage({ type: messages.openLink.type, href, frames: frames(), request: id, ...(show ? { show } : {}) }).then(
       (feedback) => {
         // Refused (the site was switched off, or the page around this frame
         // is not enabled): nothing happened, and nothing stays on the page.
@@ -139,7 +138,7 @@
     let answer = null;
     try {
       answer = await api.runtime.sendMessage({
-        type: "notice-action", request: id, action: name, frames: frames(), ...(next ? { next } : {}),
+        type: messages.noticeAction.type, request: id, action: name, frames: frames(), ...(next ? { next } : {}),
       });
     } catch {
       // The background is gone: below.
@@ -198,11 +197,11 @@
   api.runtime.onMessage.addListener((message, sender, sendResponse) => {
     if (sender.id !== api.runtime.id) return false;
     // A frame's notice, from the background, in the top frame.
-    if (message?.type === "notice-show" && isTop && typeof message.request === "string") {
+    if (message?.type === messages.noticeShow.type && isTop && typeof message.request === "string") {
       display(message.request, message.state ?? null);
       return false;
     }
-    if (message?.type === "open-context-path") {
+    if (message?.type === messages.openContextPath.type) {
       // The frame's own selection first: the browser's selectionText may be
       // shortened.
       const path = pathIn?.(window.getSelection?.()?.toString()) ?? pathIn?.(message.selectionText);
@@ -212,7 +211,7 @@
       sendResponse(true);
       return false;
     }
-    if (message?.type !== "open-context-link") return false;
+    if (message?.type !== messages.openContextLink.type) return false;
     const href = contextLink ? contextLink.getAttribute("href") : message.linkUrl;
     const target = targetOf(href);
     const show = message.show === true;

@@ -3,18 +3,18 @@
 // check of the desktop helper and the diagnosis command to copy. Every
 // change goes to the background (site-store.js), is awaited, and one that
 // was not kept is told on the page.
-import { api } from "../api.js";
-import { doctorCommand } from "../feedback.js";
-import { helpOf } from "../help.js";
-import { checkHelper, getMessage, localize, showHelp, showProblem, showResult } from "../pages.js";
-import { problemText } from "../policy.js";
-import { fromExtensionPage, userServersChanged, userSitesChanged } from "../sender.js";
-import { serverLabel } from "../servers.js";
+import { api } from "../../shared/api.js";
+import { doctorCommand } from "../../rules/feedback.js";
+import { helpOf } from "../../rules/help.js";
+import { checkHelper, getMessage, localize, showHelp, showProblem, showResult } from "../common.js";
+import { problemText } from "../../rules/policy.js";
+import { fromExtensionPage, messages } from "../../rules/sender.js";
+import { serverLabel } from "../../rules/servers.js";
 import {
   askToChangeUserSite, askToForgetServer, askToSetPathChips, readUserPathChips, readUserServers, readUserSites,
-} from "../site-store.js";
-import { sitePattern, siteText, userSitesFrom } from "../sites.js";
-import { hasAccess, readManagedPolicy } from "../state.js";
+} from "../../stores/choices.js";
+import { sitePattern, siteText, userSitesFrom } from "../../rules/sites.js";
+import { hasAccess, readManagedPolicy } from "../../stores/managed.js";
 
 localize(document);
 const saveError = document.getElementById("save-error");
@@ -212,7 +212,7 @@ api.storage.onChanged.addListener((changes, area) => {
   if (area === "managed") render();
 });
 api.runtime.onMessage.addListener((message, sender) => {
-  if ((message?.type === userSitesChanged || message?.type === userServersChanged)
+  if ((message?.type === messages.userSitesChanged.type || message?.type === messages.userServersChanged.type)
       && fromExtensionPage(sender, api.runtime.id, api.runtime.getURL(""))) render();
   return false;
 });

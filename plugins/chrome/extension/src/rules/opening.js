@@ -3,6 +3,7 @@
 // same port once the plan allows it, so one helper starts per click. A link to a file server that is not the intranet
 // opens only after the user agreed to that server (servers.js). Every road
 // a link takes (a click, Enter on a link, the context menu) comes here.
+import "../shared/notice_titles.js";
 import { answerLimitMs, firstAnswerOf, openLimitMs, openMessage, planMessage, testMessage } from "./native.js";
 import { linkDecision } from "./servers.js";
 
@@ -20,11 +21,12 @@ function fileUrlOf(link, kind) {
 //   { kind: "folder", payload: the folder's file URL }  a folder opens
 //   { kind: "show", payload: the file's file URL }      a file is shown in its folder
 // null for no link. A file that is not an Office document is only ever shown.
+// (shared/notice_titles.js requestKind, which the content script's notice
+// names at once).
 export function requestFor(target, show = false) {
   if (!target) return null;
-  if (target.kind === "folder") return { kind: "folder", payload: target.fileUrl };
-  if (target.kind === "office" && !show) return { kind: "office", payload: target.link };
-  return { kind: "show", payload: target.fileUrl };
+  const kind = globalThis.docbridgeNoticeTitles.requestKind(target, show);
+  return { kind, payload: kind === "office" ? target.link : target.fileUrl };
 }
 
 // link: what goes to the helper (requestFor's payload), of `kind` (its

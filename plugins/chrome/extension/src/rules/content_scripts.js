@@ -1,5 +1,5 @@
 // The content script: its id and its files, in the order they run
-// (browser_api.js, first, says which global each defines). The background
+// (shared/browser_api.js, first, says which global each defines). The background
 // registers them for the enabled sites and puts them into a page whose site
 // the user just switched on; tests load the same list.
 
@@ -8,8 +8,8 @@ export const contentScriptId = "docbridge-links";
 
 // chips: whether the Open chip beside paths written as text is on.
 export function contentScriptFiles(chips) {
-  return ["browser_api.js", "office_extensions.js", "link.js", "text_path.js", "notice.js", ...(chips ? ["chip.js"] : []),
-    "content.js"];
+  return ["shared/browser_api.js", "shared/messages.js", "shared/office_extensions.js", "shared/link.js", "shared/text_path.js",
+    "shared/notice_titles.js", "content/notice.js", ...(chips ? ["content/chip.js"] : []), "content/content.js"];
 }
 
 // The frames of a tab that get the files when the user switches its site

@@ -6,6 +6,10 @@
 // the reason code of its plan. Commands are only in the details for IT, and
 // are made of fixed text and this extension's id, never of anything a page
 // wrote; so is everything else there.
+import "../shared/notice_titles.js";
+
+// The notice's first line for each kind of request: "<what happened> · <file>".
+const { headings } = globalThis.docbridgeNoticeTitles;
 
 // The browsers' own error texts for a native host
 // (Chromium: https://developer.chrome.com/docs/extensions/develop/concepts/native-messaging;
@@ -129,23 +133,10 @@ function testTexts(outcome, result, doctor, extensionId) {
 const pageFaults = new Set(["refusedNotOffice", "refusedExtraParts", "refusedCharacters", "refusedPathForm", "refusedServerForm",
   "refusedInvalid"]);
 
-// The notice's first line for each kind of request: "<what happened> · <file>".
-const headings = {
-  office: { pending: "noticeStarting", success: "noticeStarted", still: "noticeStillStarting", failed: "noticeNotOpened" },
-  folder: { pending: "noticeOpeningFolder", success: "noticeFolderOpened", still: "noticeStillOpening", failed: "noticeFolderNotOpened" },
-  show: { pending: "noticeShowing", success: "noticeShown", still: "noticeStillOpening", failed: "noticeNotShown" },
-};
 
 // The file's name as the notice names it; a link without one (a share's
 // root) reads as such.
 const fileLabel = (fileName) => (fileName ? fileName : message("noticeNoName"));
-
-// The notice's first line while a request is on its way (content.js shows
-// it at once): kind "office", "folder" or "show"; application for a document.
-export function pendingTitle(kind, application, fileName) {
-  return kind === "office" ? message(headings.office.pending, message(`app_${application}`), fileLabel(fileName))
-    : message(headings[kind].pending, fileLabel(fileName));
-}
 
 // The one sentence that says what went wrong and what to do, and for IT
 // what they need: [detail, for IT, the reason's message key].

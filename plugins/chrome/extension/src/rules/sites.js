@@ -5,7 +5,7 @@
 // https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/Match_patterns).
 // An administrator may also list "*.intranet.example" (the domain and every
 // subdomain) and leave out the scheme (http and https).
-import { parse } from "./vendor/tldts.js";
+import { parse } from "../vendor/tldts.js";
 
 const hostPattern = /^(?:\*\.)?(?:[a-z0-9](?:[a-z0-9-]*[a-z0-9])?)(?:\.[a-z0-9](?:[a-z0-9-]*[a-z0-9])?)*$/;
 const ipv6Pattern = /^\[[0-9a-f:.]+\]$/;

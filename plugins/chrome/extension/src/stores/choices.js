@@ -12,10 +12,10 @@
 // The background is the one writer: the popup, the options page and the
 // question window ask it (askBackground), and each asking page awaits the
 // answer and shows the user a write that failed.
-import { api } from "./api.js";
-import { forgetServerMessage, pathChipsMessage, userSiteMessage } from "./sender.js";
-import { toggledUserServers, userServersFrom } from "./servers.js";
-import { siteText, toggledUserSites, userSitesFrom } from "./sites.js";
+import { api } from "../shared/api.js";
+import { messages } from "../rules/sender.js";
+import { toggledUserServers, userServersFrom } from "../rules/servers.js";
+import { siteText, toggledUserSites, userSitesFrom } from "../rules/sites.js";
 
 // The storage.local key of older versions' list, moved here once.
 export const legacyKey = "sites";
@@ -90,17 +90,17 @@ const send = (message) => api.runtime.sendMessage(message);
 // Turns `site` on or off. tabId: the tab the popup was opened on, whose
 // page gets the content script at once when the site goes on.
 export function askToChangeUserSite(site, on, tabId) {
-  return askBackground(send, { type: userSiteMessage, site: siteText(site), on, ...(Number.isInteger(tabId) ? { tabId } : {}) });
+  return askBackground(send, { type: messages.setUserSite.type, site: siteText(site), on, ...(Number.isInteger(tabId) ? { tabId } : {}) });
 }
 
 // Takes back the user's agreement to `server` (an agreement is given only
 // in the question window, consent/).
 export function askToForgetServer(server) {
-  return askBackground(send, { type: forgetServerMessage, server });
+  return askBackground(send, { type: messages.forgetServer.type, server });
 }
 
 export function askToSetPathChips(on) {
-  return askBackground(send, { type: pathChipsMessage, on });
+  return askBackground(send, { type: messages.setPathChips.type, on });
 }
 
 const recordKey = "sites";

@@ -4,39 +4,32 @@
 // https://developer.chrome.com/docs/extensions/reference/api/runtime#type-MessageSender,
 // https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/API/runtime/MessageSender).
 // Pure functions: the background passes in what they need.
+import "../shared/messages.js";
 import { siteCovers, siteOfUrl } from "./sites.js";
 
-// The message an extension page sends the background, the one writer of
-// the user's list of sites, to turn a site on or off (dev-ids.json names it
-// for tests): { type, site: "http://127.0.0.1", on: true | false }.
-export const userSiteMessage = "set-user-site";
-// What the background tells the extension's pages after that list changed.
-export const userSitesChanged = "user-sites-changed";
-// From the options page to the background, the one writer of the user's
-// switch for the Open chip: { type, on: true | false }.
-export const pathChipsMessage = "set-path-chips";
-// A click on a link to open, from a content script ({ type, href, frames,
-// show }), or "Recent documents" in the popup opening one again ({ type,
-// href, show }).
-export const openLinkMessage = "open-link";
-// The options page asks the background to take back the user's agreement to
-// a file server: { type, server }; and is told when that list changed. An
-// agreement is given only in the question window (consent/).
-export const forgetServerMessage = "forget-server";
-export const userServersChanged = "user-servers-changed";
-// The popup or the options page asks the background to open the
-// administrator's help address ({ type }; the address is the policy's).
-export const openHelpMessage = "open-help";
-// The question window asks what to show ({ type, id }) and gives the
-// user's answer ({ type, id, open: true | false }).
-export const questionMessage = "consent-question";
-export const answerMessage = "consent-answer";
+// The one table of messages and who may send each (shared/messages.js).
+export const messages = globalThis.docbridgeMessages;
 
 // Whether a message comes from one of this extension's own pages (the
 // popup, the options page, the background): its id, and a URL inside the
 // extension, which no content script has (theirs is the page's).
 export function fromExtensionPage(sender, extensionId, extensionUrl) {
   return sender?.id === extensionId && typeof sender.url === "string" && sender.url.startsWith(extensionUrl);
+}
+
+// Whether `sender` is one of a message's senders (shared/messages.js):
+// where: { extensionId, extensionUrl: runtime.getURL(""), questionUrl: the
+// question window's address }. A content script is this extension's and in
+// a tab, with a page's address, never the extension's own.
+export function senderIs(kind, sender, { extensionId, extensionUrl, questionUrl }) {
+  const content = sender?.id === extensionId && Boolean(sender.tab) && !fromExtensionPage(sender, extensionId, extensionUrl);
+  switch (kind) {
+    case "content": return content;
+    case "frame": return content && Number.isInteger(sender.frameId) && sender.frameId > 0;
+    case "page": return fromExtensionPage(sender, extensionId, extensionUrl);
+    case "question": return fromExtensionPage(sender, extensionId, questionUrl);
+    default: return false;
+  }
 }
 
 // "on" when a URL or an origin is on one of `sites`, "off" when it is on

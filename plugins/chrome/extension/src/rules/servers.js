@@ -7,7 +7,7 @@
 // them) lowers no bar: the extension's own reading of the link names the
 // server, and the user is asked. Pure functions: the background passes in
 // what they need.
-import { toUnicode } from "./vendor/punycode.js";
+import { toUnicode } from "../vendor/punycode.js";
 
 // One spelling of a server's name, the desktop helper's: escapes decoded
 // (where they are UTF-8), ASCII letters in lower case, a WebDAV suffix kept
