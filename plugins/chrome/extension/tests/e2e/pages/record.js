@@ -13,7 +13,9 @@
 //            frame's viewport } }; a driver reads frames of other origins
 //            there, and clicks their links by where they are.
 "use strict";
-window.recorded = { clicks: [], notices: [], frames: {} };
+const recorded = { clicks: [], notices: [], frames: {} };
+// The driver reads it as window.recorded.
+window.recorded = recorded;
 
 // In a frame: posts what was recorded to the page around it.
 function report() {
