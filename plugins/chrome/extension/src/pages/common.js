@@ -4,6 +4,7 @@ import { feedbackFor, renderFeedback } from "../rules/feedback.js";
 import { talkToHelper } from "../helper/talk.js";
 import { checkHelperOn } from "../rules/native.js";
 import { messages } from "../rules/sender.js";
+import { backgroundCode } from "../stores/choices.js";
 
 export const getMessage = (key, substitutions) => api.i18n.getMessage(key, substitutions);
 
@@ -39,6 +40,15 @@ export function showResult(element, { tone, outcome, title, detail, forIt }) {
   }
 }
 
+// The sentence for a request the background did not carry out, from the code
+// it answered with (stores/choices.js askBackground, backgroundCode):
+// failedKey, the page's own sentence for what it asked, for the
+// background's failures; and for no answer at all, that the page should
+// be reloaded. Never the text of an exception.
+export function problemSentence(code, failedKey) {
+  return getMessage(code === "no-answer" ? "problemNoAnswer" : failedKey);
+}
+
 // A write the background could not make, or anything else that failed, in
 // an element of the page (role="alert"); null clears it.
 export function showProblem(element, text) {
@@ -58,10 +68,8 @@ export function showHelp(section, help, { contactKey, failedKey, problem }) {
   open.hidden = !help.url;
   open.onclick = async () => {
     showProblem(problem, null);
-    try {
-      if (await api.runtime.sendMessage({ type: messages.openHelp.type }) !== true) throw new Error("not opened");
-    } catch {
-      showProblem(problem, getMessage(failedKey));
-    }
+    // No background to answer is a failure like any other here.
+    const answer = await api.runtime.sendMessage({ type: messages.openHelp.type }).catch(() => undefined);
+    if (answer !== true) showProblem(problem, problemSentence(answer === false ? "not-opened" : backgroundCode(answer), failedKey));
   };
 }

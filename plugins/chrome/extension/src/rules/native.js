@@ -134,6 +134,7 @@ export function linkPlanOf(result) {
   try {
     plan = JSON.parse(reply.payload);
   } catch {
+    // A payload that is not JSON is no plan.
     return null;
   }
   if (!plan || typeof plan !== "object" || Array.isArray(plan)) return null;

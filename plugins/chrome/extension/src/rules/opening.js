@@ -91,6 +91,7 @@ export async function openLink(link, deps, kind = "office") {
     // plans again afterwards; the user is asked once per click.
     if (asked !== null || !(await deps.ask(server))) return notOpened({ declined: true });
     asked = server;
+    // The link opens on this answer; an agreement not kept is asked again next time.
     await deps.agree(server).catch(() => {});
   }
 }

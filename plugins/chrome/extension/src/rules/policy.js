@@ -33,6 +33,7 @@ export function helpUrlValue(value) {
   try {
     url = new URL(value);
   } catch {
+    // Not a URL: no help address.
     return null;
   }
   if (url.protocol === "https:" && url.hostname && !url.username && !url.password) return url.href;

@@ -60,6 +60,7 @@ export function ownReadingOf(fileUrl) {
   try {
     segments = parts[2].split("/").slice(1).map(decodeURIComponent);
   } catch {
+    // A broken escape in the path: not a path this reads.
     return null;
   }
   if (segments.some((segment) => segment === "." || segment === ".." || /[\\/\u0000-\u001f\u007f]/.test(segment))) return null;
@@ -162,6 +163,7 @@ export function serverNames(server) {
     try {
       ascii = new URL(`http://${decoded}/`).hostname;
     } catch {
+      // Not a name a URL takes: it has no ASCII form.
       ascii = null;
     }
   }

@@ -38,6 +38,7 @@ export function siteOfUrl(url) {
   try {
     parsed = new URL(url);
   } catch {
+    // Not a URL: on no site.
     return null;
   }
   if (parsed.protocol !== "http:" && parsed.protocol !== "https:") return null;

@@ -126,6 +126,7 @@
     try {
       return decodeURIComponent(name);
     } catch {
+      // Not an escape: the name as written.
       return name;
     }
   }

@@ -77,13 +77,25 @@ export async function writeUserPathChips(on) {
 // --- Asking the background: the pages -----------------------------------
 
 // Sends `message` to the background and waits for its answer: true once the
-// change is written; anything else (false, { failed }, no answer, no
-// background) rejects, so the page can tell the user it was not kept.
+// change is written. Anything else rejects with an error whose code the
+// page words (pages/common.js problemSentence): the background's own
+// ({ failed: code }, shared/messages.js; false: not written), or
+// "no-answer" for no background, no answer or one it does not know.
 // send: runtime.sendMessage, or a test's.
 export async function askBackground(send, message) {
-  const answer = await send(message);
-  if (answer !== true) throw new Error(answer?.failed ?? `not written: ${JSON.stringify(answer ?? null)}`);
+  // A send that throws or rejects found no background to answer.
+  const answer = await Promise.resolve().then(() => send(message)).catch(() => undefined);
+  if (answer === true) return;
+  const code = answer === false ? "not-saved" : backgroundCode(answer);
+  throw Object.assign(new Error(`${message.type}: ${code}`), { code });
 }
+
+// The code of a failure the background answered with, or "no-answer".
+export function backgroundCode(answer) {
+  return failureCodes.has(answer?.failed) ? answer.failed : "no-answer";
+}
+
+const failureCodes = new Set(Object.values(messages).map((row) => row.failure).filter(Boolean));
 
 const send = (message) => api.runtime.sendMessage(message);
 

@@ -13,6 +13,7 @@ export async function readManagedPolicy() {
   try {
     raw = await api.storage.managed.get();
   } catch {
+    // Firefox rejects where no policy exists: none.
     raw = undefined;
   }
   return readPolicy(raw && Object.keys(raw).length ? raw : undefined);

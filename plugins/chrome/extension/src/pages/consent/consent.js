@@ -22,7 +22,8 @@ let answered = false;
 function answer(open) {
   if (answered) return;
   answered = true;
-  api.runtime.sendMessage({ type: messages.answer.type, id, open }).finally(() => window.close());
+  // The answer has no reply; without a background the question is gone anyway.
+  api.runtime.sendMessage({ type: messages.answer.type, id, open }).catch(() => {}).finally(() => window.close());
 }
 
 // Open waits for the window to be seen: again each time it comes back into
@@ -49,6 +50,7 @@ function keyPressed(event) {
 }
 
 async function load() {
+  // No background to answer is a question no longer open.
   const question = await api.runtime.sendMessage({ type: messages.question.type, id }).catch(() => null);
   if (!question) {
     document.getElementById("gone").hidden = false;

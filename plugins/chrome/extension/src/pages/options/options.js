@@ -6,7 +6,7 @@
 import { api } from "../../shared/api.js";
 import { doctorCommand } from "../../rules/feedback.js";
 import { helpOf } from "../../rules/help.js";
-import { checkHelper, getMessage, localize, showHelp, showProblem, showResult } from "../common.js";
+import { checkHelper, getMessage, localize, problemSentence, showHelp, showProblem, showResult } from "../common.js";
 import { problemText } from "../../rules/policy.js";
 import { fromExtensionPage, messages } from "../../rules/sender.js";
 import { serverLabel } from "../../rules/servers.js";
@@ -26,8 +26,8 @@ async function kept(change) {
   try {
     await change();
     return true;
-  } catch {
-    showProblem(saveError, getMessage("optionsSaveFailed"));
+  } catch (error) {
+    showProblem(saveError, problemSentence(error.code, "optionsSaveFailed"));
     return false;
   }
 }
@@ -82,6 +82,7 @@ async function siteItem(site, removable) {
   if (removable) {
     li.append(" ", removeButton(siteText(site), async () => {
       await askToChangeUserSite(site, false);
+      // A build that holds access to every site cannot give it back: fine.
       await api.permissions.remove({ origins: [sitePattern(site)] }).catch(() => false);
     }));
   }

@@ -3,10 +3,10 @@
 // documents, which open again from here.
 import { api } from "../../shared/api.js";
 import { helpOf } from "../../rules/help.js";
-import { checkHelper, getMessage, localize, showHelp, showProblem, showResult } from "../common.js";
+import { checkHelper, getMessage, localize, problemSentence, showHelp, showProblem, showResult } from "../common.js";
 import { recentStatus, recentSummary } from "../../rules/recent.js";
 import { messages } from "../../rules/sender.js";
-import { askToChangeUserSite, readUserSites } from "../../stores/choices.js";
+import { askToChangeUserSite, backgroundCode, readUserSites } from "../../stores/choices.js";
 import { sitePattern, siteText, switchFor } from "../../rules/sites.js";
 import { hasAccess, readManagedPolicy } from "../../stores/managed.js";
 import { readRecent } from "../../stores/session.js";
@@ -91,6 +91,7 @@ function switchOff(site) {
   state.switch = { ...state.switch, on: false };
   return settle(async () => {
     await askToChangeUserSite(site, false);
+    // A build that holds access to every site cannot give it back: fine.
     await api.permissions.remove({ origins: [sitePattern(site)] }).catch(() => false);
     return null;
   }, true);
@@ -104,9 +105,9 @@ async function settle(change, before) {
   let noteKey = null;
   try {
     noteKey = await change();
-  } catch {
+  } catch (error) {
     state.switch = { ...state.switch, on: before };
-    showProblem(siteError, getMessage("popupSaveFailed"));
+    showProblem(siteError, problemSentence(error.code, "popupSaveFailed"));
   }
   render();
   if (noteKey) showNote(noteKey);
@@ -193,14 +194,19 @@ async function openAgain(entry, button) {
   button.disabled = true;
   showProblem(recentStatusLine, getMessage("popupOpeningAgain", [entry.fileName]));
   try {
-    const feedback = await api.runtime.sendMessage({ type: messages.openLink.type, href: entry.href, show: entry.show === true });
-    if (!feedback || feedback.failed || feedback.refused) throw new Error("not opened");
+    const feedback = await api.runtime.sendMessage({ type: messages.openLink.type, href: entry.href, show: entry.show === true })
+      .catch(() => undefined);
+    if (!feedback || feedback.failed || feedback.refused) {
+      const code = feedback?.refused ? "not-opened" : backgroundCode(feedback);
+      throw Object.assign(new Error(`not opened: ${code}`), { code });
+    }
     await showRecent();
     showProblem(recentStatusLine, `${feedback.title} · ${feedback.detail}`);
-  } catch {
+  } catch (error) {
     button.disabled = false;
     button.removeAttribute("aria-busy");
-    showProblem(recentStatusLine, getMessage("popupOpenAgainFailed", [entry.fileName]));
+    showProblem(recentStatusLine, error.code === "no-answer" ? problemSentence(error.code)
+      : getMessage("popupOpenAgainFailed", [entry.fileName]));
   }
 }
 
