@@ -1,7 +1,7 @@
 // The content script's registration and the context menu, kept as the
 // enabled sites, the host access granted and the policy want them.
 import { api } from "../shared/api.js";
-import { contentScriptFiles, contentScriptId, framesToInject } from "../rules/content_scripts.js";
+import { contentScriptFiles, contentScriptId, framesToInject, registrationChange } from "../rules/content_scripts.js";
 import { enabledSites, siteCovers, siteOfUrl, sitePattern } from "../rules/sites.js";
 import { readUserPathChips, readUserSites } from "../stores/choices.js";
 import { hasAccess, readManagedPolicy } from "../stores/managed.js";
@@ -34,11 +34,13 @@ export async function activeSites() {
 // https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/API/scripting/updateContentScripts);
 // it is registered when the first site comes and unregistered when the last
 // one goes, as a registration cannot have no matches.
-// An update of the extension keeps the registration an older version made,
-// with that version's file paths (updates keep dynamically registered
-// scripts: the same pages), and runs this at runtime.onInstalled: files
-// that differ are replaced there, so a registration never names files the
-// new version no longer has.
+// A registration may outlive an update of the extension with the file
+// paths of the version that made it; runtime.onInstalled, which fires for an
+// update too (reason "update":
+// https://developer.chrome.com/docs/extensions/reference/api/runtime#event-onInstalled,
+// https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/API/runtime/onInstalled),
+// runs this, and files that differ are replaced there, so a registration
+// never names files the new version no longer has.
 // The Open chip beside paths written as text (content/chip.js) is part of
 // the content script only while both the administrator and the user leave
 // it on: where it is off, no pointer is watched at all. Pages loaded before
@@ -49,19 +51,33 @@ async function syncSites() {
   const js = contentScriptFiles(chips);
 
   await syncMenu(policy, matches, chips);
-  const registered = await api.scripting.getRegisteredContentScripts({ ids: [contentScriptId] });
-  const current = registered[0];
-  if (!current) {
-    if (matches.length) {
-      await api.scripting.registerContentScripts([{ id: contentScriptId, js, matches, allFrames: true, runAt: "document_start" }]);
+  await applyRegistration(api.scripting, { js, matches });
+}
+
+// Makes the registration what `wanted` ({ js, matches }) says, through
+// `scripting` (the browser's, or a test's). An update that the browser
+// refuses (it checks the files: "if there are errors during script parsing
+// and file validation ... no scripts are updated",
+// https://developer.mozilla.org/en-US/docs/Mozilla/Add-ons/WebExtensions/API/scripting/updateContentScripts)
+// is done again as unregister and register, so that an older version's
+// registration never stays.
+export async function applyRegistration(scripting, wanted) {
+  const [current] = await scripting.getRegisteredContentScripts({ ids: [contentScriptId] });
+  const change = registrationChange(current ?? null, wanted);
+  if (change === "register") await scripting.registerContentScripts([registration(wanted)]);
+  if (change === "unregister") await scripting.unregisterContentScripts({ ids: [contentScriptId] });
+  if (change === "update") {
+    try {
+      await scripting.updateContentScripts([{ id: contentScriptId, ...wanted }]);
+    } catch (error) {
+      console.info("DocBridge: the registration is made anew:", error);
+      await scripting.unregisterContentScripts({ ids: [contentScriptId] });
+      await scripting.registerContentScripts([registration(wanted)]);
     }
-  } else if (!matches.length) {
-    await api.scripting.unregisterContentScripts({ ids: [contentScriptId] });
-  } else if (JSON.stringify([...current.matches].sort()) !== JSON.stringify(matches)
-      || JSON.stringify(current.js) !== JSON.stringify(js)) {
-    await api.scripting.updateContentScripts([{ id: contentScriptId, js, matches }]);
   }
 }
+
+const registration = ({ js, matches }) => ({ id: contentScriptId, js, matches, allFrames: true, runAt: "document_start" });
 
 // Whether the Open chip is part of the content script: neither the
 // administrator nor the user turned it off.

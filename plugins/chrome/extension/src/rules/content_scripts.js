@@ -21,3 +21,15 @@ export function contentScriptFiles(chips) {
 export function framesToInject(frames, enabled) {
   return frames.filter(({ result }) => result && result.loaded === false && enabled(result.url)).map(({ frameId }) => frameId);
 }
+
+// What the registration needs: current, the one the browser has (null:
+// none), and wanted, { js, matches } for now (no matches: none). Gives
+// "register", "unregister", "update" (other sites, or other files: the
+// files of the version before, after an update, are other files), or null.
+// A registration cannot have no matches, so it goes with the last site.
+export function registrationChange(current, { js, matches }) {
+  if (!current) return matches.length ? "register" : null;
+  if (!matches.length) return "unregister";
+  const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
+  return same([...(current.matches ?? [])].sort(), [...matches].sort()) && same(current.js ?? [], js) ? null : "update";
+}

@@ -3,10 +3,10 @@
 // each defines, and is the one place the browser API is looked up. And the
 // frames that get them when the user switches a site on in an open tab.
 import assert from "node:assert/strict";
-import { readdirSync, readFileSync } from "node:fs";
+import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { test } from "node:test";
 
-import { contentScriptFiles, framesToInject } from "../../src/rules/content_scripts.js";
+import { contentScriptFiles, contentScriptId, framesToInject, registrationChange } from "../../src/rules/content_scripts.js";
 import { parseSite, siteCovers, siteOfUrl } from "../../src/rules/sites.js";
 
 const src = new URL("../../src/", import.meta.url);
@@ -55,5 +55,68 @@ test("the files go into the frames on enabled sites that do not have them yet", 
   ];
   for (const [what, frames, ids] of cases) {
     await t.test(what, () => assert.deepEqual(framesToInject(frames, enabled), ids));
+  }
+});
+
+// What the version before this layout registered: its files at the top of
+// the package.
+const olderFiles = ["browser_api.js", "office_extensions.js", "link.js", "text_path.js", "notice.js", "chip.js", "content.js"];
+
+test("the registration follows the sites and the files", async (t) => {
+  const js = contentScriptFiles(true);
+  const one = ["http://intranet.example/*"];
+  const two = ["http://intranet.example/*", "https://docs.corp.example/*"];
+  // [what, the registration the browser has (null: none), what is wanted, the change]
+  const cases = [
+    ["the first site", null, { js, matches: one }, "register"],
+    ["no site and none registered", null, { js, matches: [] }, null],
+    ["the last site gone", { js, matches: one }, { js, matches: [] }, "unregister"],
+    ["a site more", { js, matches: one }, { js, matches: two }, "update"],
+    ["the same sites in another order", { js, matches: [...two].reverse() }, { js, matches: two }, null],
+    ["the Open chip turned off", { js, matches: one }, { js: contentScriptFiles(false), matches: one }, "update"],
+    ["registered by the version before, with its files", { js: olderFiles, matches: one }, { js, matches: one }, "update"],
+    ["registered by the version before, no site now", { js: olderFiles, matches: one }, { js, matches: [] }, "unregister"],
+  ];
+  for (const [what, current, wanted, change] of cases) {
+    await t.test(what, () => assert.equal(registrationChange(current, wanted), change));
+  }
+});
+
+// The browser's scripting API with one registration, noting each call.
+function fakeScripting(registered, { updateFails = false } = {}) {
+  const calls = [];
+  let current = registered;
+  return {
+    calls,
+    current: () => current,
+    getRegisteredContentScripts: async ({ ids }) => (current && ids.includes(current.id) ? [current] : []),
+    registerContentScripts: async ([script]) => { calls.push("register"); current = script; },
+    unregisterContentScripts: async () => { calls.push("unregister"); current = null; },
+    updateContentScripts: async ([update]) => {
+      calls.push("update");
+      if (updateFails) throw new Error("Could not load javascript 'content.js' for script.");
+      current = { ...current, ...update };
+    },
+  };
+}
+
+test("an update replaces the registration the version before made", async (t) => {
+  const { applyRegistration } = await import("../../src/background/registration.js");
+  const older = { id: contentScriptId, js: olderFiles, matches: ["http://127.0.0.1/*"], allFrames: true, runAt: "document_start" };
+  const wanted = { js: contentScriptFiles(true), matches: ["http://127.0.0.1/*"] };
+  // [what, how the browser takes the update, the calls]
+  const cases = [
+    ["in place", {}, ["update"]],
+    ["made anew where the browser refuses the update", { updateFails: true }, ["update", "unregister", "register"]],
+  ];
+  t.mock.method(console, "info", () => {});
+  for (const [what, options, calls] of cases) {
+    await t.test(what, async () => {
+      const scripting = fakeScripting(older, options);
+      await applyRegistration(scripting, wanted);
+      assert.deepEqual(scripting.calls, calls);
+      assert.deepEqual(scripting.current(), { ...older, ...wanted });
+      for (const file of scripting.current().js) assert.ok(existsSync(new URL(file, src)), file);
+    });
   }
 });
