@@ -2,6 +2,7 @@
 // clicks: each checked for the page it came from, then the helper is asked
 // (rules/opening.js), and what came of it is told and listed in "Recent
 // documents".
+import "../shared/office_extensions.js";
 import "../shared/link.js";
 import { api } from "../shared/api.js";
 import { feedbackFor, renderFeedback } from "../rules/feedback.js";

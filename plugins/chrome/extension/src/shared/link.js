@@ -10,6 +10,7 @@
   // The desktop helper's table of file extensions, by application
   // (office_extensions.js, loaded before this file).
   const officeExtensions = globalThis.docbridgeOfficeExtensions;
+  if (!officeExtensions) throw new Error("shared/office_extensions.js must be loaded before shared/link.js");
 
   const schemeOf = Object.freeze({ word: "ms-word", excel: "ms-excel", powerpoint: "ms-powerpoint" });
   const applicationOfScheme = Object.freeze({

@@ -6,6 +6,7 @@
 // script).
 import { test } from "node:test";
 import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
 import { readFileSync, readdirSync } from "node:fs";
 import { basename, dirname, join, normalize, sep } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -101,5 +102,27 @@ test("an import the table does not allow is found", async (t) => {
   ];
   for (const [what, text, place, ok] of cases) {
     await t.test(what, () => assert.equal(importsOf(place, text).every((file) => allowed(place, file)), ok));
+  }
+});
+
+// Loads `file` alone in a fresh Node, with a browser API that takes every
+// call; gives the error it threw at load, or null.
+function loadAlone(file) {
+  const api = "const any = new Proxy(function () {}, { get: (target, name) => (name === 'then' ? undefined : any), "
+    + "apply: () => any }); globalThis.chrome = any;";
+  const url = new URL(`../../src/${file}`, import.meta.url).href;
+  const run = spawnSync(process.execPath, ["--input-type=module", "-e", `${api} await import(${JSON.stringify(url)});`],
+    { encoding: "utf8" });
+  return run.status === 0 ? null : run.stderr.split("\n").find((line) => /Error/.test(line)) ?? run.stderr;
+}
+
+// The scripts the pages load, which need their page's document.
+const pageScripts = files.filter((file) => file.endsWith(".html")).flatMap((page) =>
+  [...read(page).matchAll(/<script\b[^>]*\bsrc="([^"]+)"/g)].map(([, script]) => normalize(join(dirname(page), script))));
+
+test("every module loads with nothing but its own imports", async (t) => {
+  for (const file of files.filter((name) => name.endsWith(".js") && !["vendor", "content"].includes(topOf(name))
+      && !contentScriptFiles(true).includes(name) && !pageScripts.includes(name))) {
+    await t.test(file, () => assert.equal(loadAlone(file), null));
   }
 });
