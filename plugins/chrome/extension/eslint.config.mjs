@@ -12,7 +12,7 @@ import globals from "globals";
 const header = readFileSync(new URL("./src/shared/browser_api.js", import.meta.url), "utf8");
 const contentGlobals = Object.fromEntries([...header.matchAll(/^\/\/\s+\S+\.js\s+(docbridge\w+)\b/gm)]
   .map(([, name]) => [name, "writable"]));
-const plainScripts = ["src/shared/*.js", "src/content/*.js", "tests/e2e/pages/*.js"];
+const plainScripts = ["src/shared/*.js", "src/content/*.js"];
 
 export default [
   { ignores: ["node_modules/", "src/vendor/"] },

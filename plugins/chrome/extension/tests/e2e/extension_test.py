@@ -58,11 +58,11 @@ import sys
 import time
 import urllib.parse
 
-from harness import (AGREED_SERVERS, ENABLED_HOST, EXTENSION, FORGET_BUTTON, IDS, NOTICE_CARD, OTHER_HOST,
-                     QUESTION, SWITCHED_HOST, Site, build_extension, chromium_with_policy, enable_user_site,
-                     manage_sites, message, parse_arguments, quit_browser, register_host, remove_user_site,
-                     start_browser, switch_on_in_open_tab, unregister_host)
-from end_to_end import Checks, Scratch, command_text, end_by_id, is_running, processes_running, wait_until
+from testing.browsers import (AGREED_SERVERS, ENABLED_HOST, EXTENSION, FORGET_BUTTON, IDS, NOTICE_CARD, OTHER_HOST,
+                              QUESTION, SWITCHED_HOST, Checks, Scratch, Site, build_extension, chromium_with_policy,
+                              command_text, enable_user_site, end_by_id, is_running, manage_sites, message,
+                              parse_arguments, processes_running, quit_browser, register_host, remove_user_site,
+                              start_browser, switch_on_in_open_tab, unregister_host, wait_until)
 
 APPLICATIONS = {"word": ("Word", "winword"), "excel": ("Excel", "excel"), "powerpoint": ("PowerPoint", "powerpnt")}
 

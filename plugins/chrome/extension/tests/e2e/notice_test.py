@@ -26,11 +26,9 @@ import json
 import os
 import sys
 
-from harness import (ENABLED_HOST, EXTENSION, NOTICE_CARD, SCREENSHOT_LANGUAGES, Site, administered,
-                     message, parse_arguments, quit_browser, register_host, registered_build, start_browser,
-                     unregister_host)
-from harness import axe_source
-from end_to_end import Checks, Scratch, wait_until
+from testing.browsers import (ENABLED_HOST, EXTENSION, NOTICE_CARD, SCREENSHOT_LANGUAGES, Checks, Scratch, Site,
+                              administered, axe_source, message, parse_arguments, quit_browser, register_host,
+                              registered_build, start_browser, unregister_host, wait_until)
 
 SCREENSHOTS = os.path.normpath(os.path.join(EXTENSION, "..", "..", "..", "build", "screenshots"))
 HELP = {"helpUrl": "https://help.example/docbridge", "supportContact": "IT Service Desk, phone 4455"}

@@ -19,9 +19,8 @@ import json
 import os
 import sys
 
-from harness import (ENABLED_HOST, EXTENSION, REGISTERED, SCREENSHOT_LANGUAGES, Site, administered,
-                     parse_arguments, quit_browser, registered_build, start_browser)
-from end_to_end import Checks, Scratch, wait_until
+from testing.browsers import (ENABLED_HOST, EXTENSION, REGISTERED, SCREENSHOT_LANGUAGES, Checks, Scratch, Site,
+                              administered, parse_arguments, quit_browser, registered_build, start_browser, wait_until)
 
 SCREENSHOTS = os.path.normpath(os.path.join(EXTENSION, "..", "..", "..", "build", "screenshots"))
 PAGES = [("popup", "pages/popup/popup.html"), ("options", "pages/options/options.html")]

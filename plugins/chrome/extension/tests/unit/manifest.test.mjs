@@ -1,7 +1,7 @@
 // The generated manifests: what differs between the builds, and that every
 // file and text they name exists.
 import assert from "node:assert/strict";
-import { existsSync, readFileSync } from "node:fs";
+import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { test } from "node:test";
 
 import { chromiumIdFromKey, firefoxId, keyFromPem, manifestFor, originPattern } from "../../tools/manifest.mjs";
@@ -93,11 +93,13 @@ test("the managed schema declares what the code reads", async () => {
   for (const [name, value] of Object.entries(settings)) assert.equal(schema.properties[name].type, typeOf(value), name);
 });
 
-// The end-to-end tests read dev-ids.json (tests/e2e/harness.py); each key is
+// The end-to-end tests read dev-ids.json (testing/browsers/extension.py); each key is
 // read there and names what the code names, so neither can drift alone.
 test("dev-ids.json holds what the tests read, as the code names it", async () => {
   const { messages } = await import("../../src/rules/sender.js");
-  const harness = readFileSync(new URL("../e2e/harness.py", import.meta.url), "utf8")
+  const driver = new URL("../../../../../testing/browsers/", import.meta.url);
+  const harness = readdirSync(driver).filter((file) => file.endsWith(".py"))
+    .map((file) => readFileSync(new URL(file, driver), "utf8")).join("")
     + readFileSync(new URL("../e2e/extension_test.py", import.meta.url), "utf8");
   const read = [...harness.matchAll(/IDS\["(\w+)"\]/g)].map((match) => match[1]);
   assert.deepEqual(Object.keys(devIds).sort(), [...new Set(read)].sort());
