@@ -10,6 +10,7 @@ end-to-end tests and the benchmark (bench/extension.py) start and drive.
   host        the host registered with our installer
   policies    the administrator's settings, where each browser reads them
   pages       a page and the extension's own pages, driven alike in both
+  steps       a scenario as named steps
 
 The tests run with the repository's top folder on PYTHONPATH (CMake sets
 it; scripts/bench too), and import it as testing.browsers.
@@ -21,9 +22,10 @@ from .extension import (AGREED_SERVERS, AXE, EXTENSION, FORGET_BUTTON, IDS, MESS
                         switch_on_in_open_tab)
 from .firefox import PREFS, Marionette, start_firefox  # noqa: F401
 from .host import register_host, registered_build, unregister_host  # noqa: F401
-from .pages import KEYS, ChromiumPage, FirefoxPage, RecordedPage, quit_browser, start_browser  # noqa: F401
+from .pages import KEYS, ChromiumPage, FirefoxPage, RecordedPage, quit_and_wait, quit_browser, start_browser  # noqa: F401
 from .policies import administered, chromium_with_policy, manage_sites  # noqa: F401
 from .scratch import (Checks, Scratch, StandIn, command_text, end_by_id, end_processes, is_running, parse_options,  # noqa: F401
                       powershell_literal, process_ids, processes_running, quote_windows_argument, read_record,
                       stat_fields, wait_until)
+from .steps import run_steps  # noqa: F401
 from .site import ENABLED_HOST, HOSTS, OTHER_HOST, PAGES, SWITCHED_HOST, Site  # noqa: F401

@@ -431,3 +431,9 @@ def quit_browser(browser, page):
             page.marionette.call("Marionette:Quit", {"flags": ["eForceQuit"]})
     except (EOFError, TimeoutError, OSError, RuntimeError):  # it may go before it answers
         pass
+
+
+def quit_and_wait(browser, page, scratch):
+    """Quits the browser and waits for it to be gone, before the next start."""
+    quit_browser(browser, page)
+    wait_until(lambda: scratch.browser.poll() is not None, 10)
