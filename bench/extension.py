@@ -41,12 +41,12 @@ import statistics
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "plugins", "chrome", "extension",
-                                "tests", "e2e"))
+# The browser test driver, as a package of the repository's top folder.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
-from harness import (ENABLED_HOST, EXTENSION, OTHER_HOST, Site, build_extension, enable_user_site,  # noqa: E402
-                     manage_sites, quit_browser, register_host, start_browser)
-from end_to_end import Scratch, process_ids, stat_fields, wait_until  # noqa: E402
+from testing.browsers import (ENABLED_HOST, EXTENSION, OTHER_HOST, Scratch, Site, build_extension,  # noqa: E402
+                              enable_user_site, manage_sites, process_ids, quit_browser, register_host, start_browser,
+                              stat_fields, wait_until)
 
 LOAD_TIMES = """(() => {
   const entry = performance.getEntriesByType("navigation")[0];

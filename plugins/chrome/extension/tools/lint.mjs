@@ -1,8 +1,10 @@
 #!/usr/bin/env node
-// Builds the Firefox package's contents into DIR and runs web-ext lint
-// (Mozilla's addons-linter, pinned in package-lock.json) over it, with
-// warnings counted as errors. Exits 77 when web-ext is not installed
-// (scripts/install-dependencies test installs it with npm ci).
+// Runs ESLint over the sources, the tests and the tools (eslint.config.mjs:
+// names used but never defined, or defined but never used), then builds the
+// Firefox package's contents into DIR and runs web-ext lint (Mozilla's
+// addons-linter) over it, with warnings counted as errors. Both are pinned
+// in package-lock.json; exits 77 when they are not installed
+// (scripts/install-dependencies test installs them with npm ci).
 //
 // usage: node tools/lint.mjs --out DIR
 import { spawnSync } from "node:child_process";
@@ -18,12 +20,16 @@ if (!out) {
   process.exit(2);
 }
 const webExt = join(root, "node_modules", ".bin", "web-ext");
-if (!existsSync(webExt)) {
-  console.log(`web-ext is not installed (${webExt}): run scripts/install-dependencies test`);
-  process.exit(77);
+const eslint = join(root, "node_modules", "eslint", "bin", "eslint.js");
+for (const tool of [webExt, eslint]) {
+  if (!existsSync(tool)) {
+    console.log(`${tool} is not installed: run scripts/install-dependencies test`);
+    process.exit(77);
+  }
 }
-const run = (command, args) => spawnSync(command, args, { stdio: "inherit" }).status ?? 1;
-let status = run(process.execPath, [join(root, "tools", "build.mjs"), "--target", "firefox", "--out", out]);
+const run = (command, args) => spawnSync(command, args, { stdio: "inherit", cwd: root }).status ?? 1;
+let status = run(process.execPath, [eslint, "--max-warnings", "0", "."]);
+if (status === 0) status = run(process.execPath, [join(root, "tools", "build.mjs"), "--target", "firefox", "--out", out]);
 if (status === 0) {
   status = run(webExt, ["lint", "--source-dir", out, "--warnings-as-errors", "--output", "text", "--no-config-discovery"]);
 }

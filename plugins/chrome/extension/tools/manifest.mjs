@@ -101,10 +101,10 @@ export function manifestFor(options) {
     icons: { 16: "icons/icon-16.png", 32: "icons/icon-32.png", 48: "icons/icon-48.png", 128: "icons/icon-128.png" },
     action: {
       default_title: "__MSG_actionTitle__",
-      default_popup: "popup/popup.html",
+      default_popup: "pages/popup/popup.html",
       default_icon: { 16: "icons/icon-16.png", 32: "icons/icon-32.png" },
     },
-    options_ui: { page: "options/options.html", open_in_tab: true },
+    options_ui: { page: "pages/options/options.html", open_in_tab: true },
     permissions: ["nativeMessaging", "storage", "contextMenus", "scripting", "activeTab"],
     storage: { managed_schema: "managed_schema.json" },
   };
@@ -119,13 +119,13 @@ export function manifestFor(options) {
   }
 
   if (target === "chromium") {
-    manifest.background = { service_worker: "background.js", type: "module" };
+    manifest.background = { service_worker: "background/main.js", type: "module" };
     if (dev) {
       if (!devKey) throw new Error("the development build needs the public key");
       manifest.key = devKey;
     }
   } else {
-    manifest.background = { scripts: ["background.js"], type: "module" };
+    manifest.background = { scripts: ["background/main.js"], type: "module" };
     manifest.browser_specific_settings = {
       gecko: {
         id: firefoxId,

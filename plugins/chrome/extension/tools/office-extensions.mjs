@@ -1,5 +1,5 @@
 #!/usr/bin/env node
-// Writes src/office_extensions.js, the extension's table of Office file
+// Writes src/shared/office_extensions.js, the extension's table of Office file
 // extensions, from the one data file the host's table is generated from too
 // (plugins/chrome/native/src/rules/office_extensions.json). The written file
 // is checked in, so the extension loads without a build step;
@@ -10,7 +10,7 @@ import { readFileSync, writeFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 
 export const dataFile = new URL("../../native/src/rules/office_extensions.json", import.meta.url);
-export const scriptFile = new URL("../src/office_extensions.js", import.meta.url);
+export const scriptFile = new URL("../src/shared/office_extensions.js", import.meta.url);
 
 // The script's text for the data file's text.
 export function officeExtensionsScript(dataText) {

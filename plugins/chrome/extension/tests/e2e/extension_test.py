@@ -52,17 +52,18 @@ the browser's whole process group included, whatever happens.
 usage: extension_test.py --browser chromium|firefox --program PATH --node PATH
                          --host PATH --installer PATH --fake-bin DIR
 """
+import contextlib
 import json
 import os
 import sys
 import time
 import urllib.parse
 
-from harness import (AGREED_SERVERS, ENABLED_HOST, EXTENSION, FORGET_BUTTON, IDS, NOTICE_CARD, OTHER_HOST,
-                     QUESTION, SWITCHED_HOST, Site, build_extension, chromium_with_policy, enable_user_site,
-                     manage_sites, message, parse_arguments, quit_browser, register_host, remove_user_site,
-                     start_browser, switch_on_in_open_tab, unregister_host)
-from end_to_end import Checks, Scratch, command_text, end_by_id, is_running, processes_running, wait_until
+from testing.browsers import (AGREED_SERVERS, ENABLED_HOST, EXTENSION, FORGET_BUTTON, IDS, NOTICE_CARD, OTHER_HOST,
+                              QUESTION, SWITCHED_HOST, Checks, Scratch, Site, build_extension, chromium_with_policy,
+                              command_text, enable_user_site, end_by_id, is_running, manage_sites, message,
+                              parse_arguments, processes_running, quit_browser, register_host, remove_user_site,
+                              run_steps, start_browser, switch_on_in_open_tab, unregister_host, wait_until)
 
 APPLICATIONS = {"word": ("Word", "winword"), "excel": ("Excel", "excel"), "powerpoint": ("PowerPoint", "powerpnt")}
 
@@ -272,7 +273,7 @@ def check_older_helper(check, page, host, stand_in, older, links, browser, docto
                   wait_until(lambda: older.received()[sent:].count("type open-ms-link") == 1, 10),
                   older.received()[sent:])
 
-    with page.extension_page("popup/popup.html") as popup:
+    with page.extension_page("pages/popup/popup.html") as popup:
         wait_until(lambda: popup.evaluate(HELPER_TONE) != "pending", 10)
         shown = popup.evaluate(HELPER_SHOWN)
         check("an older helper: the popup says the desktop helper needs an update, details for IT one click away",
@@ -422,7 +423,7 @@ def check_open_again(check, page, stand_in):
     name, url = OPENED[0][5], OPENED[0][4]
     # The notice's title without its file's name, which the list shows apart.
     opened = message("noticeStarted", "Word", name).rsplit(" · ", 1)[0]
-    with page.extension_page("popup/popup.html") as popup:
+    with page.extension_page("pages/popup/popup.html") as popup:
         # The list is clicked where it stays: once the helper's check above
         # it has shown its answer, which changes the card's height.
         wait_until(lambda: popup.evaluate(RECENT_SHOWN) and popup.evaluate(HELPER_TONE) != "pending", 10)
@@ -447,7 +448,7 @@ def check_open_again(check, page, stand_in):
 def check_double_click(check, page, host, stand_in):
     """A double-click on a document link starts one application, and the
     popup's recent documents list it once."""
-    with page.extension_page("popup/popup.html") as popup:
+    with page.extension_page("pages/popup/popup.html") as popup:
         newest = max(popup.evaluate(RECENT), default=0)
     stand_in.prepare(sleep_ms=1000)
     before = host.requests()
@@ -455,7 +456,7 @@ def check_double_click(check, page, host, stand_in):
     check("a double-click: the document opens", stand_in.wait_done(10), stand_in.args())
     time.sleep(QUIET_SECONDS)
     check("a double-click: one request reached the host", host.requests() - before == 1, host.requests() - before)
-    with page.extension_page("popup/popup.html") as popup:
+    with page.extension_page("pages/popup/popup.html") as popup:
         added = [stamp for stamp in popup.evaluate(RECENT) if stamp > newest]
         check("a double-click: recent documents list it once", len(added) == 1, added)
 
@@ -508,7 +509,7 @@ def check_declined(check, page, host, stand_in, what, selector, server, reply):
 def check_agreement_taken_back(check, page, server, other):
     """The options page lists the servers the user agreed to; Remove takes
     one back."""
-    with page.extension_page("options/options.html") as options:
+    with page.extension_page("pages/options/options.html") as options:
         check("the options page lists the servers the user agreed to",
               wait_until(lambda: sorted(options.evaluate(AGREED_SERVERS)) == sorted([server, other]), 10),
               options.evaluate(AGREED_SERVERS))
@@ -565,178 +566,226 @@ def check_not_taken(check, page, host, stand_in, what, selector, frame=None):
         % (json.dumps(IDS["noticeSelector"]), request)), notices)
 
 
+class Run:
+    """One run through one browser: what its steps share."""
+
+    def __init__(self, options):
+        self.options = options
+        self.browser = options.browser
+        self.scratch = Scratch("docbridge-extension-%s-" % self.browser, options)
+        self.host, self.stand_in = Host(self.scratch), self.scratch.stand_in
+        self.check = Checks()
+        self.doctor = "zelvora-docbridge-install doctor %s %s" % (
+            "--extension-id" if self.browser == "chromium" else "--firefox-id", IDS[self.browser])
+        self.older = OlderHost(self.scratch)
+        self.sites = contextlib.ExitStack()
+        self.page = self.extension = self.links = None
+
+    def start(self):
+        """The three sites served, the host registered, the test build in the browser."""
+        check, browser, options, scratch = self.check, self.browser, self.options, self.scratch
+        self.site, self.other, self.switched = (self.sites.enter_context(Site(host))
+                                                for host in (ENABLED_HOST, OTHER_HOST, SWITCHED_HOST))
+        installed = register_host(options.installer, scratch, browser)
+        check("the installer registers the host", installed.returncode == 0, installed.stdout + installed.stderr)
+        self.extension = build_extension(options.node, browser, os.path.join(scratch.root, "extension"))
+        if browser == "firefox":
+            manage_sites(scratch, ["http://" + ENABLED_HOST])
+        self.page, _ = start_browser(browser, options.program, scratch, self.extension)
+        self.links = self.site.url("links.html")
+
+    def site_enabled(self):
+        """Chromium: the build has host access to the site, but the user has
+        not enabled it yet; then the user does. Firefox: the administrator
+        enabled it."""
+        check, page = self.check, self.page
+        if self.browser != "chromium":
+            return
+        page.open(self.links)
+        check_nothing_starts(check, page, self.host, self.stand_in, "a site not yet enabled",
+                             lambda: page.click("#share"))
+        check("the user enables the site", enable_user_site(page, "http://" + ENABLED_HOST))
+
+    def refused(self):
+        """The first click on an enabled page: links the helper refuses."""
+        check, page, host, stand_in = self.check, self.page, self.host, self.stand_in
+        stand_in.prepare()
+        notice = page.click_when_active(self.links, "#refused")
+        check("a link the helper refuses: the page says it cannot be opened, and why",
+              notice is not None and notice["state"] == "error" and notice["outcome"] == "refused"
+              and message("noticeNotOpened", "Minutes.txt") in notice["text"]
+              and message("refusedNotOffice") in notice["text"], notice)
+        check("and nothing is started for it", stand_in.args() is None, stand_in.args())
+
+        page.open(self.links)
+        text = check_refused(check, page, stand_in, "a link with a query and shell text", "#crafted", CRAFTED_NAME,
+                             message("refusedExtraParts"),
+                             message("refusedForIt", "query-not-allowed", REFUSED_COMMAND))
+        check_no_page_text(check, "a link with a query and shell text", text)
+        os.makedirs(SCREENSHOTS, exist_ok=True)
+        for case in REFUSED_FORMS:
+            page.open(self.links)
+            check_refused_form(check, page, host, stand_in, *case)
+            page.screenshot_of(IDS["noticeSelector"], os.path.join(
+                SCREENSHOTS, "%s-notice-%s-en-light.png" % (self.browser, case[4])))
+
+    def opened(self):
+        """Document links of every kind open their documents."""
+        check, page, host = self.check, self.page, self.host
+        page.open(self.links)
+        check("the page adds its late link",
+              wait_until(lambda: page.evaluate("document.getElementById('late') !== null"), 10))
+        for case in OPENED:
+            check_opens(check, page, host, self.stand_in, *case)
+        check("no host stays running", wait_until(lambda: not host.running(), 5), host.running())
+
+    def foreign_servers(self):
+        """Servers outside the intranet: Windows would sign in to them with
+        the user's account, so nothing starts until the user agrees, in the
+        extension's own window; once per server."""
+        check, page, host, stand_in = self.check, self.page, self.host, self.stand_in
+        check_opens(check, page, host, stand_in, *FOREIGN[:2], None, *FOREIGN[2:], asked=True)
+        check_opens(check, page, host, stand_in, FOREIGN[0] + ", again", FOREIGN[1], None, *FOREIGN[2:])
+        check_opens(check, page, host, stand_in, *ADDRESS[:2], None, *ADDRESS[2:], asked=True)
+        check_agreement_taken_back(check, page, FOREIGN[5], ADDRESS[5])
+        check_declined(check, page, host, stand_in, FOREIGN[0] + " taken back, Cancel", FOREIGN[1], FOREIGN[5],
+                       "cancel")
+        check_declined(check, page, host, stand_in, FOREIGN[0] + ", the window closed", FOREIGN[1], FOREIGN[5],
+                       "close")
+        check("no host stays running after the questions", wait_until(lambda: not host.running(), 5),
+              host.running())
+
+    def pages_not_enabled(self):
+        """A site that is not enabled frames a page of the enabled one and
+        puts its document link under the visitor's pointer; markup alone, no
+        script, names a file share as the page's base."""
+        check, page, host, stand_in = self.check, self.page, self.host, self.stand_in
+        frame = urllib.parse.quote(self.site.url("frame.html"), safe="")
+        page.open(self.other.url("framing.html?frame=" + frame))
+        check("the other site's page shows the enabled site's page in a frame",
+              wait_until(lambda: "framed" in page.recorded("#frame").get("links", {}), 10))
+        check_not_taken(check, page, host, stand_in, "a link of an enabled page framed by a site not enabled",
+                        "#framed", "#frame")
+
+        # <base href="file://attacker.example/share/">.
+        page.open(self.site.url("based.html"))
+        check_nothing_starts(check, page, host, stand_in, "a relative link under a file: base",
+                             lambda: page.click("#relative"))
+        clicks = page.clicks()
+        check("and the extension left that click to the browser",
+              clicks and clicks[-1]["target"] == "relative" and clicks[-1]["trusted"]
+              and not clicks[-1]["prevented"], clicks)
+        page.click("#refused")
+        notice = page.final_notice()
+        check("while it takes that page's absolute links", notice is not None and notice["outcome"] == "refused",
+              notice)
+
+    def switched_in_open_tab(self):
+        """The user turns a site on from the popup while a page of it is
+        open, and turns it off again in another tab: that open page's links
+        work at once, without a reload, and stop at once."""
+        check, page, host, stand_in = self.check, self.page, self.host, self.stand_in
+        page.open(self.switched.url("links.html"))
+        check("the user turns on the site of the open page",
+              switch_on_in_open_tab(page, "http://" + SWITCHED_HOST))
+        check_opens(check, page, host, stand_in, "a link on that page, not reloaded", *OPENED[0][1:])
+        check("the user turns that site off on the options page, in another tab",
+              remove_user_site(page, "http://" + SWITCHED_HOST))
+        check_not_taken(check, page, host, stand_in, "a click in the tab opened before", "#share")
+
+    def files_and_more(self):
+        """Files and folders, a double click, a document opened again from
+        the popup, and the Open chip beside paths written as text."""
+        check, page, host, stand_in = self.check, self.page, self.host, self.stand_in
+        page.open(self.links)
+        check_files_and_folders(check, page, host, stand_in)
+        clicks = page.clicks()
+        check("the extension took the click on a file that is not an Office document",
+              any(c["target"] == "text" and c["prevented"] for c in clicks), clicks)
+        page.open(self.links)
+        check_double_click(check, page, host, stand_in)
+        check_open_again(check, page, stand_in)
+        page.open(self.links)
+        check_path_chips(check, page, stand_in)
+
+    def not_the_users(self):
+        """A page script's click, and a site that is not enabled."""
+        check, page, host, stand_in = self.check, self.page, self.host, self.stand_in
+        page.open(self.links)
+        check_nothing_starts(check, page, host, stand_in, "a page script's click() on a document link",
+                             lambda: page.click("#script-click"))
+        clicks = page.clicks()
+        check("and that click did reach the link, untrusted",
+              any(c["target"] == "scripted" and not c["trusted"] for c in clicks), clicks)
+        page.open(self.other.url("links.html"))
+        check_nothing_starts(check, page, host, stand_in, "a site that is not enabled",
+                             lambda: page.click("#share"))
+
+    def older_helper(self):
+        """A helper from before plan-link: the reason is not known, the port
+        the extension asked it on is closed, which ends it, and the
+        extension's own reading of each link decides what is asked."""
+        registered = register_host(self.options.installer, self.scratch, self.browser, host=self.older.path)
+        self.check("the installer registers a helper older than plan-link", registered.returncode == 0,
+                   registered.stdout + registered.stderr)
+        check_older_helper(self.check, self.page, self.host, self.stand_in, self.older, self.links, self.browser,
+                           self.doctor)
+
+    def host_not_registered(self):
+        """With the host unregistered, the page says so and what to run."""
+        check, page, stand_in = self.check, self.page, self.stand_in
+        uninstalled = unregister_host(self.options.installer, self.scratch)
+        check("the installer unregisters the host", uninstalled.returncode == 0,
+              uninstalled.stdout + uninstalled.stderr)
+        page.open(self.links)
+        stand_in.prepare()
+        page.click("#share")
+        notice = page.final_notice()
+        if self.browser == "chromium":
+            expected = ("not-found", message("noticeNotInstalled"))
+        else:
+            expected = ("no-such-application", message("noticeNotReachable"))
+        check("with the host not registered, the page says so, what to tell IT and, under Details, what to run",
+              notice is not None and notice["state"] == "error" and notice["outcome"] == expected[0]
+              and message("noticeNotOpened", OPENED[0][5]) in notice["text"] and expected[1] in notice["text"]
+              and self.doctor in notice["text"], (notice, expected))
+        check("and nothing is started", stand_in.args() is None, stand_in.args())
+        quit_browser(self.browser, page)
+
+    def admin_decides(self):
+        """The administrator decides alone which servers outside the
+        intranet are allowed: the browser starts again with that setting
+        (Firefox reads managed storage only when it starts)."""
+        browser, scratch = self.browser, self.scratch
+        self.check("the installer registers the host again",
+                   register_host(self.options.installer, scratch, browser).returncode == 0)
+        wait_until(lambda: scratch.browser.poll() is not None, 10)
+        program = self.options.program
+        if browser == "firefox":
+            manage_sites(scratch, ["http://" + ENABLED_HOST], allowUserServers=False)
+        else:
+            program = chromium_with_policy(scratch, program, {"allowUserServers": False})
+        self.page, _ = start_browser(browser, program, scratch, self.extension)
+        check_admin_decides(self.check, self.page, self.host, self.stand_in, self.links)
+        quit_browser(browser, self.page)
+
+
 def main():
-    options = parse_arguments()
-    browser = options.browser
-    scratch = Scratch("docbridge-extension-%s-" % browser, options)
-    host, stand_in = Host(scratch), scratch.stand_in
-    check = Checks()
-    extension_id = IDS[browser]
-    doctor = "zelvora-docbridge-install doctor %s %s" % (
-        "--extension-id" if browser == "chromium" else "--firefox-id", extension_id)
-    older = OlderHost(scratch)
-
-    try:
-        with Site(ENABLED_HOST) as site, Site(OTHER_HOST) as other, Site(SWITCHED_HOST) as switched:
-            installed = register_host(options.installer, scratch, browser)
-            check("the installer registers the host", installed.returncode == 0, installed.stdout + installed.stderr)
-            extension = build_extension(options.node, browser, os.path.join(scratch.root, "extension"))
-            if browser == "firefox":
-                manage_sites(scratch, ["http://" + ENABLED_HOST])
-            page, worker = start_browser(browser, options.program, scratch, extension)
-            links = site.url("links.html")
-
-            if browser == "chromium":
-                # The build has host access to the site, but the user has not
-                # enabled it yet.
-                page.open(links)
-                check_nothing_starts(check, page, host, stand_in, "a site not yet enabled",
-                                     lambda: page.click("#share"))
-                check("the user enables the site", enable_user_site(page, "http://" + ENABLED_HOST))
-
-            # The first click on an enabled page: a link the helper refuses.
-            stand_in.prepare()
-            notice = page.click_when_active(links, "#refused")
-            check("a link the helper refuses: the page says it cannot be opened, and why",
-                  notice is not None and notice["state"] == "error" and notice["outcome"] == "refused"
-                  and message("noticeNotOpened", "Minutes.txt") in notice["text"]
-                  and message("refusedNotOffice") in notice["text"], notice)
-            check("and nothing is started for it", stand_in.args() is None, stand_in.args())
-
-            page.open(links)
-            text = check_refused(check, page, stand_in, "a link with a query and shell text", "#crafted", CRAFTED_NAME,
-                                 message("refusedExtraParts"),
-                                 message("refusedForIt", "query-not-allowed", REFUSED_COMMAND))
-            check_no_page_text(check, "a link with a query and shell text", text)
-            os.makedirs(SCREENSHOTS, exist_ok=True)
-            for case in REFUSED_FORMS:
-                page.open(links)
-                check_refused_form(check, page, host, stand_in, *case)
-                page.screenshot_of(IDS["noticeSelector"], os.path.join(
-                    SCREENSHOTS, "%s-notice-%s-en-light.png" % (browser, case[4])))
-
-            page.open(links)
-            check("the page adds its late link",
-                  wait_until(lambda: page.evaluate("document.getElementById('late') !== null"), 10))
-            for case in OPENED:
-                check_opens(check, page, host, stand_in, *case)
-            check("no host stays running", wait_until(lambda: not host.running(), 5), host.running())
-
-            # Servers outside the intranet: Windows would sign in to them with
-            # the user's account, so nothing starts until the user agrees, in
-            # the extension's own window; once per server.
-            check_opens(check, page, host, stand_in, *FOREIGN[:2], None, *FOREIGN[2:], asked=True)
-            check_opens(check, page, host, stand_in, FOREIGN[0] + ", again", FOREIGN[1], None, *FOREIGN[2:])
-            check_opens(check, page, host, stand_in, *ADDRESS[:2], None, *ADDRESS[2:], asked=True)
-            check_agreement_taken_back(check, page, FOREIGN[5], ADDRESS[5])
-            check_declined(check, page, host, stand_in, FOREIGN[0] + " taken back, Cancel", FOREIGN[1], FOREIGN[5],
-                           "cancel")
-            check_declined(check, page, host, stand_in, FOREIGN[0] + ", the window closed", FOREIGN[1], FOREIGN[5],
-                           "close")
-            check("no host stays running after the questions", wait_until(lambda: not host.running(), 5),
-                  host.running())
-
-            # A site that is not enabled frames a page of the enabled one and
-            # puts its document link under the visitor's pointer.
-            frame = urllib.parse.quote(site.url("frame.html"), safe="")
-            page.open(other.url("framing.html?frame=" + frame))
-            check("the other site's page shows the enabled site's page in a frame",
-                  wait_until(lambda: "framed" in page.recorded("#frame").get("links", {}), 10))
-            check_not_taken(check, page, host, stand_in, "a link of an enabled page framed by a site not enabled",
-                          "#framed", "#frame")
-
-            # Markup alone, no script: <base href="file://attacker.example/share/">.
-            page.open(site.url("based.html"))
-            check_nothing_starts(check, page, host, stand_in, "a relative link under a file: base",
-                                 lambda: page.click("#relative"))
-            clicks = page.clicks()
-            check("and the extension left that click to the browser",
-                  clicks and clicks[-1]["target"] == "relative" and clicks[-1]["trusted"]
-                  and not clicks[-1]["prevented"], clicks)
-            page.click("#refused")
-            notice = page.final_notice()
-            check("while it takes that page's absolute links", notice is not None and notice["outcome"] == "refused",
-                  notice)
-
-            # The user turns a site on from the popup while a page of it is
-            # open, and turns it off again in another tab: that open page's
-            # links work at once, without a reload, and stop at once.
-            page.open(switched.url("links.html"))
-            check("the user turns on the site of the open page",
-                  switch_on_in_open_tab(page, "http://" + SWITCHED_HOST))
-            check_opens(check, page, host, stand_in, "a link on that page, not reloaded", *OPENED[0][1:])
-            check("the user turns that site off on the options page, in another tab",
-                  remove_user_site(page, "http://" + SWITCHED_HOST))
-            check_not_taken(check, page, host, stand_in, "a click in the tab opened before", "#share")
-
-            page.open(links)
-            check_files_and_folders(check, page, host, stand_in)
-            clicks = page.clicks()
-            check("the extension took the click on a file that is not an Office document",
-                  any(c["target"] == "text" and c["prevented"] for c in clicks), clicks)
-            page.open(links)
-            check_double_click(check, page, host, stand_in)
-            check_open_again(check, page, stand_in)
-            page.open(links)
-            check_path_chips(check, page, stand_in)
-
-            page.open(links)
-            check_nothing_starts(check, page, host, stand_in, "a page script's click() on a document link",
-                                 lambda: page.click("#script-click"))
-            clicks = page.clicks()
-            check("and that click did reach the link, untrusted",
-                  any(c["target"] == "scripted" and not c["trusted"] for c in clicks), clicks)
-
-            page.open(other.url("links.html"))
-            check_nothing_starts(check, page, host, stand_in, "a site that is not enabled",
-                                 lambda: page.click("#share"))
-
-            # A helper from before plan-link: the reason is not known, the
-            # port the extension asked it on is closed, which ends it, and
-            # the extension's own reading of each link decides what is asked.
-            registered = register_host(options.installer, scratch, browser, host=older.path)
-            check("the installer registers a helper older than plan-link", registered.returncode == 0,
-                  registered.stdout + registered.stderr)
-            check_older_helper(check, page, host, stand_in, older, links, browser, doctor)
-
-            uninstalled = unregister_host(options.installer, scratch)
-            check("the installer unregisters the host", uninstalled.returncode == 0,
-                  uninstalled.stdout + uninstalled.stderr)
-            page.open(links)
-            stand_in.prepare()
-            page.click("#share")
-            notice = page.final_notice()
-            if browser == "chromium":
-                expected = ("not-found", message("noticeNotInstalled"))
-            else:
-                expected = ("no-such-application", message("noticeNotReachable"))
-            check("with the host not registered, the page says so, what to tell IT and, under Details, what to run",
-                  notice is not None and notice["state"] == "error" and notice["outcome"] == expected[0]
-                  and message("noticeNotOpened", OPENED[0][5]) in notice["text"] and expected[1] in notice["text"]
-                  and doctor in notice["text"], (notice, expected))
-            check("and nothing is started", stand_in.args() is None, stand_in.args())
-            quit_browser(browser, page)
-
-            # The administrator decides alone which servers outside the
-            # intranet are allowed: the browser starts again with that
-            # setting (Firefox reads managed storage only when it starts).
-            check("the installer registers the host again",
-                  register_host(options.installer, scratch, browser).returncode == 0)
-            wait_until(lambda: scratch.browser.poll() is not None, 10)
-            program = options.program
-            if browser == "firefox":
-                manage_sites(scratch, ["http://" + ENABLED_HOST], allowUserServers=False)
-            else:
-                program = chromium_with_policy(scratch, program, {"allowUserServers": False})
-            page, _ = start_browser(browser, program, scratch, extension)
-            check_admin_decides(check, page, host, stand_in, links)
-            quit_browser(browser, page)
-    except Exception:  # a broken step is a failed check, and cleanup still runs
-        check.broken_step()
-    finally:
-        older.end()
-        status = scratch.end(None, check, grace_seconds=10)
-    return status
+    run = Run(parse_arguments())
+    return run_steps(run.scratch, run.check, [
+        ("the browser with the extension", run.start),
+        ("the site enabled", run.site_enabled),
+        ("links the helper refuses", run.refused),
+        ("links that open", run.opened),
+        ("servers outside the intranet", run.foreign_servers),
+        ("pages of sites not enabled", run.pages_not_enabled),
+        ("a site switched in an open tab", run.switched_in_open_tab),
+        ("files, folders and more ways to open", run.files_and_more),
+        ("clicks that are not the user's", run.not_the_users),
+        ("a helper older than plan-link", run.older_helper),
+        ("the host not registered", run.host_not_registered),
+        ("the administrator's servers", run.admin_decides),
+    ], cleanups=[run.older.end, run.sites.close])
 
 
 if __name__ == "__main__":

@@ -22,15 +22,15 @@ failed is started again from its notice, which then says it started.
 usage: notice_test.py --browser chromium|firefox --program PATH --node PATH
                       --host PATH --installer PATH --fake-bin DIR
 """
+import contextlib
+import functools
 import json
 import os
 import sys
 
-from harness import (ENABLED_HOST, EXTENSION, NOTICE_CARD, SCREENSHOT_LANGUAGES, Site, administered,
-                     message, parse_arguments, quit_browser, register_host, registered_build, start_browser,
-                     unregister_host)
-from harness import axe_source
-from end_to_end import Checks, Scratch, wait_until
+from testing.browsers import (ENABLED_HOST, EXTENSION, NOTICE_CARD, SCREENSHOT_LANGUAGES, Checks, Scratch, Site,
+                              administered, axe_source, message, parse_arguments, quit_and_wait,
+                              register_host, registered_build, run_steps, start_browser, unregister_host, wait_until)
 
 SCREENSHOTS = os.path.normpath(os.path.join(EXTENSION, "..", "..", "..", "build", "screenshots"))
 HELP = {"helpUrl": "https://help.example/docbridge", "supportContact": "IT Service Desk, phone 4455"}
@@ -248,26 +248,32 @@ def main():
     browser = options.browser
     scratch = Scratch("docbridge-notice-%s-" % browser, options)
     check = Checks()
-    try:
-        with Site(ENABLED_HOST) as site:
-            extension = registered_build(check, options, scratch, browser)
-            program = administered(scratch, browser, options.program, {"sites": ["http://" + ENABLED_HOST], **HELP})
-            for language in SCREENSHOT_LANGUAGES[browser]:
-                page, _ = start_browser(browser, program, scratch, extension, language)
-                # The content script is registered once the policy was read.
-                notice = page.click_when_active(site.url("links.html"), "#share")
-                check("%s: the site is enabled by the administrator" % language, notice is not None, notice)
-                show_each_kind(check, page, site, options, scratch, browser, language)
-                if language == "en-US":
-                    keyboard_only(check, page, site, language)
-                    try_again(check, page, site, scratch.stand_in)
-                quit_browser(browser, page)
-                wait_until(lambda: scratch.browser.poll() is not None, 10)
-    except Exception:  # a broken step is a failed check, and cleanup still runs
-        check.broken_step()
-    finally:
-        status = scratch.end(None, check, grace_seconds=10)
-    return status
+    sites = contextlib.ExitStack()
+    run = {}
+
+    def build():
+        """The test build, and the site enabled by the administrator."""
+        run["site"] = sites.enter_context(Site(ENABLED_HOST))
+        run["extension"] = registered_build(check, options, scratch, browser)
+        run["program"] = administered(scratch, browser, options.program, {"sites": ["http://" + ENABLED_HOST], **HELP})
+
+    def notices_in(language):
+        """Each kind of notice in `language`; in English also by keyboard
+        alone, and a request tried again from its notice."""
+        site = run["site"]
+        page, _ = start_browser(browser, run["program"], scratch, run["extension"], language)
+        # The content script is registered once the policy was read.
+        notice = page.click_when_active(site.url("links.html"), "#share")
+        check("%s: the site is enabled by the administrator" % language, notice is not None, notice)
+        show_each_kind(check, page, site, options, scratch, browser, language)
+        if language == "en-US":
+            keyboard_only(check, page, site, language)
+            try_again(check, page, site, scratch.stand_in)
+        quit_and_wait(browser, page, scratch)
+
+    return run_steps(scratch, check, [("the test build", build)] + [
+        ("the notices in %s" % language, functools.partial(notices_in, language))
+        for language in SCREENSHOT_LANGUAGES[browser]], cleanups=[sites.close])
 
 
 if __name__ == "__main__":

@@ -15,16 +15,18 @@ German with Debian's language pack, firefox-esr-l10n-de).
 usage: pages_test.py --browser chromium|firefox --program PATH --node PATH
                      --host PATH --installer PATH --fake-bin DIR
 """
+import contextlib
+import functools
 import json
 import os
 import sys
 
-from harness import (ENABLED_HOST, EXTENSION, REGISTERED, SCREENSHOT_LANGUAGES, Site, administered,
-                     parse_arguments, quit_browser, registered_build, start_browser)
-from end_to_end import Checks, Scratch, wait_until
+from testing.browsers import (ENABLED_HOST, EXTENSION, REGISTERED, SCREENSHOT_LANGUAGES, Checks, Scratch, Site,
+                              administered, parse_arguments, quit_and_wait, registered_build, run_steps, start_browser,
+                              wait_until)
 
 SCREENSHOTS = os.path.normpath(os.path.join(EXTENSION, "..", "..", "..", "build", "screenshots"))
-PAGES = [("popup", "popup/popup.html"), ("options", "options/options.html")]
+PAGES = [("popup", "pages/popup/popup.html"), ("options", "pages/options/options.html")]
 # What each page must hold once it has shown its texts.
 READY = {
     "popup": "document.querySelector('#helper').dataset.tone !== 'pending'",
@@ -91,7 +93,7 @@ def site_registered(page, seconds):
     """Whether the content script is registered for the administrator's
     site within `seconds`: Chromium reads its policy a few seconds after it
     started."""
-    with page.extension_page("options/options.html") as options:
+    with page.extension_page("pages/options/options.html") as options:
         return wait_until(lambda: options.evaluate(REGISTERED % json.dumps("http://%s/*" % ENABLED_HOST)), seconds)
 
 
@@ -100,40 +102,43 @@ def main():
     browser = options.browser
     scratch = Scratch("docbridge-pages-%s-" % browser, options)
     check = Checks()
-    try:
-        with Site(ENABLED_HOST) as site:
-            extension = registered_build(check, options, scratch, browser)
-            # The administrator's sites, one of them not a site: the options
-            # page shows what applies, and what could not be used under
-            # Details.
-            program = administered(scratch, browser, options.program,
-                                   {"sites": ["http://" + ENABLED_HOST, "intranet.example/wiki"]})
-            for language in SCREENSHOT_LANGUAGES[browser]:
-                page, _ = start_browser(browser, program, scratch, extension, language)
-                check("the administrator's site is registered", site_registered(page, 30))
-                # The question window, opened by a click on a link to a
-                # server outside the intranet; Cancel closes it.
-                for _ in range(20):
-                    page.open(site.url("links.html"))
-                    page.click("#foreign")
-                    if wait_until(lambda: page.question_windows(), 1):
-                        break
-                with page.question_window() as window:
-                    check("question (%s): the window opens" % language, window is not None)
-                    if window is not None:
-                        check_page(check, window, browser, language, "question")
-                        window.click("#cancel")
-                wait_until(lambda: page.question_windows() == [], 10)
-                for name, path in PAGES:
-                    with page.extension_page(path) as shown:
-                        check_page(check, shown, browser, language, name)
-                quit_browser(browser, page)
-                wait_until(lambda: scratch.browser.poll() is not None, 10)
-    except Exception:  # a broken step is a failed check, and cleanup still runs
-        check.broken_step()
-    finally:
-        status = scratch.end(None, check, grace_seconds=10)
-    return status
+    sites = contextlib.ExitStack()
+    run = {}
+
+    def build():
+        """The test build, and the administrator's sites, one of them not a
+        site: the options page shows what applies, and what could not be
+        used under Details."""
+        run["site"] = sites.enter_context(Site(ENABLED_HOST))
+        run["extension"] = registered_build(check, options, scratch, browser)
+        run["program"] = administered(scratch, browser, options.program,
+                                      {"sites": ["http://" + ENABLED_HOST, "intranet.example/wiki"]})
+
+    def pages_in(language):
+        """Each page of the extension in `language`: the question window,
+        opened by a click on a link to a server outside the intranet (Cancel
+        closes it), the popup and the options page."""
+        page, _ = start_browser(browser, run["program"], scratch, run["extension"], language)
+        check("the administrator's site is registered", site_registered(page, 30))
+        for _ in range(20):
+            page.open(run["site"].url("links.html"))
+            page.click("#foreign")
+            if wait_until(lambda: page.question_windows(), 1):
+                break
+        with page.question_window() as window:
+            check("question (%s): the window opens" % language, window is not None)
+            if window is not None:
+                check_page(check, window, browser, language, "question")
+                window.click("#cancel")
+        wait_until(lambda: page.question_windows() == [], 10)
+        for name, path in PAGES:
+            with page.extension_page(path) as shown:
+                check_page(check, shown, browser, language, name)
+        quit_and_wait(browser, page, scratch)
+
+    return run_steps(scratch, check, [("the test build", build)] + [
+        ("the pages in %s" % language, functools.partial(pages_in, language))
+        for language in SCREENSHOT_LANGUAGES[browser]], cleanups=[sites.close])
 
 
 if __name__ == "__main__":

@@ -68,7 +68,7 @@ async function loadPage(t, shown) {
     close: () => { page.closed = true; },
     addEventListener: (type, listener) => { page.windowListeners[type] = listener; },
   };
-  const { openDelayMs } = await import(`../../src/consent/consent.js?load=${loads++}`);
+  const { openDelayMs } = await import(`../../src/pages/consent/consent.js?load=${loads++}`);
   await new Promise(setImmediate);
   return { page, openDelayMs, tick: (ms) => t.mock.timers.tick(ms) };
 }

@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { doctorCommand, feedbackFor, outcomeOf, renderFeedback } from "../../src/feedback.js";
+import { doctorCommand, feedbackFor, outcomeOf, renderFeedback } from "../../src/rules/feedback.js";
 import { getMessageFor, messagesOf } from "./i18n.mjs";
 
 const chromiumId = "djogijmdkdodkdchhboegljhhkdjihbe";

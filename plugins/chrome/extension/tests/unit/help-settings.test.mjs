@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { problemText, readPolicy } from "../../src/policy.js";
+import { problemText, readPolicy } from "../../src/rules/policy.js";
 import { getMessageFor } from "./i18n.mjs";
 
 test("helpUrl: https: and mailto: addresses only", async (t) => {

@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { helpOf } from "../../src/help.js";
+import { helpOf } from "../../src/rules/help.js";
 
 test("only an https: or mailto: help address is opened, and the contact is one line", async (t) => {
   // [what, policy, url, contact]

@@ -8,9 +8,9 @@ import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { test } from "node:test";
 
-import "../../src/office_extensions.js";
-import "../../src/link.js";
-import { refusalReasonKey } from "../../src/feedback.js";
+import "../../src/shared/office_extensions.js";
+import "../../src/shared/link.js";
+import { refusalReasonKey } from "../../src/rules/feedback.js";
 import { cases } from "./link-cases.mjs";
 
 // Codes the notice tells as "not a valid document link".

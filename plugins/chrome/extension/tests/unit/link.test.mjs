@@ -2,8 +2,8 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import "../../src/office_extensions.js";
-import "../../src/link.js";
+import "../../src/shared/office_extensions.js";
+import "../../src/shared/link.js";
 import { cases, share } from "./link-cases.mjs";
 
 const { linkTarget, officeLinkFor } = globalThis.docbridgeLink;

@@ -1,11 +1,11 @@
 // The generated manifests: what differs between the builds, and that every
 // file and text they name exists.
 import assert from "node:assert/strict";
-import { existsSync, readFileSync } from "node:fs";
+import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { test } from "node:test";
 
 import { chromiumIdFromKey, firefoxId, keyFromPem, manifestFor, originPattern } from "../../tools/manifest.mjs";
-import { contentScriptFiles, contentScriptId } from "../../src/content_scripts.js";
+import { contentScriptFiles, contentScriptId } from "../../src/rules/content_scripts.js";
 import { messagesOf } from "./i18n.mjs";
 
 const devIds = JSON.parse(readFileSync(new URL("../../dev-ids.json", import.meta.url), "utf8"));
@@ -20,10 +20,10 @@ test("the development key gives the id the README and the tests use", async () =
 
 test("Chromium runs a service worker; Firefox background scripts and a fixed id", () => {
   const chromium = build({ target: "chromium" });
-  assert.deepEqual(chromium.background, { service_worker: "background.js", type: "module" });
+  assert.deepEqual(chromium.background, { service_worker: "background/main.js", type: "module" });
   assert.equal(chromium.browser_specific_settings, undefined);
   const firefox = build({ target: "firefox", dev: true });
-  assert.deepEqual(firefox.background, { scripts: ["background.js"], type: "module" });
+  assert.deepEqual(firefox.background, { scripts: ["background/main.js"], type: "module" });
   assert.equal(firefox.browser_specific_settings.gecko.id, firefoxId);
   assert.equal(firefoxId, devIds.firefox);
   assert.equal(firefox.key, undefined);
@@ -83,7 +83,7 @@ test("every file and text a manifest names exists", () => {
 
 test("the managed schema declares what the code reads", async () => {
   const schema = JSON.parse(readFileSync(new URL("../../src/managed_schema.json", import.meta.url), "utf8"));
-  const { readPolicy } = await import("../../src/policy.js");
+  const { readPolicy } = await import("../../src/rules/policy.js");
   assert.equal(schema.type, "object");
   // Every setting of the policy object, by the type its default has: a list,
   // a switch, or text that is not set (null).
@@ -93,21 +93,23 @@ test("the managed schema declares what the code reads", async () => {
   for (const [name, value] of Object.entries(settings)) assert.equal(schema.properties[name].type, typeOf(value), name);
 });
 
-// The end-to-end tests read dev-ids.json (tests/e2e/harness.py); each key is
+// The end-to-end tests read dev-ids.json (testing/browsers/extension.py); each key is
 // read there and names what the code names, so neither can drift alone.
 test("dev-ids.json holds what the tests read, as the code names it", async () => {
-  const { userSiteMessage } = await import("../../src/sender.js");
-  const harness = readFileSync(new URL("../e2e/harness.py", import.meta.url), "utf8")
+  const { messages } = await import("../../src/rules/sender.js");
+  const driver = new URL("../../../../../testing/browsers/", import.meta.url);
+  const harness = readdirSync(driver).filter((file) => file.endsWith(".py"))
+    .map((file) => readFileSync(new URL(file, driver), "utf8")).join("")
     + readFileSync(new URL("../e2e/extension_test.py", import.meta.url), "utf8");
   const read = [...harness.matchAll(/IDS\["(\w+)"\]/g)].map((match) => match[1]);
   assert.deepEqual(Object.keys(devIds).sort(), [...new Set(read)].sort());
 
-  assert.equal(devIds.userSiteMessage, userSiteMessage);
+  assert.equal(devIds.userSiteMessage, messages.setUserSite.type);
   assert.equal(devIds.contentScriptId, contentScriptId);
   // The notice's attribute, as notice.js sets it (an attribute or its dataset name).
   const attribute = /^\[(data-[a-z-]+)\]$/.exec(devIds.noticeSelector)?.[1];
   assert.ok(attribute, devIds.noticeSelector);
   const dataset = attribute.slice(5).replace(/-([a-z])/g, (_, letter) => letter.toUpperCase());
-  const notice = readFileSync(new URL("../../src/notice.js", import.meta.url), "utf8");
+  const notice = readFileSync(new URL("../../src/content/notice.js", import.meta.url), "utf8");
   assert.ok(notice.includes(`"${attribute}"`) || notice.includes(`dataset.${dataset} =`), attribute);
 });

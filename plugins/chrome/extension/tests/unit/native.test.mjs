@@ -7,7 +7,7 @@ import { test } from "node:test";
 
 import {
   answerLimitMs, checkHelperOn, conversation, firstAnswerOf, linkPlanOf, planMessage, testMessage,
-} from "../../src/native.js";
+} from "../../src/rules/native.js";
 
 // A runtime.Port as far as a conversation uses it; the test plays the helper.
 function fakePort({ failPost = false } = {}) {

@@ -1,4 +1,4 @@
-// The notice stack (src/notice.js) in a DOM of its own (jsdom): one notice
+// The notice stack (src/content/notice.js) in a DOM of its own (jsdom): one notice
 // per request that changes in place, success that goes by itself while
 // errors stay, a pause while the pointer or the focus is in the stack,
 // Escape, the one live region, the language and the corner it takes.
@@ -10,7 +10,7 @@ import { JSDOM } from "jsdom";
 
 import { getMessageFor } from "./i18n.mjs";
 
-const source = readFileSync(new URL("../../src/notice.js", import.meta.url), "utf8");
+const source = readFileSync(new URL("../../src/content/notice.js", import.meta.url), "utf8");
 
 // A page with a button in it, loaded, notice.js run in it, and a clock that
 // moves only when the test says so.

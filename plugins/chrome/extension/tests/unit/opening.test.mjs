@@ -4,8 +4,8 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { answerLimitMs } from "../../src/native.js";
-import { joinRepeats, openLink, pathToCopy, requestFor } from "../../src/opening.js";
+import { answerLimitMs } from "../../src/rules/native.js";
+import { joinRepeats, openLink, pathToCopy, requestFor } from "../../src/rules/opening.js";
 
 const link = "ms-word:ofe|u|file://attacker.example/share/Q3%20Report.docx";
 const planReply = (plan) => ({ type: "link-plan", payload: JSON.stringify(plan) });

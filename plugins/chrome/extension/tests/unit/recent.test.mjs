@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { recentStatus, recentSummary, withRecent } from "../../src/recent.js";
+import { recentStatus, recentSummary, withRecent } from "../../src/rules/recent.js";
 
 const entry = (name, key = `office ms-word:ofe|u|file://fs01/${name}`) => ({ key, fileName: name });
 const names = (list) => list.map((listed) => listed.fileName);

@@ -4,10 +4,10 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import "../../src/office_extensions.js";
-import "../../src/link.js";
-import { feedbackFor, renderFeedback } from "../../src/feedback.js";
-import { linkPlanOf } from "../../src/native.js";
+import "../../src/shared/office_extensions.js";
+import "../../src/shared/link.js";
+import { feedbackFor, renderFeedback } from "../../src/rules/feedback.js";
+import { linkPlanOf } from "../../src/rules/native.js";
 import { getMessageFor } from "./i18n.mjs";
 
 const { linkTarget, officeLinkFor } = globalThis.docbridgeLink;

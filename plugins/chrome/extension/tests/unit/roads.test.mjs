@@ -7,7 +7,7 @@ import { readdirSync, readFileSync } from "node:fs";
 import { test } from "node:test";
 import vm from "node:vm";
 
-import { contentScriptFiles } from "../../src/content_scripts.js";
+import { contentScriptFiles } from "../../src/rules/content_scripts.js";
 
 const src = new URL("../../src/", import.meta.url);
 const read = (file) => readFileSync(new URL(file, src), "utf8");
@@ -142,12 +142,12 @@ test("a frame's notices go to the top frame through the background; the top fram
   assert.deepEqual(top.notices.map((notice) => [notice.id, notice.tone]), [[top.sent[0].request, "pending"], [top.sent[0].request, "success"]]);
 });
 
-test("no code but opening.js asks the helper to open a link", () => {
+test("no code but rules/opening.js asks the helper to open a link", () => {
   const files = readdirSync(src, { recursive: true }).filter((file) => file.endsWith(".js") && !file.startsWith("vendor"));
   const asking = files.filter((file) => /\bopenMessage\(|"(?:open-ms-link|open-folder|show-in-folder)"/.test(read(file)));
-  assert.deepEqual(asking.sort(), ["native.js", "opening.js"]);
+  assert.deepEqual(asking.sort(), ["rules/native.js", "rules/opening.js"]);
   // native.js only writes the message.
-  assert.equal(read("native.js").match(/\bopenMessage\(/g)?.length ?? 0, 0);
+  assert.equal(read("rules/native.js").match(/\bopenMessage\(/g)?.length ?? 0, 0);
 });
 
 test("a click on a folder or on any file goes to the background as a document's does", async (t) => {

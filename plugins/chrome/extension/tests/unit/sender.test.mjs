@@ -4,8 +4,8 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { clickRefusal, fromExtensionPage, noticeActionPlan } from "../../src/sender.js";
-import { parseSite } from "../../src/sites.js";
+import { clickRefusal, fromExtensionPage, noticeActionPlan } from "../../src/rules/sender.js";
+import { parseSite } from "../../src/rules/sites.js";
 
 const id = "djogijmdkdodkdchhboegljhhkdjihbe";
 const base = `chrome-extension://${id}/`;
@@ -67,14 +67,14 @@ test("a click counts only from enabled frames in an enabled page, every frame be
       "another-extension"],
     // This extension's own pages ("Recent documents" in the popup) are no
     // frame of a page; a content script's sender names the page instead.
-    ["the popup", { id, url: `${base}popup/popup.html`, origin: base.slice(0, -1) }, undefined, [], null],
-    ["the options page in a tab", { id, url: `${base}options/options.html`, tab: { id: 3, url: `${base}options/options.html` },
+    ["the popup", { id, url: `${base}pages/popup/popup.html`, origin: base.slice(0, -1) }, undefined, [], null],
+    ["the options page in a tab", { id, url: `${base}pages/options/options.html`, tab: { id: 3, url: `${base}pages/options/options.html` },
       frameId: 0 }, undefined, [], null],
-    ["another extension's page", { id: "abcdefghijklmnopabcdefghijklmnop", url: `${base}popup/popup.html` }, undefined, enabled,
+    ["another extension's page", { id: "abcdefghijklmnopabcdefghijklmnop", url: `${base}pages/popup/popup.html` }, undefined, enabled,
       "another-extension"],
-    ["a page whose address names the extension", { ...from(intranet, 0), url: `${intranet}/${base}popup/popup.html` },
+    ["a page whose address names the extension", { ...from(intranet, 0), url: `${intranet}/${base}pages/popup/popup.html` },
       undefined, [], "frame-off"],
-    ["a frame of a page not enabled that is an extension page", { ...from(evil, 3), url: `${base}popup/popup.html`,
+    ["a frame of a page not enabled that is an extension page", { ...from(evil, 3), url: `${base}pages/popup/popup.html`,
       id: "abcdefghijklmnopabcdefghijklmnop" }, listed(evil), enabled, "another-extension"],
   ];
   for (const [what, sender, frames, sites, refusal] of cases) {
@@ -85,11 +85,11 @@ test("a click counts only from enabled frames in an enabled page, every frame be
 test("the user's sites change only at the request of the extension's own pages", async (t) => {
   // [what, sender, accepted]
   const cases = [
-    ["the popup", { id, url: `${base}popup/popup.html`, origin: base.slice(0, -1) }, true],
-    ["the options page in a tab", { id, url: `${base}options/options.html`, tab: { id: 3 }, frameId: 0 }, true],
+    ["the popup", { id, url: `${base}pages/popup/popup.html`, origin: base.slice(0, -1) }, true],
+    ["the options page in a tab", { id, url: `${base}pages/options/options.html`, tab: { id: 3 }, frameId: 0 }, true],
     ["a content script", { id, url: "http://intranet.example/", origin: "http://intranet.example", tab: { id: 3 } }, false],
     ["a content script on a page that names the extension", { id, url: `http://intranet.example/${base}` }, false],
-    ["another extension's page", { id: "abcdefghijklmnopabcdefghijklmnop", url: `${base}options/options.html` }, false],
+    ["another extension's page", { id: "abcdefghijklmnopabcdefghijklmnop", url: `${base}pages/options/options.html` }, false],
     ["no URL", { id }, false],
     ["no sender", undefined, false],
   ];

@@ -7,7 +7,7 @@ import { test } from "node:test";
 
 import {
   linkDecision, ownReadingOf, serverLabel, serverNames, serverSpelling, toggledUserServers, userServersFrom,
-} from "../../src/servers.js";
+} from "../../src/rules/servers.js";
 
 const open = (members) => ({ plan: { verdict: "open", application: "word", ...members } });
 const foreign = open({ policy: false, server: "attacker.example", intranet: false, needsConsent: true });

@@ -6,8 +6,8 @@ import assert from "node:assert/strict";
 import { readdirSync, readFileSync } from "node:fs";
 import { test } from "node:test";
 
-import { askBackground, legacyKey, listStore, migrateUserServers, siteStore } from "../../src/site-store.js";
-import { toggledUserServers } from "../../src/servers.js";
+import { askBackground, legacyKey, listStore, migrateUserServers, siteStore } from "../../src/stores/choices.js";
+import { toggledUserServers } from "../../src/rules/servers.js";
 
 // In-memory records, with IndexedDB's one-transaction read and write.
 function memoryRecords(initial = {}) {
@@ -141,14 +141,15 @@ test("answers kept as the helper once wrote the server are written again in its 
 
 test("a page's change counts only once the background answers that it is written", async (t) => {
   const message = { type: "set-user-site", site: "http://a.example", on: true };
-  // [what, the background's answer (a function: it may throw), what rejects (null: resolves)]
+  // [what, the background's answer (a function: it may throw), the code the page words (null: resolves)]
   const cases = [
     ["written", async () => true, null],
-    ["not a site", async () => false, /not written: false/],
-    ["the write failed", async () => ({ failed: "QuotaExceededError" }), /QuotaExceededError/],
-    ["no listener answered", async () => undefined, /not written: null/],
-    ["an answer that is not true", async () => "yes", /not written: "yes"/],
-    ["no background", async () => { throw new Error("Could not establish connection"); }, /Could not establish connection/],
+    ["not a site", async () => false, "not-saved"],
+    ["the write failed", async () => ({ failed: "not-saved" }), "not-saved"],
+    ["an exception's text in place of a code", async () => ({ failed: "QuotaExceededError: the quota" }), "no-answer"],
+    ["no listener answered", async () => undefined, "no-answer"],
+    ["an answer that is not true", async () => "yes", "no-answer"],
+    ["no background", async () => { throw new Error("Could not establish connection"); }, "no-answer"],
   ];
   for (const [what, answer, rejects] of cases) {
     await t.test(what, async () => {
@@ -157,7 +158,7 @@ test("a page's change counts only once the background answers that it is written
         sent.push(sentMessage);
         return answer();
       };
-      if (rejects) await assert.rejects(askBackground(send, message), rejects);
+      if (rejects) await assert.rejects(askBackground(send, message), (error) => error.code === rejects);
       else assert.equal(await askBackground(send, message), undefined);
       assert.deepEqual(sent, [message]);
     });
@@ -189,5 +190,5 @@ test("no code but the store's move touches storage.local", () => {
   const src = new URL("../../src/", import.meta.url);
   const files = readdirSync(src, { recursive: true }).filter((file) => file.endsWith(".js"));
   const touching = files.filter((file) => readFileSync(new URL(file, src), "utf8").includes("storage.local"));
-  assert.deepEqual(touching, ["site-store.js"]);
+  assert.deepEqual(touching, ["stores/choices.js"]);
 });

@@ -3,11 +3,11 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { problemText, readPolicy } from "../../src/policy.js";
+import { problemText, readPolicy } from "../../src/rules/policy.js";
 import { getMessageFor } from "./i18n.mjs";
 import {
   enabledSites, isPublicSuffix, parseSite, siteOfUrl, sitePattern, siteText, switchFor, toggledUserSites, userSitesFrom,
-} from "../../src/sites.js";
+} from "../../src/rules/sites.js";
 
 test("sites as users and administrators write them", async (t) => {
   // [written, its normal form or null, match pattern]

@@ -3,9 +3,9 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import "../../src/office_extensions.js";
-import "../../src/link.js";
-import "../../src/text_path.js";
+import "../../src/shared/office_extensions.js";
+import "../../src/shared/link.js";
+import "../../src/shared/text_path.js";
 
 const { pathAt, pathIn } = globalThis.docbridgeTextPath;
 const { fileLinkFor, linkTarget } = globalThis.docbridgeLink;
