@@ -14,6 +14,9 @@ constexpr bool isAsciiControl(char c) {
   return byte < 0x20 || byte == 0x7F;
 }
 
+constexpr bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
 // For char and wchar_t alike (Windows texts are UTF-16).
 template <class Char>
 constexpr Char asciiLower(Char c) {

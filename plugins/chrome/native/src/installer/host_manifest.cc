@@ -9,9 +9,8 @@ namespace docbridge {
 namespace {
 
 bool isLower(char c) { return c >= 'a' && c <= 'z'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isAddonIdChar(char c) {
-  return isLower(c) || (c >= 'A' && c <= 'Z') || isDigit(c) || c == '-' || c == '.' || c == '_';
+  return isLower(c) || (c >= 'A' && c <= 'Z') || isAsciiDigit(c) || c == '-' || c == '.' || c == '_';
 }
 
 constexpr std::string_view chromeExtensionScheme = "chrome-extension://";
@@ -32,7 +31,7 @@ Status checkHostName(std::string_view name) {
   const std::string shown = "host name \"" + std::string(name) + "\"";
   if (name.empty()) return fail("host name must not be empty");
   for (char c : name) {
-    if (!isLower(c) && !isDigit(c) && c != '_' && c != '.') {
+    if (!isLower(c) && !isAsciiDigit(c) && c != '_' && c != '.') {
       return fail(shown + " may hold only lower-case letters, digits, \"_\" and \".\"");
     }
   }

@@ -18,8 +18,6 @@ constexpr std::string_view localHost = "localhost";
 // "\" separate them.
 constexpr std::string_view forbiddenInNames = "<>:\"|?*";
 
-constexpr bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-constexpr bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool isAscii(char c) { return static_cast<unsigned char>(c) < 0x80; }
 constexpr bool isHostNameCharacter(char c) { return isAsciiLetter(c) || isAsciiDigit(c) || c == '-' || c == '_'; }
 
@@ -43,6 +41,13 @@ bool isMadeOfDotLikeCharacters(std::string_view segment) {
   return true;
 }
 
+// The byte an escape "%XX" at `at` stands for; nothing when no escape
+// starts there.
+std::optional<char> escapedByte(std::string_view text, std::size_t at) {
+  if (at + 2 >= text.size() || !isAsciiHexDigit(text[at + 1]) || !isAsciiHexDigit(text[at + 2])) return std::nullopt;
+  return static_cast<char>(hexDigitValue(text[at + 1]) * 16 + hexDigitValue(text[at + 2]));
+}
+
 // One segment of the path with its escapes decoded. An escape may not make a
 // separator or a "%" (a reader that decodes twice, or splits after decoding,
 // would see another path).
@@ -52,10 +57,9 @@ Result<std::string> decodedSegment(std::string_view raw) {
   for (std::size_t i = 0; i < raw.size(); ++i) {
     char c = raw[i];
     if (c == '%') {
-      if (i + 2 >= raw.size() || !isAsciiHexDigit(raw[i + 1]) || !isAsciiHexDigit(raw[i + 2])) {
-        return refuseLink(LinkRefusal::pathBadEscape);
-      }
-      c = static_cast<char>(hexDigitValue(raw[i + 1]) * 16 + hexDigitValue(raw[i + 2]));
+      const std::optional<char> escaped = escapedByte(raw, i);
+      if (!escaped) return refuseLink(LinkRefusal::pathBadEscape);
+      c = *escaped;
       if (c == '/' || c == '\\' || c == '%') return refuseLink(LinkRefusal::pathEncodedCharacter, "\"" + std::string(1, c) + "\"");
       i += 2;
     }
@@ -117,10 +121,9 @@ Result<std::string> decodedServer(std::string_view raw) {
       decoded.push_back(raw[i]);
       continue;
     }
-    if (i + 2 >= raw.size() || !isAsciiHexDigit(raw[i + 1]) || !isAsciiHexDigit(raw[i + 2])) {
-      return refuseServer("a \"%\" starts no escape");
-    }
-    const char c = static_cast<char>(hexDigitValue(raw[i + 1]) * 16 + hexDigitValue(raw[i + 2]));
+    const std::optional<char> escaped = escapedByte(raw, i);
+    if (!escaped) return refuseServer("a \"%\" starts no escape");
+    const char c = *escaped;
     if (isAscii(c)) return refuseServer("it holds an escaped ASCII character");
     decoded.push_back(c);
     i += 2;
@@ -199,19 +202,15 @@ Result<ServerName> readServer(std::string_view decoded) {
     if (dot == std::string_view::npos) break;
     start = dot + 1;
   }
-  if (isNumberLabel(labels.back())) {
+  const bool number = isNumberLabel(labels.back());
+  if (number) {
     const bool dottedQuad =
         labels.size() == 4 && std::ranges::all_of(labels, [](std::string_view label) { return plainNumber(label, 255).has_value(); });
     if (!dottedQuad) return refuseServer("\"" + std::string(name) + "\" is a number but not an IPv4 address of four decimal numbers");
   }
   // A name written with characters outside ASCII is that, whatever it maps
   // to: how Windows writes it for the lookup is its configuration's choice.
-  ServerKind kind = ServerKind::hostName;
-  if (unicode) {
-    kind = ServerKind::unicodeName;
-  } else if (isNumberLabel(labels.back())) {
-    kind = ServerKind::ipv4Address;
-  }
+  const ServerKind kind = unicode ? ServerKind::unicodeName : number ? ServerKind::ipv4Address : ServerKind::hostName;
   return ServerName{kind, asciiLowered(std::string(decoded)), asciiLowered(std::string(name))};
 }
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "ascii.h"
+
 namespace docbridge {
 namespace {
-
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 // "1", "2", ...
 bool isListEntry(std::string_view name) { return !name.empty() && std::ranges::all_of(name, isAsciiDigit); }

@@ -2,12 +2,9 @@
 
 #include <cstdio>
 
+#include "ascii.h"
+
 namespace docbridge {
-namespace {
-
-constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-}  // namespace
 
 std::string formatLogLine(std::string_view prefix, const platform::LocalTime& when, std::string_view message) {
   char stamp[32];
@@ -25,13 +22,13 @@ std::size_t logEntryHeadLength(std::string_view line) {
   const std::size_t close = line.find(']');
   if (close == std::string_view::npos || close == 1) return 0;
   for (char c : line.substr(1, close - 1)) {
-    if (!isDigit(c)) return 0;
+    if (!isAsciiDigit(c)) return 0;
   }
   constexpr std::string_view shape = "0000/00/00 00:00:00 ";
   const std::string_view stamp = line.substr(close + 1, shape.size());
   if (stamp.size() != shape.size()) return 0;
   for (std::size_t i = 0; i < shape.size(); ++i) {
-    if (shape[i] == '0' ? !isDigit(stamp[i]) : stamp[i] != shape[i]) return 0;
+    if (shape[i] == '0' ? !isAsciiDigit(stamp[i]) : stamp[i] != shape[i]) return 0;
   }
   return close + 1 + shape.size();
 }
